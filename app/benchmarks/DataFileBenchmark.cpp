@@ -57,7 +57,8 @@ const C3DPlaceDataList& Document()
         for (int i = 0; i < kPartsLines; ++i) {
             parts[i] = std::make_shared<PartsAssy>();
             parts[i]->m_id = L"parts" + std::to_wstring(i);
-            parts[i]->m_name = L"\u30dc\u30eb\u30c8 M" + std::to_wstring(3 + i % 20) + L" x " + std::to_wstring(10 + i % 90);
+            parts[i]->m_name =
+                L"\u30dc\u30eb\u30c8 M" + std::to_wstring(3 + i % 20) + L" x " + std::to_wstring(10 + i % 90);
             parts[i]->m_file = parts[i]->m_id + L".3dm";
             parts[i]->m_attrs = {{L"Material", L"SS400"}, {L"Maker", L"M" + std::to_wstring(i % 13)}};
         }
@@ -84,8 +85,14 @@ const C3DPlaceDataList& Document()
     return records;
 }
 
-std::wstring PlacePath() { return kywin32::FromFsPath(Folder() / "PlaceInfo.csv"); }
-std::wstring PartsPath() { return kywin32::FromFsPath(Folder() / "PartsList.csv"); }
+std::wstring PlacePath()
+{
+    return kywin32::FromFsPath(Folder() / "PlaceInfo.csv");
+}
+std::wstring PartsPath()
+{
+    return kywin32::FromFsPath(Folder() / "PartsList.csv");
+}
 
 // The parts-list instances alone: one record per entry.
 const C3DPlaceDataList& PartsRecords()
@@ -120,7 +127,8 @@ void BM_ReadPlaceInfo(benchmark::State& state)
     }
     for (auto _ : state) {
         C3DPlaceDataList records;
-        if (!ReadPlaceInfoFile(PlacePath(), records) || records.size() != kPlaceLines) state.SkipWithError("read failed");
+        if (!ReadPlaceInfoFile(PlacePath(), records) || records.size() != kPlaceLines)
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(records.data());
         state.PauseTiming();
         records.clear();  // freeing a million records is not the reader's time
@@ -140,7 +148,8 @@ void BM_ReadLines(benchmark::State& state)
     Ky::ConvertUnicode2MBS(place ? PlacePath() : PartsPath(), path);
     for (auto _ : state) {
         Ky::KyuTextFileReader reader;
-        if (!reader.Read(path) || reader.GetLineNum() != static_cast<std::size_t>(lines) + 1) state.SkipWithError("read failed");
+        if (!reader.Read(path) || reader.GetLineNum() != static_cast<std::size_t>(lines) + 1)
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(reader.GetLine(1));
     }
     Lines(state, lines);
@@ -194,8 +203,28 @@ void BM_WritePartsList(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ReadPlaceInfo)->Args({1, 1})->Args({8, 1})->Args({1, 0})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_ReadLines)->ArgNames({"threads", "parts"})->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadPlaceInfo)
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadLines)
+    ->ArgNames({"threads", "parts"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_WritePlaceInfo)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_ReadPartsList)->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadPartsList)
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_WritePartsList)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

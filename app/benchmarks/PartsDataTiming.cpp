@@ -24,8 +24,8 @@
 
 #include <omp.h>
 
-#include "kygl/OffscreenContext.h"
 #include "InProcessProgram.h"
+#include "kygl/OffscreenContext.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
@@ -132,8 +132,8 @@ struct SweepRow {
 // negative where a run failed.
 std::vector<double> RunChild(const std::vector<fs::path>& models, int threads)
 {
-    std::string command = "OMP_NUM_THREADS=" + std::to_string(threads) + " /proc/" + std::to_string(::getpid()) +
-                          "/exe --child";
+    std::string command =
+        "OMP_NUM_THREADS=" + std::to_string(threads) + " /proc/" + std::to_string(::getpid()) + "/exe --child";
     for (const fs::path& m : models) command += " '" + m.string() + "'";
     std::vector<double> out(models.size(), -1);
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -169,7 +169,9 @@ int Sweep(const std::vector<fs::path>& models, const std::vector<int>& threads, 
                 slower = slower || worse;
                 std::printf("%-24s %-6s %8d %12.3f %9.2fx%s\n", models[m].filename().string().c_str(),
                             pass ? "busy" : "quiet", t, seconds[m], one[m] > 0 ? seconds[m] / one[m] : 0.0,
-                            seconds[m] < 0 ? "  (failed)" : worse ? "  (slower than one thread)" : "");
+                            seconds[m] < 0 ? "  (failed)"
+                            : worse        ? "  (slower than one thread)"
+                                           : "");
                 std::fflush(stdout);
             }
         }
@@ -222,8 +224,8 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     for (int count : layers) {
         const fs::path model = work / ("layers-" + std::to_string(count) + ".3dm");
-        const std::string command = std::string(KY_MAKE_SAMPLE_PATH) + " --layers " + std::to_string(count) + " " +
-                                    model.string();
+        const std::string command =
+            std::string(KY_MAKE_SAMPLE_PATH) + " --layers " + std::to_string(count) + " " + model.string();
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "parts-timing: make-sample failed for %d layers\n", count);
             return 1;
@@ -232,8 +234,8 @@ int main(int argc, char** argv)
     }
     for (int count : bodies) {
         const fs::path model = work / ("bodies-" + std::to_string(count) + ".3dm");
-        const std::string command = std::string(KY_MAKE_SAMPLE_PATH) + " --bodies " + std::to_string(count) + " " +
-                                    model.string();
+        const std::string command =
+            std::string(KY_MAKE_SAMPLE_PATH) + " --bodies " + std::to_string(count) + " " + model.string();
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "parts-timing: make-sample failed for %d bodies\n", count);
             return 1;

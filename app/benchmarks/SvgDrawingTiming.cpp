@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "kygl/OffscreenContext.h"
 #include "InProcessProgram.h"
+#include "kygl/OffscreenContext.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/Import3DMCommand.h"
@@ -96,7 +96,8 @@ int main(int argc, char** argv)
     Pump(200);
 
     int failed = 0;
-    std::printf("%-22s %-8s %12s %12s %12s %10s\n", "model", "drawing", "tessellate s", "hidden s", "own s", "own/hidden");
+    std::printf("%-22s %-8s %12s %12s %12s %10s\n", "model", "drawing", "tessellate s", "hidden s", "own s",
+                "own/hidden");
     for (std::size_t i = 0; i < files.size(); ++i) {
         const fs::path folder = work / ("out-" + std::to_string(i));
         if (!ImportAndOpen(files[i], folder)) {

@@ -63,7 +63,8 @@ void TreeToToolAndBack(benchmark::State& state)
         state.SkipWithError("the program did not start (no X server?)");
         return;
     }
-    const auto model = ToolFixture::BuildSyntheticModel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto model =
+        ToolFixture::BuildSyntheticModel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!Show(*p, model)) {
         state.SkipWithError("the tree did not get every item");
         return;
@@ -93,7 +94,8 @@ void PickedToTree(benchmark::State& state)
         state.SkipWithError("the program did not start (no X server?)");
         return;
     }
-    const auto model = ToolFixture::BuildSyntheticModel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto model =
+        ToolFixture::BuildSyntheticModel(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!Show(*p, model)) {
         state.SkipWithError("the tree did not get every item");
         return;
@@ -101,8 +103,8 @@ void PickedToTree(benchmark::State& state)
     std::vector<Ky::KyvSelectionInfo> picked;
     for (const auto& part : model.parts) {
         MoveTarget::Path path;
-        if (Ky::KymAssembly* up = part->GetParentAssembly(); up && !up->GetParentInstances().empty() &&
-                                                             up->GetParentInstances().front()->GetParentAssembly())
+        if (Ky::KymAssembly* up = part->GetParentAssembly();
+            up && !up->GetParentInstances().empty() && up->GetParentInstances().front()->GetParentAssembly())
             path.emplace_back(up->GetParentInstances().front());
         AppendShapeSelections(part.get(), path, picked);
     }

@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "kywin32/MessageBox.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/ExternalControl.h"
 #include "merovant/TextFields.h"
-#include "kywin32/MessageBox.h"
 
 namespace {
 
 // The settings the parse starts from are the application's defaults.
 CTarvikApp theApp;
 
-int Answer(HWND, LPCWSTR, LPCWSTR, UINT type) { return kywin32::DefaultMessageBoxButton(type); }
+int Answer(HWND, LPCWSTR, LPCWSTR, UINT type)
+{
+    return kywin32::DefaultMessageBoxButton(type);
+}
 
 }  // namespace
 

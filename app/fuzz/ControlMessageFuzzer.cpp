@@ -34,9 +34,15 @@ namespace fs = std::filesystem;
 CTarvikApp theApp;
 fs::path g_work;  // the part files, and the folder where the drawings go
 
-int Answer(HWND, LPCWSTR, LPCWSTR, UINT type) { return kywin32::DefaultMessageBoxButton(type); }
+int Answer(HWND, LPCWSTR, LPCWSTR, UINT type)
+{
+    return kywin32::DefaultMessageBoxButton(type);
+}
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Two part files the parts data names: a tetrahedron as ASCII STL, a triangle as OBJ.
 void WriteParts(const fs::path& folder)
@@ -79,7 +85,8 @@ std::wstring PartsData(const fs::path& folder)
     assy->m_childIds = {L"p1", L"p2"};
     assy->m_children = {a, b};
     C3DPlaceDataList records;
-    const auto place = [&](const std::shared_ptr<PartsAssy>& entry, const wchar_t* id, const wchar_t* parent, double x) {
+    const auto place = [&](const std::shared_ptr<PartsAssy>& entry, const wchar_t* id, const wchar_t* parent,
+                           double x) {
         auto record = std::make_shared<C3DPlaceData_Instance>();
         record->m_partsId = entry->m_id;
         record->m_instanceId = id;
@@ -135,11 +142,16 @@ void WriteSeeds(const fs::path& folder)
     std::wstring balloons = plane.ToText() + L"\n" + balloon.ToText() + L"\n" + leader.ToText() + L"\n";
     for (wchar_t& c : balloons)
         if (c == L',') c = L'\t';
-    const std::vector<std::pair<int, std::wstring>> requests = {
-        {12345, L"message"},           {12346, parts},      {12347, L""},
-        {12348, L"drawing.svg"},       {12348, L"drawing.svg\n" + balloons},
-        {12349, L"p1,p2,none"},        {12350, L"i2,i3,,i1"}, {12351, L"6"},
-        {12352, L"0"},                 {12352, L"1\n" + balloons}};
+    const std::vector<std::pair<int, std::wstring>> requests = {{12345, L"message"},
+                                                                {12346, parts},
+                                                                {12347, L""},
+                                                                {12348, L"drawing.svg"},
+                                                                {12348, L"drawing.svg\n" + balloons},
+                                                                {12349, L"p1,p2,none"},
+                                                                {12350, L"i2,i3,,i1"},
+                                                                {12351, L"6"},
+                                                                {12352, L"0"},
+                                                                {12352, L"1\n" + balloons}};
     int n = 0;
     for (const auto& [code, text] : requests)
         WriteRequest(folder / ("request-" + std::to_string(code) + "-" + std::to_string(n++)),

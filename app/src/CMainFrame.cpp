@@ -1,8 +1,8 @@
 #include "merovant/CMainFrame.h"
 
 #include <kyfoundation/Path.h>
-#include <kyfoundation/Strings.h>
 #include <kyfoundation/RegistryUtil.h>
+#include <kyfoundation/Strings.h>
 #include <kyfoundation/VersionInfo.h>
 #include <kyrender/KyvView.h>
 #include <kyui/AssemblyDialog.h>
@@ -13,8 +13,8 @@
 
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
-#include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/ExportObjCommand.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
@@ -26,12 +26,12 @@ constexpr DWORD kBarStyle = 0x5040283C;
 constexpr DWORD kStatusBarStyle = 0x50008200;
 constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 // The commands of the short menus.
-constexpr UINT kBasicCommands[] = {ID_FILE_IMPORT_3DM, ID_FILE_OPEN_PARTS, ID_FILE_SAVE_PARTS, ID_FILE_SAVE_PARTS_AS,
-                                   ID_FILE_PRINT_DATA, ID_APP_SETTING, ID_SVG_SETTING, ID_APP_EXIT, ID_EDIT_UNDO_MOVE,
-                                   ID_EDIT_REDO_MOVE, ID_EDIT_RESET_BALLOON, ID_EDIT_NUMERIC_MOVE, ID_TOOL_VIEW,
-                                   ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, ID_TOOL_BALLOON, ID_VIEW_FIT, ID_VIEW_MENUBAR,
-                                   AFX_IDW_STATUS_BAR, ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, ID_APP_ABOUT,
-                                   ID_FILE_SAVE_OBJ, ID_FILE_EXPORT_SVG, 0};
+constexpr UINT kBasicCommands[] = {
+    ID_FILE_IMPORT_3DM,    ID_FILE_OPEN_PARTS,   ID_FILE_SAVE_PARTS, ID_FILE_SAVE_PARTS_AS, ID_FILE_PRINT_DATA,
+    ID_APP_SETTING,        ID_SVG_SETTING,       ID_APP_EXIT,        ID_EDIT_UNDO_MOVE,     ID_EDIT_REDO_MOVE,
+    ID_EDIT_RESET_BALLOON, ID_EDIT_NUMERIC_MOVE, ID_TOOL_VIEW,       ID_TOOL_MOVE,          ID_TOOL_MOVE_LOCUS,
+    ID_TOOL_BALLOON,       ID_VIEW_FIT,          ID_VIEW_MENUBAR,    AFX_IDW_STATUS_BAR,    ID_VIEW_CAMERA_BAR,
+    ID_VIEW_ASSEMBLY_BAR,  ID_APP_ABOUT,         ID_FILE_SAVE_OBJ,   ID_FILE_EXPORT_SVG,    0};
 // The bars in the order viewer mode hides them.
 constexpr UINT kBars[] = {ID_VIEW_MENUBAR, AFX_IDW_STATUS_BAR, ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR};
 
@@ -43,24 +43,24 @@ const CSize kPaletteHorizontal(400, 200);
 IMPLEMENT_DYNCREATE(CMainFrame, Ky::KywMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
-    ON_WM_CREATE()
-    ON_WM_CLOSE()
-    ON_COMMAND_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnBarCheck)
-    ON_COMMAND_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnBarCheck)
-    ON_COMMAND_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnBarCheck)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnUpdateBarCheck)
-    ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnUpdateBarCheck)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnUpdateBarCheck)
-    ON_WM_COPYDATA()
-    ON_COMMAND(ID_FILE_SAVE_OBJ, &CMainFrame::OnFileSaveObj)
-    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_OBJ, &CMainFrame::OnUpdateFileSaveObj)
-    ON_COMMAND(ID_FILE_IMPORT_3DM, &CMainFrame::OnImport3DM)
-    ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT_3DM, &CMainFrame::OnUpdateImport3DM)
-    ON_COMMAND(ID_FILE_OPEN_PARTS, &CMainFrame::OnOpenPartsData)
-    ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_PARTS, &CMainFrame::OnUpdateOpenPartsData)
-    ON_COMMAND(ID_FILE_EXPORT_SVG, &CMainFrame::OnExportSvg)
-    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SVG, &CMainFrame::OnUpdateExportSvg)
-    ON_COMMAND(ID_DEVELOPER_DATA, &CMainFrame::OnDeveloperData)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_COMMAND_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnBarCheck)
+ON_COMMAND_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnBarCheck)
+ON_COMMAND_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnBarCheck)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnUpdateBarCheck)
+ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnUpdateBarCheck)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnUpdateBarCheck)
+ON_WM_COPYDATA()
+ON_COMMAND(ID_FILE_SAVE_OBJ, &CMainFrame::OnFileSaveObj)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_OBJ, &CMainFrame::OnUpdateFileSaveObj)
+ON_COMMAND(ID_FILE_IMPORT_3DM, &CMainFrame::OnImport3DM)
+ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT_3DM, &CMainFrame::OnUpdateImport3DM)
+ON_COMMAND(ID_FILE_OPEN_PARTS, &CMainFrame::OnOpenPartsData)
+ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_PARTS, &CMainFrame::OnUpdateOpenPartsData)
+ON_COMMAND(ID_FILE_EXPORT_SVG, &CMainFrame::OnExportSvg)
+ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SVG, &CMainFrame::OnUpdateExportSvg)
+ON_COMMAND(ID_DEVELOPER_DATA, &CMainFrame::OnDeveloperData)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -143,9 +143,15 @@ bool CMainFrame::CreateAssemblyPalette()
     return true;
 }
 
-void CMainFrame::OnBarCheck(UINT nID) { CExtControlBar::DoFrameBarCheckCmd(this, nID, true); }
+void CMainFrame::OnBarCheck(UINT nID)
+{
+    CExtControlBar::DoFrameBarCheckCmd(this, nID, true);
+}
 
-void CMainFrame::OnUpdateBarCheck(CCmdUI* pCmdUI) { CExtControlBar::DoFrameBarCheckUpdate(this, pCmdUI, true); }
+void CMainFrame::OnUpdateBarCheck(CCmdUI* pCmdUI)
+{
+    CExtControlBar::DoFrameBarCheckUpdate(this, pCmdUI, true);
+}
 
 void CMainFrame::OnFileSaveObj()
 {
@@ -160,13 +166,25 @@ void CMainFrame::OnUpdateFileSaveObj(CCmdUI* pCmdUI)
 }
 
 // Both commands ask for their files.
-void CMainFrame::OnImport3DM() { Import3DMCommand().DoCommand(); }
+void CMainFrame::OnImport3DM()
+{
+    Import3DMCommand().DoCommand();
+}
 
-void CMainFrame::OnUpdateImport3DM(CCmdUI* pCmdUI) { Import3DMCommand().DoUpdateCommand(pCmdUI); }
+void CMainFrame::OnUpdateImport3DM(CCmdUI* pCmdUI)
+{
+    Import3DMCommand().DoUpdateCommand(pCmdUI);
+}
 
-void CMainFrame::OnOpenPartsData() { LoadSavePartsListCommand(true, L"", L"").DoCommand(); }
+void CMainFrame::OnOpenPartsData()
+{
+    LoadSavePartsListCommand(true, L"", L"").DoCommand();
+}
 
-void CMainFrame::OnUpdateOpenPartsData(CCmdUI* pCmdUI) { LoadSavePartsListCommand(true, L"", L"").DoUpdateCommand(pCmdUI); }
+void CMainFrame::OnUpdateOpenPartsData(CCmdUI* pCmdUI)
+{
+    LoadSavePartsListCommand(true, L"", L"").DoUpdateCommand(pCmdUI);
+}
 
 void CMainFrame::OnClose()
 {

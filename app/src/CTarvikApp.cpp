@@ -36,16 +36,19 @@ public:
 
 // The settings dialogs: the program's (32820) and the SVG drawing's (32829).
 BEGIN_MESSAGE_MAP(CTarvikApp, CWinApp)
-    ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
-    ON_COMMAND(ID_APP_SETTING, &CTarvikApp::OnAppSetting)
-    ON_UPDATE_COMMAND_UI(ID_APP_SETTING, &CTarvikApp::OnUpdateAppSetting)
-    ON_COMMAND(ID_SVG_SETTING, &CTarvikApp::OnSvgSetting)
-    ON_UPDATE_COMMAND_UI(ID_SVG_SETTING, &CTarvikApp::OnUpdateSvgSetting)
-    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
-    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
+ON_COMMAND(ID_APP_SETTING, &CTarvikApp::OnAppSetting)
+ON_UPDATE_COMMAND_UI(ID_APP_SETTING, &CTarvikApp::OnUpdateAppSetting)
+ON_COMMAND(ID_SVG_SETTING, &CTarvikApp::OnSvgSetting)
+ON_UPDATE_COMMAND_UI(ID_SVG_SETTING, &CTarvikApp::OnUpdateSvgSetting)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CTarvikApp::CTarvikApp() { m_settings.Reset(); }
+CTarvikApp::CTarvikApp()
+{
+    m_settings.Reset();
+}
 
 CTarvikApp::~CTarvikApp() = default;
 
@@ -86,7 +89,10 @@ CTarvikApp& TheTarvikApp()
     return *app;
 }
 
-void SetAppSetting(const AppSetting& setting) { TheTarvikApp().GetSettings() = setting; }
+void SetAppSetting(const AppSetting& setting)
+{
+    TheTarvikApp().GetSettings() = setting;
+}
 
 bool HasCommandLineViewerSwitch(CWinApp& app)
 {

@@ -8,23 +8,32 @@
 IMPLEMENT_DYNCREATE(CTarvikDoc, Ky::KywDocument)
 
 BEGIN_MESSAGE_MAP(CTarvikDoc, Ky::KywDocument)
-    ON_COMMAND(ID_FILE_SAVE_PARTS, &CTarvikDoc::OnSavePartsData)
-    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_PARTS, &CTarvikDoc::OnUpdateSavePartsData)
-    ON_COMMAND(ID_FILE_SAVE_PARTS_AS, &CTarvikDoc::OnSavePartsDataAs)
-    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_PARTS_AS, &CTarvikDoc::OnUpdateSavePartsDataAs)
+ON_COMMAND(ID_FILE_SAVE_PARTS, &CTarvikDoc::OnSavePartsData)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_PARTS, &CTarvikDoc::OnUpdateSavePartsData)
+ON_COMMAND(ID_FILE_SAVE_PARTS_AS, &CTarvikDoc::OnSavePartsDataAs)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_PARTS_AS, &CTarvikDoc::OnUpdateSavePartsDataAs)
 END_MESSAGE_MAP()
 
 // An empty path makes the command ask for it.
-void CTarvikDoc::OnSavePartsData() { LoadSavePartsListCommand(false, m_strPartsListPath, m_strPlaceInfoPath).DoCommand(); }
+void CTarvikDoc::OnSavePartsData()
+{
+    LoadSavePartsListCommand(false, m_strPartsListPath, m_strPlaceInfoPath).DoCommand();
+}
 
 void CTarvikDoc::OnUpdateSavePartsData(CCmdUI* pCmdUI)
 {
     LoadSavePartsListCommand(false, m_strPartsListPath, m_strPlaceInfoPath).DoUpdateCommand(pCmdUI);
 }
 
-void CTarvikDoc::OnSavePartsDataAs() { LoadSavePartsListCommand(false, L"", L"").DoCommand(); }
+void CTarvikDoc::OnSavePartsDataAs()
+{
+    LoadSavePartsListCommand(false, L"", L"").DoCommand();
+}
 
-void CTarvikDoc::OnUpdateSavePartsDataAs(CCmdUI* pCmdUI) { LoadSavePartsListCommand(false, L"", L"").DoUpdateCommand(pCmdUI); }
+void CTarvikDoc::OnUpdateSavePartsDataAs(CCmdUI* pCmdUI)
+{
+    LoadSavePartsListCommand(false, L"", L"").DoUpdateCommand(pCmdUI);
+}
 
 CTarvikDoc::CTarvikDoc() = default;
 

@@ -1,17 +1,17 @@
 #include "merovant/CTarvikView.h"
 
 #include <kyfoundation/RigidTransform.h>
+#include <kymodel/KymInstance.h>
 #include <kyrender/KycPickFilter.h>
 #include <kyrender/KyvSelectionInfo.h>
-#include <kymodel/KymInstance.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
 #include "merovant/BOMInstancePickTool.h"
-#include "merovant/BalloonTool.h"
 #include "merovant/BOMInstanceTree.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/ExportExcelCommand.h"
 #include "merovant/FitCommand.h"
@@ -39,9 +39,15 @@ ON_3dVector Apply(const ON_Xform& m, const ON_3dVector& v)
 
 // The nearest multiple of the step, halves rounded away from zero only on the positive side: the quotient is cut
 // toward zero.
-double Snap(double angle, double step) { return std::trunc((angle + step / 2) / step) * step; }
+double Snap(double angle, double step)
+{
+    return std::trunc((angle + step / 2) / step) * step;
+}
 
-bool Down(int key) { return ::GetKeyState(key) < 0; }
+bool Down(int key)
+{
+    return ::GetKeyState(key) < 0;
+}
 
 }  // namespace
 
@@ -50,48 +56,54 @@ IMPLEMENT_DYNCREATE(CTarvikView, Ky::KyvView)
 // The tools (32601-32631) and the view's commands (fit, print data, balloons, the menus' properties) arrive with
 // their classes; until then MFC greys them. The exploded-view commands' handlers live with those commands.
 BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
-    ON_WM_MBUTTONDOWN()
-    ON_WM_RBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_RBUTTONUP()
-    ON_COMMAND(ID_VIEW_FIT, &CTarvikView::OnViewFit)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_FIT, &CTarvikView::OnUpdateViewFit)
-    ON_COMMAND(ID_FILE_PRINT_DATA, &CTarvikView::OnFilePrintData)
-    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
-    ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
-    ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
-    ON_COMMAND(ID_TREE_PROPERTY, &CTarvikView::OnTreeProperty)
-    ON_UPDATE_COMMAND_UI(ID_TREE_PROPERTY, &CTarvikView::OnUpdateTreeProperty)
-    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
-    ON_UPDATE_COMMAND_UI(ID_TOOL_BALLOON, &CTarvikView::OnUpdateToolBalloon)
-    ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
-    ON_UPDATE_COMMAND_UI(ID_TOOL_VIEW, &CTarvikView::OnUpdateToolView)
-    ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
-    ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnUpdateMoveTool)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnUpdateMoveTool)
-    ON_COMMAND(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUndoMove)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
-    ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
-    ON_COMMAND_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnPartsCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
-    ON_COMMAND_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnPartsCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
-    ON_COMMAND(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
-    ON_COMMAND(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
-    ON_UPDATE_COMMAND_UI(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
-    ON_COMMAND(ID_EDIT_RESET_BALLOON, &CTarvikView::OnResetBalloon)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_BALLOON, &CTarvikView::OnUpdateResetBalloon)
+ON_WM_MBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONUP()
+ON_COMMAND(ID_VIEW_FIT, &CTarvikView::OnViewFit)
+ON_UPDATE_COMMAND_UI(ID_VIEW_FIT, &CTarvikView::OnUpdateViewFit)
+ON_COMMAND(ID_FILE_PRINT_DATA, &CTarvikView::OnFilePrintData)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
+ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
+ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
+ON_COMMAND(ID_TREE_PROPERTY, &CTarvikView::OnTreeProperty)
+ON_UPDATE_COMMAND_UI(ID_TREE_PROPERTY, &CTarvikView::OnUpdateTreeProperty)
+ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
+ON_UPDATE_COMMAND_UI(ID_TOOL_BALLOON, &CTarvikView::OnUpdateToolBalloon)
+ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
+ON_UPDATE_COMMAND_UI(ID_TOOL_VIEW, &CTarvikView::OnUpdateToolView)
+ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
+ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnUpdateMoveTool)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnUpdateMoveTool)
+ON_COMMAND(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUndoMove)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
+ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
+ON_COMMAND_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnPartsCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
+ON_COMMAND_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnPartsCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
+ON_COMMAND(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
+ON_UPDATE_COMMAND_UI(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
+ON_COMMAND(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
+ON_UPDATE_COMMAND_UI(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
+ON_COMMAND(ID_EDIT_RESET_BALLOON, &CTarvikView::OnResetBalloon)
+ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_BALLOON, &CTarvikView::OnUpdateResetBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
 
 // The buffer's entries keep raw pointers to their view: none may outlive it.
-CTarvikView::~CTarvikView() { UndoRedoBuffer::GetInstance()->DropCommandsOf(this); }
+CTarvikView::~CTarvikView()
+{
+    UndoRedoBuffer::GetInstance()->DropCommandsOf(this);
+}
 
-void CTarvikView::OnMoveTool(UINT id) { SetCurrentTool(std::make_shared<MoveTool>(MoveToolModeOfCommand(id))); }
+void CTarvikView::OnMoveTool(UINT id)
+{
+    SetCurrentTool(std::make_shared<MoveTool>(MoveToolModeOfCommand(id)));
+}
 
 void CTarvikView::OnUpdateMoveTool(CCmdUI* pCmdUI)
 {
@@ -99,24 +111,45 @@ void CTarvikView::OnUpdateMoveTool(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(tool && tool->GetMode() == MoveToolModeOfCommand(pCmdUI->m_nID) ? 1 : 0);
 }
 
-void CTarvikView::OnUndoMove() { UndoRedoCommand(true).DoCommand(); }
+void CTarvikView::OnUndoMove()
+{
+    UndoRedoCommand(true).DoCommand();
+}
 
-void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI) { UndoRedoCommand(true).DoUpdateCommand(pCmdUI); }
+void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI)
+{
+    UndoRedoCommand(true).DoUpdateCommand(pCmdUI);
+}
 
-void CTarvikView::OnRedoMove() { UndoRedoCommand(false).DoCommand(); }
+void CTarvikView::OnRedoMove()
+{
+    UndoRedoCommand(false).DoCommand();
+}
 
-void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI) { UndoRedoCommand(false).DoUpdateCommand(pCmdUI); }
+void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI)
+{
+    UndoRedoCommand(false).DoUpdateCommand(pCmdUI);
+}
 
-void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
+void CTarvikView::OnToolView()
+{
+    SetCurrentTool(std::make_shared<BOMInstancePickTool>());
+}
 
 void CTarvikView::OnUpdateToolView(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(dynamic_cast<const BOMInstancePickTool*>(GetCurrentTool().get()) ? 1 : 0);
 }
 
-Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
+Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer()
+{
+    return new TarvikModelDrawer;
+}
 
-double CTarvikView::RotateStep() const { return TheTarvikApp().GetSettings().m_dViewRotateStep * ON_PI / 180.0; }
+double CTarvikView::RotateStep() const
+{
+    return TheTarvikApp().GetSettings().m_dViewRotateStep * ON_PI / 180.0;
+}
 
 void CTarvikView::RememberDragStart()
 {
@@ -145,13 +178,22 @@ void CTarvikView::OnMouseMove(UINT nFlags, CPoint point)
         // start the view is as it began.
         OnChangeTrackMode(point);
         switch (m_eTrackMode) {
-        case Ky::TRACK_PAN: OnPan(start, point); break;
-        case Ky::TRACK_ZOOM: OnZoomByMouseMove(start, point); break;
-        case Ky::TRACK_ROTATE:
-        case Ky::TRACK_ROLL_X:
-        case Ky::TRACK_ROLL_Y: OnRotate3D(start, point); break;
-        case Ky::TRACK_ROLL_Z: OnRollZ(start, point); break;
-        default: break;
+            case Ky::TRACK_PAN:
+                OnPan(start, point);
+                break;
+            case Ky::TRACK_ZOOM:
+                OnZoomByMouseMove(start, point);
+                break;
+            case Ky::TRACK_ROTATE:
+            case Ky::TRACK_ROLL_X:
+            case Ky::TRACK_ROLL_Y:
+                OnRotate3D(start, point);
+                break;
+            case Ky::TRACK_ROLL_Z:
+                OnRollZ(start, point);
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -288,7 +330,10 @@ void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
     if (m_contextInstance) OpenPartsMenu(point);
 }
 
-void CTarvikView::OnToolBalloon() { SetCurrentTool(std::make_shared<BalloonTool>()); }
+void CTarvikView::OnToolBalloon()
+{
+    SetCurrentTool(std::make_shared<BalloonTool>());
+}
 
 void CTarvikView::OnUpdateToolBalloon(CCmdUI* pCmdUI)
 {
@@ -338,9 +383,15 @@ void CTarvikView::RunPropertyCommand(boost::intrusive_ptr<Ky::KymInstance> targe
 }
 
 // Unlike the other part-menu commands this one keeps the menu's part.
-void CTarvikView::OnPartsProperty() { RunPropertyCommand(m_contextInstance); }
+void CTarvikView::OnPartsProperty()
+{
+    RunPropertyCommand(m_contextInstance);
+}
 
-void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI) { PropertyCommand(this, m_contextInstance).DoUpdateCommand(pCmdUI); }
+void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI)
+{
+    PropertyCommand(this, m_contextInstance).DoUpdateCommand(pCmdUI);
+}
 
 void CTarvikView::OnTreeProperty()
 {

@@ -26,7 +26,8 @@ struct PlaneMoveStrings {
     PlaneMoveStrings()
     {
         static const wchar_t* const kPlanes[] = {L"XY", L"YZ", L"ZX"};
-        static const wchar_t* const kAngles[] = {L"0", L"11.25", L"22.5", L"33.75", L"45", L"56.25", L"67.5", L"78.75", L"90"};
+        static const wchar_t* const kAngles[] = {L"0",     L"11.25", L"22.5",  L"33.75", L"45",
+                                                 L"56.25", L"67.5",  L"78.75", L"90"};
         for (const wchar_t* plane : kPlanes)
             for (const wchar_t* angle : kAngles) {
                 const std::wstring where = std::wstring(plane) + L"平面" + angle + L"度";
@@ -50,7 +51,9 @@ struct ResourceRegistration {
         kywin32::RegisterStringTable(program, PlaneMoves().table);
         KyRegisterMenuResource(
             nullptr, IDR_MAINFRAME,
-            {{MF_POPUP, 0, L"ファイル(&F)",
+            {{MF_POPUP,
+              0,
+              L"ファイル(&F)",
               {{MF_STRING, ID_FILE_IMPORT_3DM, L"Rhinocerosデータを開く(&3)...\tCtrl+Shift+3"},
                {MF_STRING, ID_FILE_OPEN_PARTS, L"パーツリスト、配置情報ファイルを開く(&O)...\tCtrl+O"},
                {MF_STRING, ID_FILE_SAVE_PARTS, L"パーツリスト、配置情報ファイルを上書き保存(&S)\tCtrl+S"},
@@ -62,18 +65,24 @@ struct ResourceRegistration {
                {MF_STRING, ID_SVG_SETTING, L"SVG出力設定(&V)...\tCtrl+Shift+V"},
                {kSep},
                {MF_STRING, ID_APP_EXIT, L"アプリケーションの終了(&X)"}}},
-             {MF_POPUP, 0, L"編集(&E)",
+             {MF_POPUP,
+              0,
+              L"編集(&E)",
               {{MF_STRING, ID_EDIT_UNDO_MOVE, L"元に戻す(&U)\tCtrl+Z"},
                {MF_STRING, ID_EDIT_REDO_MOVE, L"やり直し(&R)\tCtrl+Y"},
                {kSep},
                {MF_STRING, ID_EDIT_RESET_BALLOON, L"バルーン情報のリセット(&B)\tCtrl+Shift+B"},
                {MF_STRING, ID_EDIT_NUMERIC_MOVE, L"移動 数値指定(&M)...\tCtrl+Shift+M"}}},
-             {MF_POPUP, 0, L"ツール(&T)",
+             {MF_POPUP,
+              0,
+              L"ツール(&T)",
               {{MF_STRING, ID_TOOL_VIEW, L"View操作(&V)\tShift+V"},
                {MF_STRING, ID_TOOL_MOVE, L"移動(M)\tShift+M"},
                {MF_STRING, ID_TOOL_MOVE_LOCUS, L"移動(軌跡つき)(&L)\tShift+L"},
                {MF_STRING, ID_TOOL_BALLOON, L"バルーン作成(&B)\tShift+B"}}},
-             {MF_POPUP, 0, L"表示(&V)",
+             {MF_POPUP,
+              0,
+              L"表示(&V)",
               {{MF_STRING, ID_VIEW_FIT, L"フィット(&F)\tCtrl+F"},
                {kSep},
                {MF_STRING, ID_VIEW_MENUBAR, L"メニュー バー(&M)"},
@@ -81,30 +90,37 @@ struct ResourceRegistration {
                {MF_STRING, ID_VIEW_CAMERA_BAR, L"カメラ(&C)"},
                {MF_STRING, ID_VIEW_ASSEMBLY_BAR, L"アセンブリ(&A)"}}},
              {MF_POPUP, 0, L"ヘルプ(&H)", {{MF_STRING, ID_APP_ABOUT, L"バージョン情報 Merovant(&A)..."}}},
-             {MF_POPUP, 0, L"debug",
-              {{MF_STRING, ID_FILE_SAVE_OBJ, L"OBJを保存(&S)"}, {MF_STRING, ID_FILE_EXPORT_SVG, L"SVGを書き出し(&V)"}}}});
-        KyRegisterMenuResource(
-            nullptr, IDR_POPUP_MENU,
-            {{MF_POPUP, 0, L"TREE POPUP",
-              {{MF_STRING, ID_TREE_PROPERTY, L"プロパティ(&P)"},
-               {MF_STRING, ID_TREE_LOCUS, L"軌跡表示オンオフ切り替え(&O)"},
-               {kSep},
-               {MF_STRING, ID_TREE_STEP_FORWARD, L"1つ進む(&N)"},
-               {MF_STRING, ID_TREE_STEP_BACK, L"1つ戻る(&B)"},
-               {MF_STRING, ID_TREE_RESET_MOVE, L"パーツ移動のリセット(&R)"},
-               {kSep},
-               {MF_STRING, ID_TREE_NUMERIC_MOVE, L"移動 数値指定(&M)\tCtrl+Shift+M"}}},
-             {MF_POPUP, 0, L"PARTS POPUP",
-              {{MF_STRING, ID_PARTS_PROPERTY, L"プロパティ(&P)"},
-               {MF_STRING, ID_PARTS_LOCUS, L"軌跡表示オンオフ切り替え(&O)"},
-               {kSep},
-               {MF_STRING, ID_PARTS_STEP_FORWARD, L"1つ進む(&N)"},
-               {MF_STRING, ID_PARTS_STEP_BACK, L"1つ戻る(&B)"},
-               {MF_STRING, ID_PARTS_RESET_MOVE, L"パーツ移動のリセット(&R)"},
-               {kSep},
-               {MF_STRING, ID_EDIT_NUMERIC_MOVE, L"移動 数値指定(&M)...\tCtrl+Shift+M"}}}});
+             {MF_POPUP,
+              0,
+              L"debug",
+              {{MF_STRING, ID_FILE_SAVE_OBJ, L"OBJを保存(&S)"},
+               {MF_STRING, ID_FILE_EXPORT_SVG, L"SVGを書き出し(&V)"}}}});
+        KyRegisterMenuResource(nullptr, IDR_POPUP_MENU,
+                               {{MF_POPUP,
+                                 0,
+                                 L"TREE POPUP",
+                                 {{MF_STRING, ID_TREE_PROPERTY, L"プロパティ(&P)"},
+                                  {MF_STRING, ID_TREE_LOCUS, L"軌跡表示オンオフ切り替え(&O)"},
+                                  {kSep},
+                                  {MF_STRING, ID_TREE_STEP_FORWARD, L"1つ進む(&N)"},
+                                  {MF_STRING, ID_TREE_STEP_BACK, L"1つ戻る(&B)"},
+                                  {MF_STRING, ID_TREE_RESET_MOVE, L"パーツ移動のリセット(&R)"},
+                                  {kSep},
+                                  {MF_STRING, ID_TREE_NUMERIC_MOVE, L"移動 数値指定(&M)\tCtrl+Shift+M"}}},
+                                {MF_POPUP,
+                                 0,
+                                 L"PARTS POPUP",
+                                 {{MF_STRING, ID_PARTS_PROPERTY, L"プロパティ(&P)"},
+                                  {MF_STRING, ID_PARTS_LOCUS, L"軌跡表示オンオフ切り替え(&O)"},
+                                  {kSep},
+                                  {MF_STRING, ID_PARTS_STEP_FORWARD, L"1つ進む(&N)"},
+                                  {MF_STRING, ID_PARTS_STEP_BACK, L"1つ戻る(&B)"},
+                                  {MF_STRING, ID_PARTS_RESET_MOVE, L"パーツ移動のリセット(&R)"},
+                                  {kSep},
+                                  {MF_STRING, ID_EDIT_NUMERIC_MOVE, L"移動 数値指定(&M)...\tCtrl+Shift+M"}}}});
 
-        constexpr BYTE kV = FVIRTKEY, kC = FVIRTKEY | FCONTROL, kCS = FVIRTKEY | FCONTROL | FSHIFT, kS = FVIRTKEY | FSHIFT;
+        constexpr BYTE kV = FVIRTKEY, kC = FVIRTKEY | FCONTROL, kCS = FVIRTKEY | FCONTROL | FSHIFT,
+                       kS = FVIRTKEY | FSHIFT;
         KyRegisterAcceleratorResource(nullptr, IDR_MAINFRAME,
                                       {{FVIRTKEY | FALT, VK_F4, ID_APP_EXIT},
                                        {kCS, 'A', ID_APP_SETTING},

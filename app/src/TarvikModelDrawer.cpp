@@ -1,8 +1,8 @@
 #include "merovant/TarvikModelDrawer.h"
 
-#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymShape.h>
+#include <kyrender/KyvSelectionInfo.h>
 
 #include "merovant/BOMInstance.h"
 
@@ -11,7 +11,7 @@ namespace {
 const BOMInstance* AsBOMInstance(const Ky::KymInstance* instance)
 {
     return instance && instance->IsKindOf(RUNTIME_CLASS(BOMInstance)) ? static_cast<const BOMInstance*>(instance)
-                                                                     : nullptr;
+                                                                      : nullptr;
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include <kywin32/Utf16.h>
 
 #include <atomic>
-#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "merovant/CTarvikView.h"
 #include "merovant/Import3DMCommand.h"
@@ -72,7 +72,10 @@ void AfterNextPaint(QWidget* widget, int limitMs, std::function<void()> done)
 
 }  // namespace
 
-int TestSwitches::MessageBoxesShown() { return g_boxes; }
+int TestSwitches::MessageBoxesShown()
+{
+    return g_boxes;
+}
 
 const char* TestSwitches::Usage()
 {
@@ -225,8 +228,7 @@ void TestSwitches::TakeScreenshot()
     QPixmap picture;
     if (window) {
         // What the X server shows, GL view included; platforms without a screen to read give the widgets' own picture.
-        if (QScreen* screen = window->screen())
-            picture = screen->grabWindow(window->winId());
+        if (QScreen* screen = window->screen()) picture = screen->grabWindow(window->winId());
         if (picture.isNull()) picture = window->grab();
     }
     const QString path = QString::fromLocal8Bit(m_screenshot.c_str());

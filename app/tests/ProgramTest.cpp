@@ -137,7 +137,8 @@ TEST(Program, BatchRunIsReadyAnswersPeersAndEndsOnSigterm)
     EXPECT_EQ(program.Wait(30), 0);
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
     // The socket went with the frame: nobody answers now.
-    const auto late = KyTest::RunProcess({KY_MEROVANT_SEND_PATH, "--class", "Tarvik", "--timeout", "500", "12345", "x"});
+    const auto late =
+        KyTest::RunProcess({KY_MEROVANT_SEND_PATH, "--class", "Tarvik", "--timeout", "500", "12345", "x"});
     EXPECT_NE(late.exitCode, 0);
 }
 
@@ -185,7 +186,8 @@ TEST(Program, BatchImportAndOpenEndWhenTheirCommandsAreDone)
     }
     {
         SCOPED_TRACE("a peer's viewer stays up once its commands are done");
-        Running program({"/V", "--batch", "--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string()});
+        Running program(
+            {"/V", "--batch", "--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string()});
         ASSERT_TRUE(program.WaitForLine("ready", 240)) << program.Output();
         EXPECT_EQ(program.Wait(2), -1);
         ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);

@@ -18,8 +18,8 @@ namespace {
 // The mapped files of this process that belong to the GUI stack.
 std::vector<std::string> GuiLibrariesLoaded()
 {
-    static const char* const kGui[] = {"libQt6", "libGL.", "libGLX", "libGLdispatch", "libOpenGL", "libEGL",
-                                       "libGLEW", "libkyafxwin", "libkygl", "libKyrandel_core"};
+    static const char* const kGui[] = {"libQt6", "libGL.",  "libGLX",      "libGLdispatch", "libOpenGL",
+                                       "libEGL", "libGLEW", "libkyafxwin", "libkygl",       "libKyrandel_core"};
     std::vector<std::string> found;
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
@@ -34,7 +34,10 @@ std::vector<std::string> GuiLibrariesLoaded()
 
 }  // namespace
 
-TEST(KernelAlone, LoadsNoLibraryOfTheGuiStack) { EXPECT_EQ(GuiLibrariesLoaded(), std::vector<std::string>{}); }
+TEST(KernelAlone, LoadsNoLibraryOfTheGuiStack)
+{
+    EXPECT_EQ(GuiLibrariesLoaded(), std::vector<std::string>{});
+}
 
 TEST(KernelAlone, TheHiddenLineLibraryLoadsNoLibraryOfTheGuiStack)
 {

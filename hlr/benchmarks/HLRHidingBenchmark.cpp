@@ -23,7 +23,8 @@ Polygon3D city(int side)
     Polygon3D p;
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
-            double const x = i * 4.0 / side - 1.5, y = j * 4.0 / side - 1.5, h = 0.2 + 0.8 * ((i * 7 + j * 13) % 11) / 10.0;
+            double const x = i * 4.0 / side - 1.5, y = j * 4.0 / side - 1.5,
+                         h = 0.2 + 0.8 * ((i * 7 + j * 13) % 11) / 10.0;
             addBox(p, {x, y, 0}, {x + 2.5 / side, y + 2.5 / side, h});
         }
     return p;
@@ -52,7 +53,10 @@ std::unique_ptr<Scene> prepare(Polygon3D poly)
     return s;
 }
 
-Polygon3D sceneFor(int which, int size) { return which == 0 ? terrain(size) : city(size); }
+Polygon3D sceneFor(int which, int size)
+{
+    return which == 0 ? terrain(size) : city(size);
+}
 
 void WindowQueryTreeBuild(benchmark::State& state)
 {
@@ -60,7 +64,8 @@ void WindowQueryTreeBuild(benchmark::State& state)
     std::size_t bytes = 0, records = 0;
     for (auto _ : state) {
         WindowQuery::RootTree<HLRWindowQueryTraits> tree;
-        int const threads = state.range(2) < 0 ? static_cast<int>(Ky::GetNumberOfProcessors()) : static_cast<int>(state.range(2));
+        int const threads =
+            state.range(2) < 0 ? static_cast<int>(Ky::GetNumberOfProcessors()) : static_cast<int>(state.range(2));
         tree.build(scene->elements, threads);
         bytes = tree.memoryUsage();
         records = tree.recordCount();
@@ -112,7 +117,8 @@ void HidingPass(benchmark::State& state)
         state.ResumeTiming();
         scene->projected->mainProcess();
         state.counters["triangles"] = static_cast<double>(scene->elements.size());
-        state.counters["bytes_per_triangle"] = scene->projected->windowQueryMemory() / static_cast<double>(scene->elements.size());
+        state.counters["bytes_per_triangle"] =
+            scene->projected->windowQueryMemory() / static_cast<double>(scene->elements.size());
     }
     omp_set_num_threads(saved);
 }
@@ -134,5 +140,16 @@ BENCHMARK(WindowQueryTreeBuild)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // Queries: scene, size, OpenMP threads.
-BENCHMARK(WindowQueryTreeQuery)->Args({0, 700, 1})->Args({0, 700, 8})->Args({1, 120, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(HidingPass)->Args({0, 317, 1})->Args({0, 317, 0})->Args({1, 120, 1})->Args({1, 120, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowQueryTreeQuery)
+    ->Args({0, 700, 1})
+    ->Args({0, 700, 8})
+    ->Args({1, 120, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(HidingPass)
+    ->Args({0, 317, 1})
+    ->Args({0, 317, 0})
+    ->Args({1, 120, 1})
+    ->Args({1, 120, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

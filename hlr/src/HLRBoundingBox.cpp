@@ -45,10 +45,22 @@ std::uint32_t code(Frame const& frame, double const* p, double push)
 
 }  // namespace
 
-void setFrame2D(HLRBox2D const& box) { setFrame<HLRCodingFrame2D, HLRBox2D, 2>(g_frame2D, box); }
-void setFrame3D(HLRBox3D const& box) { setFrame<HLRCodingFrame3D, HLRBox3D, 3>(g_frame3D, box); }
-HLRCodingFrame2D const& frame2D() { return g_frame2D; }
-HLRCodingFrame3D const& frame3D() { return g_frame3D; }
+void setFrame2D(HLRBox2D const& box)
+{
+    setFrame<HLRCodingFrame2D, HLRBox2D, 2>(g_frame2D, box);
+}
+void setFrame3D(HLRBox3D const& box)
+{
+    setFrame<HLRCodingFrame3D, HLRBox3D, 3>(g_frame3D, box);
+}
+HLRCodingFrame2D const& frame2D()
+{
+    return g_frame2D;
+}
+HLRCodingFrame3D const& frame3D()
+{
+    return g_frame3D;
+}
 
 HLRBoundingBox2D::HLRBoundingBox2D(HLRVector2D const& low, HLRVector2D const& high)
 {
@@ -56,7 +68,10 @@ HLRBoundingBox2D::HLRBoundingBox2D(HLRVector2D const& low, HLRVector2D const& hi
     m_maxCode = code<HLRCodingFrame2D, 2>(g_frame2D, high.data(), g_frame2D.margin / 2.0);
 }
 
-void HLRBoundingBox2D::setFromBox(HLRBox2D const& box) { *this = HLRBoundingBox2D(box.min(), box.max()); }
+void HLRBoundingBox2D::setFromBox(HLRBox2D const& box)
+{
+    *this = HLRBoundingBox2D(box.min(), box.max());
+}
 
 HLRBoundingBox3D::HLRBoundingBox3D(HLRVector3D const& low, HLRVector3D const& high)
 {
@@ -64,6 +79,9 @@ HLRBoundingBox3D::HLRBoundingBox3D(HLRVector3D const& low, HLRVector3D const& hi
     m_maxCode = code<HLRCodingFrame3D, 3>(g_frame3D, high.data(), g_frame3D.margin / 2.0);
 }
 
-void HLRBoundingBox3D::setFromBox(HLRBox3D const& box) { *this = HLRBoundingBox3D(box.min(), box.max()); }
+void HLRBoundingBox3D::setFromBox(HLRBox3D const& box)
+{
+    *this = HLRBoundingBox3D(box.min(), box.max());
+}
 
 }  // namespace KyHLR

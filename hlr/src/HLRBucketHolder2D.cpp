@@ -34,7 +34,8 @@ void HLRBucketHolder2D::forEachOverlappingCell(HLRBoundingBox2D const& box, Visi
     double const x0 = m_area.min().x();
     for (int i = 0; i < g; ++i) {
         double const x = x0 + i * m_dCellWidth;
-        HLRBoundingBox2D const column(HLRVector2D(x, m_area.min().y()), HLRVector2D(x + m_dCellWidth, m_area.max().y()));
+        HLRBoundingBox2D const column(HLRVector2D(x, m_area.min().y()),
+                                      HLRVector2D(x + m_dCellWidth, m_area.max().y()));
         if (!column.overlaps(box)) continue;
         for (int j = 0; j < g; ++j) {
             HLRBucket2D& cell = m_buckets[static_cast<std::size_t>(i) * g + j];

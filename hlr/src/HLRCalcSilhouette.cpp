@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "kyhlr/HLRError.h"
-#include "kyhlr/LargeBlockCache.h"
 #include "kyhlr/HLRModel.h"
 #include "kyhlr/HLRPolyAlgo.h"
 #include "kyhlr/HLRPostProcessor.h"
+#include "kyhlr/LargeBlockCache.h"
 
 #include "kyfoundation/FreedMemory.h"
 

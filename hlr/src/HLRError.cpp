@@ -10,7 +10,10 @@ HLRError::HLRError(std::string const& message, std::string const& file, int line
 
 HLRError::~HLRError() = default;
 
-char const* HLRError::what() const noexcept { return m_message.c_str(); }
+char const* HLRError::what() const noexcept
+{
+    return m_message.c_str();
+}
 
 HLRCancelException::HLRCancelException(std::string const& message, std::string const& file, int line)
     : HLRError(message, file, line)

@@ -70,7 +70,7 @@ void HLRIntervals::insert(HLRInterval in)
             it = intervals.erase(it);
             continue;
         }
-        if (eBm > sIp) {  // B starts before I
+        if (eBm > sIp) {            // B starts before I
             if (eBm > eIp) return;  // and contains it
             takeStart(in, b);
             if (eBp >= eIm) mergeEnds(in, b);

@@ -46,8 +46,10 @@ void HLRLongStroke::appendTo_from_onAdvice(HLRLongStroke& target, HLRStrokeEnd c
         for (std::size_t i = n - 1; i-- > 0;) target.addPoint(points[i], atBack);
     }
     HLRStrokeEnd* o = oppositeEndOf(from);
-    if (atBack) target.setEndEnd(o);
-    else target.setStartEnd(o);
+    if (atBack)
+        target.setEndEnd(o);
+    else
+        target.setStartEnd(o);
 }
 
 bool HLRLongStroke::isExtendable() const

@@ -6,7 +6,10 @@ namespace KyHLR {
 
 bool HLRLongStrokeGroup::sm_bToAvoidStrokeWithDeadEnd = true;
 
-int HLRLongStrokeGroup::postProcMask() const { return m_pPostProcessor->postProcMask(); }
+int HLRLongStrokeGroup::postProcMask() const
+{
+    return m_pPostProcessor->postProcMask();
+}
 
 HLRLongStroke& HLRLongStrokeGroup::newLongStroke(int kind)
 {
@@ -87,8 +90,7 @@ void HLRLongStrokeGroup::connectFreeEdgeHiddenStrokes()
 void HLRLongStrokeGroup::connectDimensionLineHiddenStrokes()
 {
     int const m = postProcMask();
-    if (!(m & VISIBLE_MASK) && (m & DIMENSION_LINE_MASK))
-        connectStrokesSimply(m_pShortGroup->m_hiddenDimensionStrokes);
+    if (!(m & VISIBLE_MASK) && (m & DIMENSION_LINE_MASK)) connectStrokesSimply(m_pShortGroup->m_hiddenDimensionStrokes);
 }
 
 void HLRLongStrokeGroup::setStops(int kind)
@@ -138,8 +140,10 @@ void HLRLongStrokeGroup::connectStrokesSimply(HLRShortStrokeGroup::Strokes& list
 void HLRLongStrokeGroup::terminate(HLRLongStroke& L, HLRStrokeEnd const& e, bool atBack)
 {
     HLRLongStrokeEnd& X = uniqueLongStrokeEndFor(e);
-    if (atBack) L.setEndEnd(&X);
-    else L.setStartEnd(&X);
+    if (atBack)
+        L.setEndEnd(&X);
+    else
+        L.setStartEnd(&X);
     L.m_bClosed = L.startEnd() == L.endEnd();
     if (!L.m_bClosed) X.addLink(L);
 }
@@ -152,18 +156,22 @@ void HLRLongStrokeGroup::startChain(HLRStroke& s, HLRStrokeEnd& A, HLRStrokeConn
     s.appendTo_from_onAdvice(L, A, true);
     s.setValid(false);
     HLRStroke* n = B->m_bStop ? nullptr : c.nextStroke(*B, s);
-    if (n) propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, *B, c, true, L);
-    else terminate(L, *B, true);
+    if (n)
+        propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, *B, c, true, L);
+    else
+        terminate(L, *B, true);
     n = A.m_bStop ? nullptr : c.nextStroke(A, s);
-    if (n) propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, A, c, false, L);
-    else terminate(L, A, false);
+    if (n)
+        propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, A, c, false, L);
+    else
+        terminate(L, A, false);
 }
 
 // The two propagation steps call each other once per stroke absorbed; a chain may hold thousands of strokes, so
 // the walk runs as a loop, in the order the mutual calls would take.
 bool HLRLongStrokeGroup::propagateConnectionFromS_toSE_onAdvices_addingPointTo(HLRStroke& first, HLRStrokeEnd& from,
-                                                                              HLRStrokeConnector const& c,
-                                                                              bool atBack, HLRLongStroke& L)
+                                                                               HLRStrokeConnector const& c, bool atBack,
+                                                                               HLRLongStroke& L)
 {
     HLRStroke* s = &first;
     HLRStrokeEnd* e = &from;
@@ -187,8 +195,8 @@ bool HLRLongStrokeGroup::propagateConnectionFromS_toSE_onAdvices_addingPointTo(H
 }
 
 bool HLRLongStrokeGroup::propagateConnectionFromSE_toS_onAdvices_addingPointTo(HLRStrokeEnd& e, HLRStroke& s,
-                                                                              HLRStrokeConnector const& c,
-                                                                              bool atBack, HLRLongStroke& L)
+                                                                               HLRStrokeConnector const& c, bool atBack,
+                                                                               HLRLongStroke& L)
 {
     if (&s == &L) e.removeLink(L);
     HLRStroke* n = e.m_bStop ? nullptr : c.nextStroke(e, s);
@@ -243,16 +251,20 @@ void HLRLongStrokeGroup::extend(HLRLongStroke& L, HLRStrokeConnector const& cf, 
     HLRStrokeEnd* F = L.oppositeEndOf(*S0);
     F->removeLink(L);
     HLRStroke* n = F->m_bStop ? nullptr : cf.nextStroke(*F, L);
-    if (n) propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, *F, cf, true, L);
-    else terminate(L, *F, true);
+    if (n)
+        propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, *F, cf, true, L);
+    else
+        terminate(L, *F, true);
     S0->m_bStop = false;
     if (L.m_bClosed) return;
     HLRStrokeEnd* E1 = L.endEnd();
     E1->m_bStop = true;
     S0->removeLink(L);
     n = S0->m_bStop ? nullptr : cb.nextStroke(*S0, L);
-    if (n) propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, *S0, cb, false, L);
-    else terminate(L, *S0, false);
+    if (n)
+        propagateConnectionFromS_toSE_onAdvices_addingPointTo(*n, *S0, cb, false, L);
+    else
+        terminate(L, *S0, false);
     E1->m_bStop = false;
 }
 

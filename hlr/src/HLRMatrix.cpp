@@ -21,7 +21,10 @@ double minor3(double const (&m)[4][4], int r, int c)
            a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
 }
 
-double cofactor(double const (&m)[4][4], int r, int c) { return ((r + c) % 2 ? -1.0 : 1.0) * minor3(m, r, c); }
+double cofactor(double const (&m)[4][4], int r, int c)
+{
+    return ((r + c) % 2 ? -1.0 : 1.0) * minor3(m, r, c);
+}
 
 }  // namespace
 

@@ -174,8 +174,7 @@ void HLRModel::build(Polygon3D const& polygon)
     Storage::forEachIndex(triangleCount, [&](std::size_t k) {
         HLRTriangle& triangle = data.m_triangles[k];
         triangle.index = static_cast<int>(k);
-        for (int c = 0; c < 3; ++c)
-            triangle.m_iVertices[c] = static_cast<std::uint32_t>(polygon.m_triangles[k][c]);
+        for (int c = 0; c < 3; ++c) triangle.m_iVertices[c] = static_cast<std::uint32_t>(polygon.m_triangles[k][c]);
         face.m_triangles[k] = &triangle;
     });
     HLRBox3D const box = Storage::foldInBlocks(

@@ -19,11 +19,20 @@ using V = HLRVector2D;
 // index arithmetic and the spills of the rolled loops.
 #define KY_OCCLUSION_UNROLL _Pragma("GCC unroll 3")
 
-KY_OCCLUSION_INLINE double cross(V const& p, V const& q) { return p.x() * q.y() - p.y() * q.x(); }
+KY_OCCLUSION_INLINE double cross(V const& p, V const& q)
+{
+    return p.x() * q.y() - p.y() * q.x();
+}
 
-KY_OCCLUSION_INLINE V minus(V const& a, V const& b) { return V(a.x() - b.x(), a.y() - b.y()); }
+KY_OCCLUSION_INLINE V minus(V const& a, V const& b)
+{
+    return V(a.x() - b.x(), a.y() - b.y());
+}
 
-KY_OCCLUSION_INLINE double length(V const& v) { return std::sqrt(v.x() * v.x() + v.y() * v.y()); }
+KY_OCCLUSION_INLINE double length(V const& v)
+{
+    return std::sqrt(v.x() * v.x() + v.y() * v.y());
+}
 
 // Signed distance of q from the directed line p → r of the given length, positive on its left.
 KY_OCCLUSION_INLINE double delta(V const& q, V const& p, V const& r, double length)
@@ -31,7 +40,10 @@ KY_OCCLUSION_INLINE double delta(V const& q, V const& p, V const& r, double leng
     return cross(minus(p, q), minus(r, q)) / length;
 }
 
-double dot(double const* n, HLRVector3D const& p) { return n[0] * p.x() + n[1] * p.y() + n[2] * p.z(); }
+double dot(double const* n, HLRVector3D const& p)
+{
+    return n[0] * p.x() + n[1] * p.y() + n[2] * p.z();
+}
 
 struct Crossing {
     double t;
@@ -116,7 +128,10 @@ struct Pair : Corners {
 };
 
 // The plane seen edge-on: T hides nothing in an orthographic view.
-bool edgeOn(std::array<double, 3> const& normalVC) { return std::fabs(normalVC[2]) < 1e-12; }
+bool edgeOn(std::array<double, 3> const& normalVC)
+{
+    return std::fabs(normalVC[2]) < 1e-12;
+}
 
 struct Crossings {
     Crossing first{1.0, 0.0, -1};
@@ -171,8 +186,10 @@ KY_OCCLUSION_INLINE void hideBehind(HLRProjectedTriangleEdge& edge, double from,
 {
     if (sFront != eFront) {
         double const t = piercingAt();
-        if (sFront) from = std::max(from, t);
-        else to = std::min(to, t);
+        if (sFront)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
         if (!(from < to)) return;
     }
     edge.hideFromTo(from, to);
@@ -220,8 +237,8 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     if (lengthOfG < 1e-12) return;
     if (g.triangleOnOneSide(0.0, lengthOfG)) return;
     HLRHidingContext const& context = hidingContext();
-    double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
-                                                                           : context.depthTolerance;
+    double const tol =
+        edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance : context.depthTolerance;
     std::array<double, 3> const normalVC = normal();
     if (edgeOn(normalVC)) return;
     double const planeConstant = this->planeConstant(normalVC);
@@ -232,19 +249,20 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     bool const sFront = g.S->m_view.z() > sPlane - tol;
     bool const eFront = g.E->m_view.z() > ePlane - tol;
     if (sFront && eFront) return;
-    auto const piercingAt = [&] {
-        return piercing(g, g.S->m_view.z() - sPlane, g.E->m_view.z() - ePlane, false);
-    };
+    auto const piercingAt = [&] { return piercing(g, g.S->m_view.z() - sPlane, g.E->m_view.z() - ePlane, false); };
     bool const sInside = g.inside(g.s(), 1e-12), eInside = g.inside(g.e(), 1e-12);
     if (sInside && eInside) {
-        if (sFront == eFront) edge.hideAll();
-        else hideBehind(edge, 0.0, 1.0, sFront, eFront, piercingAt);
+        if (sFront == eFront)
+            edge.hideAll();
+        else
+            hideBehind(edge, 0.0, 1.0, sFront, eFront, piercingAt);
         return;
     }
     Crossings const c = findCrossings(g, sInside, eInside);
     if (c.none()) return;
-    hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
-                [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; }, piercingAt);
+    hideStretch(
+        edge, g, c, sInside, eInside, sFront, eFront,
+        [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; }, piercingAt);
 }
 
 bool HLRProjectedTriangle::hidesNothingOrthographic() const
@@ -290,9 +308,9 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
     }
     Crossings const c = findCrossings(g, sInside, eInside);
     if (c.none()) return;
-    hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
-                [](double zT, double zG) { return (zT > 0 && zG < 0.999 * zT) || (zT < 0 && zG > 0.999 * zT); },
-                piercingAt);
+    hideStretch(
+        edge, g, c, sInside, eInside, sFront, eFront,
+        [](double zT, double zG) { return (zT > 0 && zG < 0.999 * zT) || (zT < 0 && zG > 0.999 * zT); }, piercingAt);
 }
 
 }  // namespace KyHLR

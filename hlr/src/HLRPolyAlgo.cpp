@@ -74,7 +74,8 @@ void HLRPolyAlgo::postProcess()
 
 void HLRPolyAlgo::processHiddenStatusOfEdges()
 {
-    HLRProgressSession session("HLRPolyAlgo::processHiddenStatusOfEdges", static_cast<int>(m_projectedModel.edgeCount()));
+    HLRProgressSession session("HLRPolyAlgo::processHiddenStatusOfEdges",
+                               static_cast<int>(m_projectedModel.edgeCount()));
     for (auto const& data : m_projectedModel.triangleData()) {
         m_groups.emplace_back(*data);
         m_groups.back().processHiddenStatusOfEdges(*this);
@@ -91,9 +92,12 @@ void HLRPolyAlgo::addLinkTo(HLRShortStroke const& stroke)
     auto* s = const_cast<HLRShortStroke*>(&stroke);
     int const k = stroke.kind();
     if (!(k & VISIBLE_EDGE)) {
-        if (k & DIMENSION_LINE) m_hiddenDimensionStrokes.push_back(s);
-        else if (k & FREE_EDGE) m_hiddenFreeEdgeStrokes.push_back(s);
-        else m_hiddenStrokes.push_back(s);
+        if (k & DIMENSION_LINE)
+            m_hiddenDimensionStrokes.push_back(s);
+        else if (k & FREE_EDGE)
+            m_hiddenFreeEdgeStrokes.push_back(s);
+        else
+            m_hiddenStrokes.push_back(s);
     } else if (k & SILHOUETTE_MASK) {
         m_silhouetteStrokes.push_back(s);
     } else if (k & (CONVEX_SHARP_EDGE | CONCAVE_SHARP_EDGE)) {
@@ -164,8 +168,10 @@ bool HLRPolyAlgo::checkPolygonsReverse(HLRShortStrokeEnd const* const ends[4]) c
         if (!ends[i]) continue;
         HLRStroke const* s = leftMostStrokeFrom_relativeTo(ends[i], directions[i]);
         if (!s) continue;
-        if (s->kind() & CONCAVE_TEND_EDGE_MASK) ++votes;
-        else if (s->kind() & CONVEX_TEND_EDGE_MASK) --votes;
+        if (s->kind() & CONCAVE_TEND_EDGE_MASK)
+            ++votes;
+        else if (s->kind() & CONVEX_TEND_EDGE_MASK)
+            --votes;
     }
     return votes > 0;
 }

@@ -60,7 +60,8 @@ void HLRProgressObservableProc::startSession(int total)
 {
     m_total = total;
     if (m_pParent && !m_pParent->m_bInSession)
-        throw HLRError("HLRProgressObservableProc::startSession(): Parent not in session.", "HLRProgressObservableProc", 46);
+        throw HLRError("HLRProgressObservableProc::startSession(): Parent not in session.", "HLRProgressObservableProc",
+                       46);
     m_dOffset = offset();
     if (!m_bInSession) m_dAbsoluteWeight = absoluteWeight();
     m_bInSession = true;

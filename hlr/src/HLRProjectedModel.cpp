@@ -8,11 +8,11 @@
 #include <system_error>
 #include <thread>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/LargeBlockCache.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 #include "HLRTriangleStorage.h"
 #include "kyfoundation/FreedMemory.h"
@@ -93,7 +93,8 @@ HLRProjectedTriangle& HLRProjectedTriangleData::addTriangle(HLRTriangle const* s
     return m_triangles.emplace_back(HLRProjectedTriangle());  // built: a bare emplace leaves it unbuilt
 }
 
-HLRProjectedShell::HLRProjectedShell(HLRShell const* source, HLRProjectedTriangleData* data, HLRProjector const* projector)
+HLRProjectedShell::HLRProjectedShell(HLRShell const* source, HLRProjectedTriangleData* data,
+                                     HLRProjector const* projector)
     : m_pSource(source), m_pTriangleData(data), m_pProjector(projector)
 {
     m_freeEdgeData.m_pProjector = projector;
@@ -142,8 +143,8 @@ HLRProjectedModel::HLRProjectedModel(HLRModel const& model, HLRProjector const& 
 
 HLRProjectedModel::~HLRProjectedModel() = default;
 
-void HLRProjectedModel::set(HLRModel const& model, HLRProjector const& projector, double creaseAngle, bool withFreeEdges,
-                            short /*viewportWidth: not used*/)
+void HLRProjectedModel::set(HLRModel const& model, HLRProjector const& projector, double creaseAngle,
+                            bool withFreeEdges, short /*viewportWidth: not used*/)
 {
     m_pModel = &model;
     m_pProjector = &projector;
@@ -221,7 +222,7 @@ void HLRProjectedModel::mainBuild()
     std::set<HLRProjectedTriangleData*> unbuilt;
     for (auto& [data, count] : appended) {
         if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
-        data->m_triangles.resize(count);  // builds nothing
+        data->m_triangles.resize(count);           // builds nothing
         unbuilt.insert(data);
     }
     for (auto& shell : m_shells) {
@@ -280,9 +281,8 @@ void HLRProjectedModel::mainBuild()
             // Classified first, then only the feature lines built, in their order: the full array would be the
             // request's largest, and it would be read back only to be skipped.
             std::vector<unsigned char> line(sourceEdges.size());
-            Storage::Selection const lines(sourceEdges.size(), [&](std::size_t k) {
-                return (line[k] = make(k).isFeatureLine() ? 1 : 0) != 0;
-            });
+            Storage::Selection const lines(
+                sourceEdges.size(), [&](std::size_t k) { return (line[k] = make(k).isFeatureLine() ? 1 : 0) != 0; });
             std::vector<std::uint32_t> kept(lines.size());
             lines.forEach([&line](std::size_t k) { return line[k] != 0; },
                           [&kept](std::size_t k, std::size_t at) { kept[at] = static_cast<std::uint32_t>(k); });
@@ -408,7 +408,8 @@ public:
             keyed.resize(to - from);
             for (std::size_t k = from; k < to; ++k) {
                 std::uint32_t const code = base[m_positions[k]].m_box2D.m_minCode;
-                keyed[k - from] = std::uint64_t(zOrder(HLRBoundingBox::xField(code), HLRBoundingBox::yField(code))) << 32 |
+                keyed[k - from] = std::uint64_t(zOrder(HLRBoundingBox::xField(code), HLRBoundingBox::yField(code)))
+                                      << 32 |
                                   m_positions[k];
             }
             std::sort(keyed.begin(), keyed.end());
@@ -418,8 +419,9 @@ public:
     std::size_t size() const { return m_positions.size(); }
     HLRProjectedTriangleEdge& operator[](std::size_t k) const
     {
-        auto const run = std::upper_bound(m_runs.begin(), m_runs.end(), k,
-                                          [](std::size_t n, Run const& r) { return n < r.first; }) - 1;
+        auto const run =
+            std::upper_bound(m_runs.begin(), m_runs.end(), k, [](std::size_t n, Run const& r) { return n < r.first; }) -
+            1;
         return run->base[m_positions[k]];
     }
 

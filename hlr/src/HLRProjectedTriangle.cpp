@@ -35,7 +35,8 @@ void HLRProjectedTriangle::setPlaneAndFacing(bool orthographic)
     double const n = std::sqrt(normalVC[0] * normalVC[0] + normalVC[1] * normalVC[1] + normalVC[2] * normalVC[2]);
     if (!(n > 0.0)) return;
     double const d = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
-    double const cosine = (normalVC[0] * direction[0] + normalVC[1] * direction[1] + normalVC[2] * direction[2]) / (n * d);
+    double const cosine =
+        (normalVC[0] * direction[0] + normalVC[1] * direction[1] + normalVC[2] * direction[2]) / (n * d);
     m_facing = static_cast<std::int8_t>(cosine < -1e-12 ? FACING_FRONT : FACING_BACK);
 }
 

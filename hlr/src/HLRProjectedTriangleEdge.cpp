@@ -46,7 +46,10 @@ HLRProjectedTriangleEdge& HLRProjectedTriangleEdge::operator=(HLRProjectedTriang
     return *this;
 }
 
-HLRProjectedTriangleEdge::~HLRProjectedTriangleEdge() { delete ownArrays(); }
+HLRProjectedTriangleEdge::~HLRProjectedTriangleEdge()
+{
+    delete ownArrays();
+}
 
 void HLRProjectedTriangleEdge::hideFromTo(double from, double to)
 {
@@ -103,7 +106,10 @@ int facingBits(int left, int right)
     return 0;
 }
 
-double dot(double const* a, double const* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot(double const* a, double const* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 }  // namespace
 
@@ -115,7 +121,10 @@ double HLRProjectedTriangleEdge::creaseThreshold(double creaseAngle)
     return threshold;
 }
 
-void HLRProjectedTriangleEdge::setType(double creaseAngle) { setTypeByThreshold(creaseThreshold(creaseAngle)); }
+void HLRProjectedTriangleEdge::setType(double creaseAngle)
+{
+    setTypeByThreshold(creaseThreshold(creaseAngle));
+}
 
 void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
 {
@@ -131,7 +140,8 @@ void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
         int const other = left == degenerate ? right : left;
         int bits = BOUNDARY_EDGE;
         if (other != degenerate) {
-            bool const leftFront = left == degenerate ? other != HLRProjectedTriangle::FACING_FRONT : left == HLRProjectedTriangle::FACING_FRONT;
+            bool const leftFront = left == degenerate ? other != HLRProjectedTriangle::FACING_FRONT
+                                                      : left == HLRProjectedTriangle::FACING_FRONT;
             bits |= leftFront ? LEFT_FACE_FRONT : RIGHT_FACE_FRONT;
         }
         m_type = bits;
@@ -144,7 +154,8 @@ void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
     HLRVector3D const& t = endVertex()->m_view;
     double const e[3] = {t.x() - s.x(), t.y() - s.y(), t.z() - s.z()};
     double const cosine = dot(nL, nR) / (std::sqrt(dot(nL, nL)) * std::sqrt(dot(nR, nR)));
-    double const cross[3] = {nR[1] * nL[2] - nR[2] * nL[1], nR[2] * nL[0] - nR[0] * nL[2], nR[0] * nL[1] - nR[1] * nL[0]};
+    double const cross[3] = {nR[1] * nL[2] - nR[2] * nL[1], nR[2] * nL[0] - nR[0] * nL[2],
+                             nR[0] * nL[1] - nR[1] * nL[0]};
     bool const concave = dot(cross, e) > 1e-12;
     int shape;
     if (threshold <= cosine)

@@ -16,7 +16,8 @@ HLRMatrix4x4 transposed(double const (*columns)[4])
 
 }  // namespace
 
-HLRProjector::HLRProjector(double const (*modelView)[4], double const (*projection)[4], double nearDepth, double farDepth)
+HLRProjector::HLRProjector(double const (*modelView)[4], double const (*projection)[4], double nearDepth,
+                           double farDepth)
 {
     set(modelView, projection, nearDepth, farDepth);
 }
@@ -45,10 +46,22 @@ bool HLRProjector::isCompatibleWith(double const (*modelView)[4], double const (
     return true;
 }
 
-void HLRProjector::WC2VC(HLRVector4D const& p, HLRVector4D& out) const { out = m_modelView * p; }
-void HLRProjector::VC2WC(HLRVector4D const& p, HLRVector4D& out) const { out = m_modelViewInverse * p; }
-void HLRProjector::SC2VC(HLRVector4D const& p, HLRVector4D& out) const { out = m_projectionInverse * p; }
-void HLRProjector::SC2WC(HLRVector4D const& p, HLRVector4D& out) const { out = m_modelViewInverse * (m_projectionInverse * p); }
+void HLRProjector::WC2VC(HLRVector4D const& p, HLRVector4D& out) const
+{
+    out = m_modelView * p;
+}
+void HLRProjector::VC2WC(HLRVector4D const& p, HLRVector4D& out) const
+{
+    out = m_modelViewInverse * p;
+}
+void HLRProjector::SC2VC(HLRVector4D const& p, HLRVector4D& out) const
+{
+    out = m_projectionInverse * p;
+}
+void HLRProjector::SC2WC(HLRVector4D const& p, HLRVector4D& out) const
+{
+    out = m_modelViewInverse * (m_projectionInverse * p);
+}
 
 void HLRProjector::VC2SC(HLRVector4D const& p, HLRVector4D& out) const
 {

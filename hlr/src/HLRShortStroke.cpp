@@ -21,7 +21,10 @@ HLRVector2D const& HLRShortStroke::pointNextTo(HLRStrokeEnd const& end) const
     return &end == startEnd() ? endEnd()->position() : startEnd()->position();
 }
 
-double HLRShortStroke::length() const { return (endEnd()->position() - startEnd()->position()).length(); }
+double HLRShortStroke::length() const
+{
+    return (endEnd()->position() - startEnd()->position()).length();
+}
 
 bool HLRShortStroke::isForward() const
 {
@@ -39,9 +42,12 @@ bool HLRShortStroke::isForward() const
 
 void HLRShortStroke::replaceLinkFrom_to(HLRStrokeEnd* from, HLRStrokeEnd* to)
 {
-    if (startEnd() == from) setStartEnd(to);
-    else if (endEnd() == from) setEndEnd(to);
-    else throw HLRError("HLRShortStroke::replaceLinkFrom_to(): Illegal path.", __FILE__, __LINE__);
+    if (startEnd() == from)
+        setStartEnd(to);
+    else if (endEnd() == from)
+        setEndEnd(to);
+    else
+        throw HLRError("HLRShortStroke::replaceLinkFrom_to(): Illegal path.", __FILE__, __LINE__);
 }
 
 void HLRShortStroke::addStrokeEnd_onAdvice(HLRStrokeEnd const&, bool)
@@ -82,7 +88,10 @@ void HLRShortStrokeEnd::addLink(HLRStroke& s)
     HLRStrokeEnd::addLink(s);
 }
 
-int HLRShortStrokeEnd::slotFor(int kind) const { return slotOf(kind, HLRPolyAlgo::sm_bPolygonsReversed); }
+int HLRShortStrokeEnd::slotFor(int kind) const
+{
+    return slotOf(kind, HLRPolyAlgo::sm_bPolygonsReversed);
+}
 
 void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
 {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRPolyAlgo.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace KyHLR {
 
@@ -15,8 +15,14 @@ namespace {
 // A hidden stretch that starts (or ends) within an interval's half-width of the edge's end point starts (ends)
 // there: merged intervals and crossings reach 0 and 1 only up to rounding, and the sliver left beside them would
 // be a visible stroke of no length.
-bool atEdgeStart(double t) { return t < HLRIntervals::kHalfWidth; }
-bool atEdgeEnd(double t) { return t > 1.0 - HLRIntervals::kHalfWidth; }
+bool atEdgeStart(double t)
+{
+    return t < HLRIntervals::kHalfWidth;
+}
+bool atEdgeEnd(double t)
+{
+    return t > 1.0 - HLRIntervals::kHalfWidth;
+}
 
 }  // namespace
 
@@ -49,8 +55,9 @@ int HLRShortStrokeGroup::listIndexOf(int k)
 
 HLRShortStrokeGroup::Strokes* HLRShortStrokeGroup::list(int index)
 {
-    Strokes* const lists[8] = {&m_hiddenStrokes,    &m_silhouetteStrokes, &m_convexStrokes,         &m_concaveStrokes,
-                               &m_freeEdgeStrokes, &m_dimensionStrokes,  &m_hiddenFreeEdgeStrokes, &m_hiddenDimensionStrokes};
+    Strokes* const lists[8] = {&m_hiddenStrokes,         &m_silhouetteStrokes,     &m_convexStrokes,
+                               &m_concaveStrokes,        &m_freeEdgeStrokes,       &m_dimensionStrokes,
+                               &m_hiddenFreeEdgeStrokes, &m_hiddenDimensionStrokes};
     return lists[index];
 }
 
@@ -91,7 +98,8 @@ std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::span<HLRPr
     }
     for (int i = 0; i < 8; ++i)
         if (counts[i]) list(i)->reserve(list(i)->size() + static_cast<std::size_t>(counts[i]));
-    std::size_t const vertices = m_pTriangleData ? m_pTriangleData->m_vertices.size() : m_pFreeEdgeData->m_vertices.size();
+    std::size_t const vertices =
+        m_pTriangleData ? m_pTriangleData->m_vertices.size() : m_pFreeEdgeData->m_vertices.size();
     std::size_t const vertexEnds = std::min(vertices, 2 * static_cast<std::size_t>(featureEdges));
     m_ends.reserve(m_ends.size() + vertexEnds + static_cast<std::size_t>(counts[8]));
     return feature;
@@ -106,7 +114,7 @@ HLRShortStroke* HLRShortStrokeGroup::newShortStroke(HLRShortStroke const& stroke
 }
 
 HLRShortStrokeEnd* HLRShortStrokeGroup::uniqueShortStrokeEndFor(HLRProjectedTriangleVertex const* vertex,
-                                                                 HLRPolyAlgo& algo)
+                                                                HLRPolyAlgo& algo)
 {
     auto const [end, made] = m_ends.emplace(vertex);
     if (made) algo.addLinkTo(*end);

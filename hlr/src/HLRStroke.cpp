@@ -83,8 +83,8 @@ bool HLRStroke::hasDeadEndFrom(HLRStrokeEnd const& e) const
     if (m_pStart == m_pEnd) return true;
     HLRStrokeEnd const* f = oppositeEndOf(e);
     auto const& set = f->linkedStrokes(m_kind);
-    auto const valid = std::count_if(set.strokes().begin(), set.strokes().end(),
-                                     [](HLRStroke* s) { return s && s->isValid(); });
+    auto const valid =
+        std::count_if(set.strokes().begin(), set.strokes().end(), [](HLRStroke* s) { return s && s->isValid(); });
     return valid < 2;
 }
 

@@ -140,8 +140,7 @@ void HLRStrokeNetworkRenewer::strokeEndsNear(HLRShortStroke const& s, Candidates
                       });
 }
 
-void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Candidates const& candidates,
-                                          std::size_t i)
+void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Candidates const& candidates, std::size_t i)
 {
     double const T20 = 20.0 * m_dTolerance, T10 = 10.0 * m_dTolerance;
     HLRShortStroke* s = &stroke;

@@ -236,6 +236,9 @@ void LargeBlockCache::close()
     handBack(k, false);
 }
 
-bool LargeBlockCache::stopKeeping() { return handBack(kept(), true); }
+bool LargeBlockCache::stopKeeping()
+{
+    return handBack(kept(), true);
+}
 
 }  // namespace WindowQuery::Imple

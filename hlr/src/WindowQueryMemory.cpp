@@ -18,9 +18,15 @@ Arena::~Arena()
     for (Block const& b : m_blocks) LargeBlockCache::release(b.base, b.size);
 }
 
-void* mapScratch(std::size_t bytes) { return LargeBlockCache::allocate(bytes); }
+void* mapScratch(std::size_t bytes)
+{
+    return LargeBlockCache::allocate(bytes);
+}
 
-void unmapScratch(void* p, std::size_t bytes) { LargeBlockCache::release(p, bytes); }
+void unmapScratch(void* p, std::size_t bytes)
+{
+    LargeBlockCache::release(p, bytes);
+}
 
 std::byte* Arena::allocateBytes(std::size_t bytes)
 {

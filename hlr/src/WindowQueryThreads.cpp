@@ -11,7 +11,10 @@ namespace WindowQuery::Imple {
 
 namespace {
 
-std::thread startThread(std::function<void()> work) { return std::thread(std::move(work)); }
+std::thread startThread(std::function<void()> work)
+{
+    return std::thread(std::move(work));
+}
 
 }  // namespace
 

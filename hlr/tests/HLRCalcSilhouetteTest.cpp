@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "HLRRepeatedPoints.h"
@@ -95,7 +95,10 @@ std::vector<Polygon3D> solids(int which)
 }
 
 // All solids of a scene in one triangle list.
-Polygon3D scene(int which) { return joined(solids(which)); }
+Polygon3D scene(int which)
+{
+    return joined(solids(which));
+}
 
 // One mesh shape per solid of the scene, made in a model that the shapes keep alive.
 std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshShapes(Ky::KymModel& model, int which)
@@ -268,7 +271,8 @@ TEST(CalcSilhouette, MeshInputWithoutMeshesOrPrimitives)
     ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
     std::vector<StrokeLine> strokes(1);  // an empty record left by the caller
     std::vector<UserPolyline> const user = {{{ON_3dPoint(0, 0, 0)}, 9}};
-    EXPECT_TRUE(CalcSilhouette(allKinds(), info, std::vector<boost::intrusive_ptr<Ky::KymMesh>>{}, user, strokes, nullptr));
+    EXPECT_TRUE(
+        CalcSilhouette(allKinds(), info, std::vector<boost::intrusive_ptr<Ky::KymMesh>>{}, user, strokes, nullptr));
     EXPECT_EQ(strokes.size(), 1u);
 
     // A null shape and a shape without a mesh are skipped; the user line is still converted.
@@ -328,7 +332,8 @@ TEST(CalcSilhouette, LargeRequestHandsItsMemoryBack)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
 #endif
-    Polygon3D poly = gridMesh(500, -1.0, 2.0, [](double x, double y) { return 0.3 * std::sin(7 * x) * std::cos(5 * y); });
+    Polygon3D poly =
+        gridMesh(500, -1.0, 2.0, [](double x, double y) { return 0.3 * std::sin(7 * x) * std::cos(5 * y); });
     ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
     std::vector<StrokeLine> strokes;
     long const before = residentKiB().first;
@@ -337,8 +342,8 @@ TEST(CalcSilhouette, LargeRequestHandsItsMemoryBack)
     auto const [after, peak] = residentKiB();
     ASSERT_GT(peak - before, 100 * 1024) << "the request should need some 100 MiB at its peak";
     // What stays resident is the strokes and the allocator's small change, not the model's blocks.
-    EXPECT_LT(after - before, (peak - before) / 20) << "before " << before << " KiB, peak " << peak << " KiB, after " << after
-                                                    << " KiB";
+    EXPECT_LT(after - before, (peak - before) / 20)
+        << "before " << before << " KiB, peak " << peak << " KiB, after " << after << " KiB";
 }
 
 TEST(CalcSilhouette, MaskAndTyping)
@@ -421,13 +426,14 @@ TEST(CalcSilhouette, TouchingCylindersGiveNoStrokeShorterThanAPixel)
         std::array<double, 3> at;
         bool perspective;
     };
-    Eye const eyes[] = {{{4.2, -3.1, 2.6}, false}, {{4.2, -3.1, 2.6}, true}, {{-3.3, -4.0, 3.1}, false},
-                        {{-3.3, -4.0, 3.1}, true}};
+    Eye const eyes[] = {
+        {{4.2, -3.1, 2.6}, false}, {{4.2, -3.1, 2.6}, true}, {{-3.3, -4.0, 3.1}, false}, {{-3.3, -4.0, 3.1}, true}};
     for (Touching const& pair : pairs)
         for (Eye const& eye : eyes) {
             SCOPED_TRACE(testing::Message() << pair.what << (eye.perspective ? ", perspective " : ", orthographic ")
                                             << eye.at[0] << "," << eye.at[1] << "," << eye.at[2]);
-            ViewInfoCriteria const info = viewInfo(eye.perspective ? perspectiveView(eye.at) : orthographicView(eye.at));
+            ViewInfoCriteria const info =
+                viewInfo(eye.perspective ? perspectiveView(eye.at) : orthographicView(eye.at));
             Scale const scale = viewScale(info);
             Polygon3D poly;
             pair.build(poly);
@@ -512,7 +518,8 @@ TEST(HLRPolyAlgo, OnlyFeatureEdgesKeptGivesTheSameStrokesAndProgress)
         Polygon3D poly;
         View view;
     };
-    Polygon3D const hill = gridMesh(24, 0.0, 1.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
+    Polygon3D const hill =
+        gridMesh(24, 0.0, 1.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
     Case const cases[] = {
         {"cylinder, orthographic", scene(1), orthographicView({4, -3, 2})},
         {"interpenetrating boxes, perspective", scene(2), perspectiveView({4, -3, 2})},
@@ -539,15 +546,17 @@ TEST(HLRPolyAlgo, OnlyFeatureEdgesKeptGivesTheSameStrokesAndProgress)
             for (auto const* list : {&algo.silhouetteStrokes(), &algo.hiddenStrokes(), &algo.convexSharpEdgeStrokes(),
                                      &algo.concaveSharpEdgeStrokes()})
                 for (HLRShortStroke const* s : *list)
-                    r.strokes.push_back({double(s->kind()), s->startEnd()->position().x(), s->startEnd()->position().y(),
-                                         s->endEnd()->position().x(), s->endEnd()->position().y()});
+                    r.strokes.push_back({double(s->kind()), s->startEnd()->position().x(),
+                                         s->startEnd()->position().y(), s->endEnd()->position().x(),
+                                         s->endEnd()->position().y()});
             for (auto const& data : algo.getModel().triangleData()) {
                 r.edges += data->m_edges.size();
                 r.dropped += data->m_droppedEdges;
                 for (HLRProjectedTriangleEdge const& e : data->m_edges)
                     if (e.isFeatureLine())
-                        r.lines.push_back({double(e.type()), e.startVertex()->m_screen.x(), e.startVertex()->m_screen.y(),
-                                           e.endVertex()->m_screen.x(), e.endVertex()->m_screen.y()});
+                        r.lines.push_back({double(e.type()), e.startVertex()->m_screen.x(),
+                                           e.startVertex()->m_screen.y(), e.endVertex()->m_screen.x(),
+                                           e.endVertex()->m_screen.y()});
             }
             r.progress = g_progress;
             return r;

@@ -32,7 +32,9 @@ Tally compareWithOracle(Polygon3D const& poly, View const& view, HidingRun const
             Vec3 const S{s->x, s->y, s->z}, E{t->x, t->y, t->z};
             KyHLR::HLRVector2D const ss = e.startVertex()->m_screen, es = e.endVertex()->m_screen;
             KyHLR::HLRVector2D const d = es - ss;
-            auto const seen = [&](double tau) { return oracle(poly, view, orthographic, toView(view, S + (E - S) * tau)); };
+            auto const seen = [&](double tau) {
+                return oracle(poly, view, orthographic, toView(view, S + (E - S) * tau));
+            };
             int const n = 120;
             for (int k = 0; k < n; ++k) {
                 double const tau = (k + 0.5) / n;
@@ -49,8 +51,8 @@ Tally compareWithOracle(Polygon3D const& poly, View const& view, HidingRun const
                 (hidden ? tally.hidden : tally.visible)++;
                 if (hiddenAt(e, param) != hidden) {
                     ++tally.mismatches;
-                    ADD_FAILURE() << "edge " << from << "-" << to << " at t "
-                                  << param << ": oracle says " << (hidden ? "hidden" : "visible");
+                    ADD_FAILURE() << "edge " << from << "-" << to << " at t " << param << ": oracle says "
+                                  << (hidden ? "hidden" : "visible");
                 }
             }
         }
@@ -68,15 +70,15 @@ Polygon3D oracleScene(int scene)
     Polygon3D poly;
     addBox(poly, {0, 0, 0}, {1, 1, 1});
     switch (scene) {
-    case 0:  // a larger box behind, reaching out on two sides
-        addBox(poly, {-1.6, -0.9, -0.7}, {-0.5, 0.6, 1.4});
-        break;
-    case 1:  // a slab behind and below
-        addBox(poly, {-1.5, -1.4, -0.9}, {0.3, 0.2, 0.3});
-        break;
-    default:  // a small box in front, partly covering the first one
-        addBox(poly, {1.5, 0.9, 0.4}, {2.1, 1.5, 1.6});
-        break;
+        case 0:  // a larger box behind, reaching out on two sides
+            addBox(poly, {-1.6, -0.9, -0.7}, {-0.5, 0.6, 1.4});
+            break;
+        case 1:  // a slab behind and below
+            addBox(poly, {-1.5, -1.4, -0.9}, {0.3, 0.2, 0.3});
+            break;
+        default:  // a small box in front, partly covering the first one
+            addBox(poly, {1.5, 0.9, 0.4}, {2.1, 1.5, 1.6});
+            break;
     }
     return poly;
 }
@@ -140,7 +142,8 @@ std::vector<EdgeResult> hideWithThreads(Polygon3D const& poly, View const& view,
     omp_set_num_threads(saved);
     std::vector<EdgeResult> results;
     for (auto const& data : run.projected.triangleData())
-        for (HLRProjectedTriangleEdge const& e : data->m_edges) results.push_back({e.isAllHidden(), e.hiddenIntervals()});
+        for (HLRProjectedTriangleEdge const& e : data->m_edges)
+            results.push_back({e.isAllHidden(), e.hiddenIntervals()});
     return results;
 }
 

@@ -112,7 +112,8 @@ TEST(HLRModel, IndicesOutsideTheVerticesThrowAndBuildNothing)
 TEST(HLRModel, ManyVerticesPairEveryEdge)
 {
     int const n = 317;  // 100 489 vertices
-    Polygon3D const p = HLRTest::gridMesh(n, 0.0, n - 1.0, [](double x, double y) { return static_cast<int>(x * y) % 7 * 0.1; });
+    Polygon3D const p =
+        HLRTest::gridMesh(n, 0.0, n - 1.0, [](double x, double y) { return static_cast<int>(x * y) % 7 * 0.1; });
     HLRModel m;
     m.build(p);
     HLRTriangleData const& d = m.triangleData().front();
@@ -203,7 +204,10 @@ int note(long percent, long)
     g_percents.push_back(percent);
     return 1;
 }
-int cancel(long, long) { return 0; }
+int cancel(long, long)
+{
+    return 0;
+}
 
 }  // namespace
 
@@ -341,7 +345,8 @@ TEST(HLRModel, PerFaceSwitchSplitsATessellatedBoxAtItsFaceBorders)
     boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
     ON_3dPoint const lo(1, 2, 3), hi(3, 3, 6);
     KyTest::SolidBody const box = KyTest::MakeBoxSolid(*model, lo, hi - lo);
-    boost::intrusive_ptr<Ky::KymMesh> const shape = box.body->Tessellate(0.0002 * box.size, 0.2617993877991494, 8.0, nullptr);
+    boost::intrusive_ptr<Ky::KymMesh> const shape =
+        box.body->Tessellate(0.0002 * box.size, 0.2617993877991494, 8.0, nullptr);
     ASSERT_TRUE(shape);
     // On a border of the box: two of the three coordinates at a bound.
     auto onBoxEdge = [&](HLRTriangleVertex const& v) {
@@ -388,7 +393,8 @@ TEST(HLRModel, CompactPartRenumbersInOrderOfFirstUse)
     ASSERT_EQ(c.triangles->size(), 2u);
     EXPECT_EQ((*c.triangles)[0], (Ky::KyaMeshPrimitive::TriangleIndex{{0, 1, 2}}));
     EXPECT_EQ((*c.triangles)[1], (Ky::KyaMeshPrimitive::TriangleIndex{{2, 1, 3}}));
-    face.triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 5}}});
+    face.triangles =
+        std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 5}}});
     EXPECT_THROW(HLRModel::compactPart(face), HLRError);
 }
 
@@ -404,8 +410,8 @@ TEST(HLRModel, PointsAPartStoresMoreThanOnceAreOneVertex)
     Case const cases[] = {
         {"a sphere whose pole triangles each have their own pole point", HLRTest::uvSphere({100, 0, 15}, 8, 6, 8),
          2 + 5 * 8, 3 * (2 + 5 * 8) - 6},
-        {"a box whose faces store their own corners, the later copies off by noise",
-         HLRTest::facesApart(box, 2, 1e-15), 8, 18},
+        {"a box whose faces store their own corners, the later copies off by noise", HLRTest::facesApart(box, 2, 1e-15),
+         8, 18},
     };
     boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
     for (Case const& c : cases) {

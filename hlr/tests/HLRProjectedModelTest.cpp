@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "HLRScenes.h"
-#include "kyhlr/HLRError.h"
 #include "kyfoundation/WindowsHelpers.h"
+#include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/WindowQueryThreads.h"
 #include "kymodel/KymModel.h"
@@ -35,7 +35,7 @@ TEST(HLRProjectedModel, FacingOfCollinearAndEdgeOnTriangles)
 {
     Polygon3D p;
     p.m_vertices = {ON_3dPoint(0, 0, -2), ON_3dPoint(1, 0, -2), ON_3dPoint(2, 0, -2),  // collinear
-                    ON_3dPoint(0, 1, -2), ON_3dPoint(0, 1, -3),                          // with 0: the plane x = 0
+                    ON_3dPoint(0, 1, -2), ON_3dPoint(0, 1, -3),                        // with 0: the plane x = 0
                     ON_3dPoint(1, 1, -2)};
     p.m_triangles = {{0, 1, 2}, {0, 3, 4}, {0, 1, 5}, {0, 5, 1}};
     HidingRun const run(p, identityOrtho());
@@ -85,7 +85,8 @@ TEST(HLRProjectedModel, NearPlaneCutsTheModelInPerspectiveOnly)
     }
     View const flat{perspective.modelView, ortho(-1, 1, -1, 1, 1, 40), 1.0, 40};
     HidingRun const whole(p, flat);
-    for (HLRProjectedTriangle const& t : whole.projected.triangleData().front()->m_triangles) EXPECT_FALSE(t.isNearClipped());
+    for (HLRProjectedTriangle const& t : whole.projected.triangleData().front()->m_triangles)
+        EXPECT_FALSE(t.isNearClipped());
     for (HLRProjectedTriangleEdge const& e : whole.projected.triangleData().front()->m_edges) EXPECT_TRUE(e.isValid());
 }
 
@@ -99,10 +100,9 @@ void expectSingleEdgeHidingAgrees(HLRProjectedModel& projected, HLRProjectedTria
     auto const position = [](auto const* p, auto const* base) {
         return p ? static_cast<std::uint32_t>(p - base) : HLRProjectedTriangleEdge::NONE;
     };
-    HLRProjectedTriangleEdge fresh(&arrays, position(e.startVertex(), arrays.m_pVertices),
-                                   position(e.endVertex(), arrays.m_pVertices),
-                                   position(e.leftTriangle(), arrays.m_pTriangles),
-                                   position(e.rightTriangle(), arrays.m_pTriangles));
+    HLRProjectedTriangleEdge fresh(
+        &arrays, position(e.startVertex(), arrays.m_pVertices), position(e.endVertex(), arrays.m_pVertices),
+        position(e.leftTriangle(), arrays.m_pTriangles), position(e.rightTriangle(), arrays.m_pTriangles));
     if (e.type() == HLRProjectedTriangleEdge::FREE_EDGE)
         fresh.setTypeAsFreeEdge();
     else
@@ -278,8 +278,8 @@ TEST(HLRProjectedModel, FreeEdgesReachTheirPointsInOrder)
     EXPECT_EQ(projected.edgeCount(), model.triangleData().front().m_edges.size() + 3);
     struct Segment {
         ON_3dPoint from, to;
-    } const segments[] = {{polylines[0][0], polylines[0][1]}, {polylines[0][1], polylines[0][2]},
-                          {polylines[1][0], polylines[1][1]}};
+    } const segments[] = {
+        {polylines[0][0], polylines[0][1]}, {polylines[0][1], polylines[0][2]}, {polylines[1][0], polylines[1][1]}};
     for (std::size_t k = 0; k < 3; ++k) {
         HLRProjectedTriangleEdge const& e = free.m_edges[k];
         EXPECT_EQ(e.type(), HLRProjectedTriangleEdge::FREE_EDGE);
@@ -320,7 +320,8 @@ TEST(HLRProjectedModel, OmpNumThreadsLowersTheWindowQueryTeam)
 {
     int const processors = static_cast<int>(Ky::GetNumberOfProcessors());
     if (processors < 3) GTEST_SKIP() << "needs three processors or more";
-    Polygon3D const p = gridMesh(60, -2.0, 4.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
+    Polygon3D const p =
+        gridMesh(60, -2.0, 4.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
     View const view = orthographicView(kFromAbove);
     char const* before = std::getenv("OMP_NUM_THREADS");
     std::string const saved = before ? before : "";
@@ -333,8 +334,10 @@ TEST(HLRProjectedModel, OmpNumThreadsLowersTheWindowQueryTeam)
     };
     Case const cases[] = {{nullptr, processors - 1}, {"2", 1}, {"1", 0}, {"1000", processors - 1}};
     for (Case const& c : cases) {
-        if (c.value) ::setenv("OMP_NUM_THREADS", c.value, 1);
-        else ::unsetenv("OMP_NUM_THREADS");
+        if (c.value)
+            ::setenv("OMP_NUM_THREADS", c.value, 1);
+        else
+            ::unsetenv("OMP_NUM_THREADS");
         g_windowQueryStarts = 0;
         HLRModel model;
         model.build(p);
@@ -345,6 +348,8 @@ TEST(HLRProjectedModel, OmpNumThreadsLowersTheWindowQueryTeam)
         EXPECT_EQ(g_windowQueryStarts.load(), c.starts) << "OMP_NUM_THREADS=" << (c.value ? c.value : "(unset)");
     }
     starter = savedStarter;
-    if (before) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
-    else ::unsetenv("OMP_NUM_THREADS");
+    if (before)
+        ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+    else
+        ::unsetenv("OMP_NUM_THREADS");
 }

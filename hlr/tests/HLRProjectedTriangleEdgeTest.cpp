@@ -237,11 +237,16 @@ TEST(HLRProjectedTriangleEdge, BoundaryKinds)
         std::uint32_t left, right;
         int kind;
     } const rows[] = {
-        {none, f, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT}, {none, b, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
-        {none, d, E::BOUNDARY_EDGE},                       {f, none, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
-        {b, none, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT}, {d, none, E::BOUNDARY_EDGE},
-        {d, f, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},    {d, b, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
-        {f, d, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},     {b, d, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
+        {none, f, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
+        {none, b, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {none, d, E::BOUNDARY_EDGE},
+        {f, none, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {b, none, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
+        {d, none, E::BOUNDARY_EDGE},
+        {d, f, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
+        {d, b, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {f, d, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {b, d, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
         {d, d, E::BOUNDARY_EDGE},
     };
     for (Row const& r : rows) {

@@ -13,7 +13,8 @@ using namespace KyHLR;
 TEST(HLRRecords, ProjectorCriteriaDefaults)
 {
     ProjectorCriteria const c;
-    EXPECT_FALSE(c.m_bSilhouette || c.m_bConcaveSharpEdge || c.m_bConvexSharpEdge || c.m_bHiddenLine || c.m_bPerFaceMesh);
+    EXPECT_FALSE(c.m_bSilhouette || c.m_bConcaveSharpEdge || c.m_bConvexSharpEdge || c.m_bHiddenLine ||
+                 c.m_bPerFaceMesh);
     EXPECT_EQ(c.m_dSharpEdgeAngle, 135.0);
     Polygon3D const p;
     EXPECT_TRUE(p.m_vertices.empty() && p.m_triangles.empty());

@@ -28,7 +28,7 @@ inline void addBox(Polygon3D& poly, std::array<double, 3> lo, std::array<double,
 
 // A cylinder of radius r along z over [z0, z1], n sides starting at angle phase, capped.
 inline void addCylinder(Polygon3D& p, double cx, double cy, double r, int n, double z0 = 0.0, double z1 = 1.0,
-                 double phase = 0.0)
+                        double phase = 0.0)
 {
     auto const base = static_cast<std::int32_t>(p.m_vertices.size());
     for (int k = 0; k < n; ++k) {
@@ -56,18 +56,18 @@ inline std::vector<Polygon3D> solidsInEachOther(Overlap which)
 {
     std::vector<Polygon3D> out(2);
     switch (which) {
-    case Overlap::BarThroughPlate:
-        addBox(out[0], {-0.5, -0.5, 0.4}, {1.5, 1.5, 0.6});
-        addBox(out[1], {0.35, 0.3, -0.6}, {0.65, 0.65, 1.4});
-        break;
-    case Overlap::TwoBoxes:
-        addBox(out[0], {0, 0, 0}, {1, 1, 1});
-        addBox(out[1], {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
-        break;
-    case Overlap::CylinderIntoBlock:
-        addBox(out[0], {-0.2, 0, 0}, {1.2, 1, 0.8});
-        addCylinder(out[1], 0.5, 0.5, 0.3, 24, 0.4, 1.6);
-        break;
+        case Overlap::BarThroughPlate:
+            addBox(out[0], {-0.5, -0.5, 0.4}, {1.5, 1.5, 0.6});
+            addBox(out[1], {0.35, 0.3, -0.6}, {0.65, 0.65, 1.4});
+            break;
+        case Overlap::TwoBoxes:
+            addBox(out[0], {0, 0, 0}, {1, 1, 1});
+            addBox(out[1], {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
+            break;
+        case Overlap::CylinderIntoBlock:
+            addBox(out[0], {-0.2, 0, 0}, {1.2, 1, 0.8});
+            addCylinder(out[1], 0.5, 0.5, 0.3, 24, 0.4, 1.6);
+            break;
     }
     return out;
 }
@@ -145,14 +145,21 @@ struct Vec3 {
     Vec3 operator+(Vec3 const& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vec3 operator*(double s) const { return {x * s, y * s, z * s}; }
 };
-inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline double dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 inline Vec3 toView(View const& v, Vec3 p)
 {
     double r[3];
     for (int i = 0; i < 3; ++i)
-        r[i] = v.modelView.at(i, 0) * p.x + v.modelView.at(i, 1) * p.y + v.modelView.at(i, 2) * p.z + v.modelView.at(i, 3);
+        r[i] =
+            v.modelView.at(i, 0) * p.x + v.modelView.at(i, 1) * p.y + v.modelView.at(i, 2) * p.z + v.modelView.at(i, 3);
     return {r[0], r[1], r[2]};
 }
 
@@ -198,7 +205,8 @@ inline boost::intrusive_ptr<Ky::KyaMesh> meshOf(Polygon3D const& p)
     mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(p.m_vertices));
     auto triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>();
     for (auto const& t : p.m_triangles)
-        triangles->push_back({{static_cast<std::size_t>(t[0]), static_cast<std::size_t>(t[1]), static_cast<std::size_t>(t[2])}});
+        triangles->push_back(
+            {{static_cast<std::size_t>(t[0]), static_cast<std::size_t>(t[1]), static_cast<std::size_t>(t[2])}});
     mesh->SetVertexIndexArray(triangles);
     return mesh;
 }

@@ -57,9 +57,8 @@ TEST_P(EdgePieces, AlternateVisibleAndHidden)
     std::vector<HLRShortStroke const*> all;
     for (auto const& s : g.m_freeEdgeStrokes) all.push_back(&s);
     for (auto const& s : g.m_hiddenFreeEdgeStrokes) all.push_back(&s);
-    std::sort(all.begin(), all.end(), [](auto* x, auto* y) {
-        return x->startEnd()->position().x() < y->startEnd()->position().x();
-    });
+    std::sort(all.begin(), all.end(),
+              [](auto* x, auto* y) { return x->startEnd()->position().x() < y->startEnd()->position().x(); });
     for (auto* s : all) seen.push_back(s->kind() & K::VISIBLE_EDGE);
     EXPECT_EQ(seen, GetParam().visibleSequence);
     EXPECT_EQ(g.m_ends.size(), GetParam().ends);
@@ -67,7 +66,8 @@ TEST_P(EdgePieces, AlternateVisibleAndHidden)
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, EdgePieces,
-                         ::testing::Values(IntervalCase{{}, {true}, 2}, IntervalCase{{{0.3, 0.6}}, {true, false, true}, 4},
+                         ::testing::Values(IntervalCase{{}, {true}, 2},
+                                           IntervalCase{{{0.3, 0.6}}, {true, false, true}, 4},
                                            IntervalCase{{{0.0, 0.5}}, {false, true}, 3},
                                            IntervalCase{{{0.5, 1.0}}, {true, false}, 3},
                                            IntervalCase{{{0.0, 1.0}}, {false}, 2},

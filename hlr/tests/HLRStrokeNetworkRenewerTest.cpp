@@ -22,8 +22,10 @@ std::deque<HLRShortStrokeEnd> makeEnds(int n, std::mt19937& rng)
     std::uniform_int_distribution<int> lattice(-20, 20);
     std::deque<HLRShortStrokeEnd> ends;
     for (int i = 0; i < n; ++i) {
-        if (i % 3 == 0) ends.emplace_back(HLRVector2D(lattice(rng) * 0.05, lattice(rng) * 0.05));
-        else ends.emplace_back(HLRVector2D(u(rng), u(rng)));
+        if (i % 3 == 0)
+            ends.emplace_back(HLRVector2D(lattice(rng) * 0.05, lattice(rng) * 0.05));
+        else
+            ends.emplace_back(HLRVector2D(u(rng), u(rng)));
     }
     return ends;
 }
@@ -65,8 +67,10 @@ TEST(HLRStrokeNetworkRenewer, EndsNearAStrokeAreTheLinkedEndsStrictlyInsideItsBo
         std::vector<HLRShortStrokeEnd*> expected;
         for (HLRShortStrokeEnd* e : linked) {
             double const x = e->position().x(), y = e->position().y();
-            if (x > x0 && x < x1 && y > y0 && y < y1) expected.push_back(e);
-            else if (x >= x0 && x <= x1 && y >= y0 && y <= y1) ++withFaceEnds;
+            if (x > x0 && x < x1 && y > y0 && y < y1)
+                expected.push_back(e);
+            else if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                ++withFaceEnds;
         }
         HLRStrokeNetworkRenewer::Candidates got;
         renewer.strokeEndsNear(s, got);

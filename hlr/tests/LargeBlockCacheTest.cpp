@@ -29,9 +29,15 @@ namespace {
 constexpr std::size_t MiB = std::size_t(1) << 20;
 using Bytes = LargeVector<std::uint8_t>;
 
-Bytes filled(std::size_t bytes, std::uint8_t value) { return Bytes(bytes, value); }
+Bytes filled(std::size_t bytes, std::uint8_t value)
+{
+    return Bytes(bytes, value);
+}
 
-void release(Bytes& v) { Bytes().swap(v); }
+void release(Bytes& v)
+{
+    Bytes().swap(v);
+}
 
 bool holds(Bytes const& v, std::uint8_t value)
 {
@@ -52,7 +58,10 @@ void expectNothingKept()
 
 }  // namespace
 
-TEST(LargeBlockCache, KeepsNothingOutsideARequest) { expectNothingKept(); }
+TEST(LargeBlockCache, KeepsNothingOutsideARequest)
+{
+    expectNothingKept();
+}
 
 TEST(LargeBlockCache, AFreedBlockServesOneLaterAllocationOnly)
 {
@@ -107,7 +116,7 @@ TEST(LargeBlockCache, AKeptBlockIsCutIntoPiecesOfOneOwnerEach)
     EXPECT_TRUE(holds(b, 2));
     EXPECT_TRUE(holds(c, 3));
 #if defined(__SANITIZE_ADDRESS__)
-    EXPECT_TRUE(__asan_address_is_poisoned(base + 5 * MiB));  // past b's end, inside its piece
+    EXPECT_TRUE(__asan_address_is_poisoned(base + 5 * MiB));   // past b's end, inside its piece
     EXPECT_TRUE(__asan_address_is_poisoned(base + 14 * MiB));  // still kept
 #endif
     release(b);  // kept again, beside the rest
@@ -117,7 +126,8 @@ TEST(LargeBlockCache, AKeptBlockIsCutIntoPiecesOfOneOwnerEach)
     EXPECT_EQ(d.data(), base + 14 * MiB);
     EXPECT_EQ(e.data(), base);
     EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
-    for (auto const& [v, value] : {std::pair{&c, 3}, {&d, 4}, {&e, 5}}) EXPECT_TRUE(holds(*v, static_cast<std::uint8_t>(value)));
+    for (auto const& [v, value] : {std::pair{&c, 3}, {&d, 4}, {&e, 5}})
+        EXPECT_TRUE(holds(*v, static_cast<std::uint8_t>(value)));
 }
 
 TEST(LargeBlockCache, HandsEverythingBackWhenTheRequestEnds)
@@ -185,8 +195,10 @@ TEST(LargeBlockCache, KeepingNeverRaisesTheRequestsPeak)
         LargeBlockRequest const request;
         std::vector<Bytes> blocks;
         for (double step : c.steps) {
-            if (step > 0) blocks.push_back(filled(static_cast<std::size_t>(step * MiB), 1));
-            else release(blocks[static_cast<std::size_t>(-step) - 1]);
+            if (step > 0)
+                blocks.push_back(filled(static_cast<std::size_t>(step * MiB), 1));
+            else
+                release(blocks[static_cast<std::size_t>(-step) - 1]);
         }
         EXPECT_EQ(LargeBlockCache::keptBytes(), static_cast<std::size_t>(c.keptAfter * MiB));
         EXPECT_TRUE(holds(blocks.back(), 1));

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <mutex>
 #include <random>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -42,7 +42,10 @@ struct Collect : WindowQuery::Traverser<Traits> {
 };
 
 // Cell coordinates into a code, as the coding frame would make them.
-std::uint32_t code(int x, int y) { return (static_cast<std::uint32_t>(x) * 2048u + static_cast<std::uint32_t>(y)) * 1024u; }
+std::uint32_t code(int x, int y)
+{
+    return (static_cast<std::uint32_t>(x) * 2048u + static_cast<std::uint32_t>(y)) * 1024u;
+}
 
 Box box(int x0, int y0, int x1, int y1)
 {
@@ -62,7 +65,10 @@ struct WideTraits : HLRWindowQueryTraits {
     }
 };
 
-std::uint32_t wideCode(int x, int y) { return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint16_t>(x); }
+std::uint32_t wideCode(int x, int y)
+{
+    return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint16_t>(x);
+}
 
 template <class T = Traits>
 bool overlapsOnBothAxes(Box const& a, Box const& w)
@@ -131,7 +137,8 @@ bool foundAlone(Box const& b, Box const& w, bool covering)
         int const lo = T::key(b.m_box2D.m_minCode, axis), hi = T::key(b.m_box2D.m_maxCode, axis);
         int const wlo = T::key(w.m_box2D.m_minCode, axis), whi = T::key(w.m_box2D.m_maxCode, axis);
         int const sum = wlo + whi, centre = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
-        bool const found = covering ? lo < hi && lo <= centre && centre <= hi : (wlo <= lo && lo <= whi) || (wlo <= hi && hi <= whi);
+        bool const found =
+            covering ? lo < hi && lo <= centre && centre <= hi : (wlo <= lo && lo <= whi) || (wlo <= hi && hi <= whi);
         if (!found) return false;
     }
     return true;
@@ -139,8 +146,8 @@ bool foundAlone(Box const& b, Box const& w, bool covering)
 
 // Every window's answer to each query alone against brute force.
 template <class T = Traits>
-void expectEachQueryAlone(WindowQuery::RootTree<T> const& tree, std::vector<Box> const& windows, std::vector<Box>& boxes,
-                          char const* what)
+void expectEachQueryAlone(WindowQuery::RootTree<T> const& tree, std::vector<Box> const& windows,
+                          std::vector<Box>& boxes, char const* what)
 {
     struct Found : WindowQuery::Traverser<T> {
         bool visit(typename WindowQuery::Traverser<T>::Slot s) override
@@ -221,10 +228,10 @@ TEST(WindowQuery, CanonicalNodesAreTheLargestWithinEachSpan)
         bool wideNodes;
         char const* what;
     };
-    for (Case const c : {Case{1, 1, 0, false, "one point"}, Case{2, 3, 3, false, "three keys"},
-                         Case{300, 7, 7, false, "seven keys"}, Case{3000, 1000, 40, false, "short spans"},
-                         Case{3000, 1001, 1001, false, "any spans"}, Case{90000, 40000, 30, true, "wide nodes"},
-                         Case{20000, 60000, 60000, true, "wide nodes, any spans"}}) {
+    for (Case const c :
+         {Case{1, 1, 0, false, "one point"}, Case{2, 3, 3, false, "three keys"}, Case{300, 7, 7, false, "seven keys"},
+          Case{3000, 1000, 40, false, "short spans"}, Case{3000, 1001, 1001, false, "any spans"},
+          Case{90000, 40000, 30, true, "wide nodes"}, Case{20000, 60000, 60000, true, "wide nodes, any spans"}}) {
         std::mt19937 rng(c.elements);
         std::uniform_int_distribution<int> at(-c.keys / 2, c.keys - c.keys / 2 - 1), length(0, c.longest);
         std::vector<WindowQuery::Imple::KeyInterval> intervals;
@@ -232,9 +239,12 @@ TEST(WindowQuery, CanonicalNodesAreTheLargestWithinEachSpan)
             int const lo = at(rng), hi = std::min(lo + length(rng), c.keys - c.keys / 2 - 1);
             intervals.push_back({static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)});
         }
-        intervals.push_back({static_cast<std::int16_t>(c.keys / 4), static_cast<std::int16_t>(-c.keys / 4)});  // upside down
-        if (c.wideNodes) expectCanonicalNodesAsByDescent<std::uint32_t>(intervals, c.what);
-        else expectCanonicalNodesAsByDescent<std::uint16_t>(intervals, c.what);
+        intervals.push_back(
+            {static_cast<std::int16_t>(c.keys / 4), static_cast<std::int16_t>(-c.keys / 4)});  // upside down
+        if (c.wideNodes)
+            expectCanonicalNodesAsByDescent<std::uint32_t>(intervals, c.what);
+        else
+            expectCanonicalNodesAsByDescent<std::uint16_t>(intervals, c.what);
     }
 }
 
@@ -245,9 +255,9 @@ TEST(WindowQuery, EachQueryAloneMatchesBruteForce)
     std::vector<Box> boxes = randomBoxes(rng, 5000, 30);
     for (int k = 0; k < 100; ++k) boxes.push_back(box(5 * k, 3 * k, 5 * k, 3 * k + 40));  // one column wide
     std::vector<Box> windows = randomBoxes(rng, 150, 50);
-    for (Box const& b : std::vector<Box>(boxes.begin(), boxes.begin() + 150)) windows.push_back(box(
-        Traits::key(b.m_box2D.m_minCode, 0), Traits::key(b.m_box2D.m_minCode, 1), Traits::key(b.m_box2D.m_minCode, 0),
-        Traits::key(b.m_box2D.m_minCode, 1)));
+    for (Box const& b : std::vector<Box>(boxes.begin(), boxes.begin() + 150))
+        windows.push_back(box(Traits::key(b.m_box2D.m_minCode, 0), Traits::key(b.m_box2D.m_minCode, 1),
+                              Traits::key(b.m_box2D.m_minCode, 0), Traits::key(b.m_box2D.m_minCode, 1)));
     Tree tree;
     tree.build(pointers(boxes), 4);
     expectEachQueryAlone(tree, windows, boxes, "random boxes");
@@ -338,8 +348,8 @@ TEST(WindowQuery, ArenaFillsTheRestOfAnEarlierBlockBeforeMappingAnother)
 {
     WindowQuery::Imple::Arena arena;
     std::size_t const mib = std::size_t(1) << 20;
-    auto const first = arena.allocate<std::byte>(6 * mib);   // a block of 8 MiB, 2 left
-    auto const second = arena.allocate<std::byte>(7 * mib);  // too large for that rest: a second block
+    auto const first = arena.allocate<std::byte>(6 * mib);        // a block of 8 MiB, 2 left
+    auto const second = arena.allocate<std::byte>(7 * mib);       // too large for that rest: a second block
     auto const third = arena.allocate<std::byte>(mib + mib / 2);  // fits the first block's rest only
     auto const fourth = arena.allocate<std::byte>(3 * mib / 4);   // beyond the first block's rest, in the second's
     EXPECT_EQ(third.data(), first.data() + first.size());
@@ -360,7 +370,7 @@ TEST(WindowQuery, EmptyTreeAndEdgeCases)
     EXPECT_TRUE(empty.windowQuery(box(0, 0, 1019, 1019), c));
     EXPECT_TRUE(c.found.empty());
 
-    std::vector<Box> boxes = {box(10, 5, 20, 5),    // within one cell row
+    std::vector<Box> boxes = {box(10, 5, 20, 5),      // within one cell row
                               box(0, 0, 1000, 1000),  // encloses the window
                               box(30, 30, 40, 40),    // shares column 40 with the window
                               box(200, 200, 300, 300)};
@@ -471,9 +481,10 @@ TEST(WindowQuery, ThreadTeamRunsEachGrantedMemberOnceAndPassesOnAnError)
     // The calling thread and one new thread per granted request; the slots come back.
     EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2}));
     EXPECT_EQ(m.availableThreads(), 2);
-    EXPECT_THROW(m.runTeam(2, [](int member) {
-        if (member == 2) throw std::runtime_error("member failed");
-    }),
+    EXPECT_THROW(m.runTeam(2,
+                           [](int member) {
+                               if (member == 2) throw std::runtime_error("member failed");
+                           }),
                  std::runtime_error);
     EXPECT_EQ(m.availableThreads(), 2);
 }
@@ -517,7 +528,7 @@ TEST(WindowQuery, BoxWithItsMaximumBelowItsMinimumDoesNotBreakTheBuild)
 {
     std::mt19937 rng(11);
     std::vector<Box> boxes = randomBoxes(rng, 600, 30);  // enough to sort by counting
-    boxes.push_back(box(1023, 2040, 100, 20));  // its minimum beyond every other maximum on both axes
+    boxes.push_back(box(1023, 2040, 100, 20));           // its minimum beyond every other maximum on both axes
     Tree tree;
     tree.build(pointers(boxes), 0);
     Collect c;

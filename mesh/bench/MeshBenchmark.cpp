@@ -108,6 +108,10 @@ BENCHMARK(BM_MergeSameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteUnusedVertices)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateNormalPerVertex)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshNormals)->ArgNames({"side", "threads"})->ArgsProduct({{4, 16, 50, 160, 500}, {1, 8}})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshNormals)
+    ->ArgNames({"side", "threads"})
+    ->ArgsProduct({{4, 16, 50, 160, 500}, {1, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

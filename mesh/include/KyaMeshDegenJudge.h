@@ -32,7 +32,10 @@ public:
     size_t GetTriangleCount() const { return m_newIndices.size(); }
 
 private:
-    bool IsRemoved(size_t nTriangle) const { return nTriangle < m_newIndices.size() && m_newIndices[nTriangle] == kRemoved; }
+    bool IsRemoved(size_t nTriangle) const
+    {
+        return nTriangle < m_newIndices.size() && m_newIndices[nTriangle] == kRemoved;
+    }
 
     EMode m_eMode = Judge;
     std::vector<std::uint32_t> m_newIndices;

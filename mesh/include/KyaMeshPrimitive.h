@@ -60,21 +60,42 @@ public:
     virtual bool IsColorPerVertex() const;
     virtual bool IsEmpty() const;
 
-#define KY_MESH_ARRAY_ACCESSORS(Name, Type, member)                                      \
-    virtual void Set##Name(std::shared_ptr<Type> p) { member = std::move(p); }           \
-    virtual std::shared_ptr<const Type> Get##Name() const { return member; }             \
-    virtual std::shared_ptr<Type> GetModifiable##Name() { return member; }
+#define KY_MESH_ARRAY_ACCESSORS(Name, Type, member)       \
+    virtual void Set##Name(std::shared_ptr<Type> p)       \
+    {                                                     \
+        member = std::move(p);                            \
+    }                                                     \
+    virtual std::shared_ptr<const Type> Get##Name() const \
+    {                                                     \
+        return member;                                    \
+    }                                                     \
+    virtual std::shared_ptr<Type> GetModifiable##Name()   \
+    {                                                     \
+        return member;                                    \
+    }
     KY_MESH_ARRAY_ACCESSORS(VertexArray, VertexArray, m_pVertexArray)
     KY_MESH_ARRAY_ACCESSORS(NormalArray, NormalArray, m_pNormalArray)
     KY_MESH_ARRAY_ACCESSORS(ColorArray, ColorArray, m_pColorArray)
     // Per-corner normal indices equal to the triangles may be held once: the triangle array is then a view of the
     // normal index array's storage (see SharesTrianglesWithNormalIndices). Handing out either for change parts them
     // first, so that a change to one never reaches the other.
-    virtual void SetVertexIndexArray(std::shared_ptr<TriangleArray> p) { m_pVertexIndexArray = std::move(p); }
-    virtual std::shared_ptr<const TriangleArray> GetVertexIndexArray() const { return m_pVertexIndexArray; }
+    virtual void SetVertexIndexArray(std::shared_ptr<TriangleArray> p)
+    {
+        m_pVertexIndexArray = std::move(p);
+    }
+    virtual std::shared_ptr<const TriangleArray> GetVertexIndexArray() const
+    {
+        return m_pVertexIndexArray;
+    }
     virtual std::shared_ptr<TriangleArray> GetModifiableVertexIndexArray();
-    virtual void SetNormalIndexArray(std::shared_ptr<IndexArray> p) { m_pNormalIndexArray = std::move(p); }
-    virtual std::shared_ptr<const IndexArray> GetNormalIndexArray() const { return m_pNormalIndexArray; }
+    virtual void SetNormalIndexArray(std::shared_ptr<IndexArray> p)
+    {
+        m_pNormalIndexArray = std::move(p);
+    }
+    virtual std::shared_ptr<const IndexArray> GetNormalIndexArray() const
+    {
+        return m_pNormalIndexArray;
+    }
     virtual std::shared_ptr<IndexArray> GetModifiableNormalIndexArray();
     KY_MESH_ARRAY_ACCESSORS(ColorIndexArray, IndexArray, m_pColorIndexArray)
     KY_MESH_ARRAY_ACCESSORS(TextureUVIndexArray, TriangleArray, m_pTextureUVIndexArray)
@@ -88,8 +109,14 @@ public:
         TriangleArray triangles);
     bool SharesTrianglesWithNormalIndices() const;
 
-    virtual double GetCreaseAngle() const { return m_dCreaseAngle; }
-    virtual void SetCreaseAngle(double dAngle) { m_dCreaseAngle = dAngle; }
+    virtual double GetCreaseAngle() const
+    {
+        return m_dCreaseAngle;
+    }
+    virtual void SetCreaseAngle(double dAngle)
+    {
+        m_dCreaseAngle = dAngle;
+    }
 
     virtual bool CreateNormalPerTriangle();
     virtual bool CreateNormalPerVertex();
@@ -97,8 +124,7 @@ public:
 
     virtual bool SetDataAsBox(const ON_BoundingBox& box);
     virtual bool SetDataAsCone(const ON_3dPoint& first, const ON_3dPoint& second, double dRadius, size_t nDivision);
-    virtual bool SetDataAsCylinder(const ON_3dPoint& first, const ON_3dPoint& second, double dRadius,
-                                   size_t nDivision);
+    virtual bool SetDataAsCylinder(const ON_3dPoint& first, const ON_3dPoint& second, double dRadius, size_t nDivision);
 
     virtual void MergeSameData();
     virtual size_t DeleteFacetFaces(const std::vector<size_t>& triangles);
@@ -130,8 +156,14 @@ public:
                       std::vector<std::vector<int>>* colorReport);
     void ReverseFaces(bool bReverseNormals);
 
-    static VertexNormalWeightType GetVertexNormalWeightType() { return s_eVertexNormalWeightType; }
-    static void SetVertexNormalWeightType(VertexNormalWeightType eType) { s_eVertexNormalWeightType = eType; }
+    static VertexNormalWeightType GetVertexNormalWeightType()
+    {
+        return s_eVertexNormalWeightType;
+    }
+    static void SetVertexNormalWeightType(VertexNormalWeightType eType)
+    {
+        s_eVertexNormalWeightType = eType;
+    }
 
 protected:
     // Gives the normal indices a storage of their own when they share the triangles'.
@@ -141,8 +173,14 @@ private:
     void ResetForGenerator(bool bPerCornerNormals);
     void AddRef() const;
     void Release() const;
-    friend void intrusive_ptr_add_ref(const KyaMeshPrimitive* p) { p->AddRef(); }
-    friend void intrusive_ptr_release(const KyaMeshPrimitive* p) { p->Release(); }
+    friend void intrusive_ptr_add_ref(const KyaMeshPrimitive* p)
+    {
+        p->AddRef();
+    }
+    friend void intrusive_ptr_release(const KyaMeshPrimitive* p)
+    {
+        p->Release();
+    }
 
 protected:
     double m_dCreaseAngle = 0.0;
@@ -175,8 +213,14 @@ protected:
     void Serialize(CArchive& ar) override;
     boost::intrusive_ptr<KyaMeshPrimitive> OnDuplicate(KyuDuplicateMap& map) const override;
 
-    friend void intrusive_ptr_add_ref(const KyaMesh* p) { intrusive_ptr_add_ref(static_cast<const KyaMeshPrimitive*>(p)); }
-    friend void intrusive_ptr_release(const KyaMesh* p) { intrusive_ptr_release(static_cast<const KyaMeshPrimitive*>(p)); }
+    friend void intrusive_ptr_add_ref(const KyaMesh* p)
+    {
+        intrusive_ptr_add_ref(static_cast<const KyaMeshPrimitive*>(p));
+    }
+    friend void intrusive_ptr_release(const KyaMesh* p)
+    {
+        intrusive_ptr_release(static_cast<const KyaMeshPrimitive*>(p));
+    }
 };
 
 KY_MESH_API CArchive& operator>>(CArchive& ar, KyaMeshPrimitive*& pMesh);

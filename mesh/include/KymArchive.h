@@ -69,7 +69,6 @@ protected:
 private:
     void EndLoad();
 
-
     std::uint32_t m_nObjectSchemaCache = 0xFFFFFFFFu;
     std::map<const void*, std::uint64_t> m_storeTable;
     std::map<std::uint64_t, std::shared_ptr<void>> m_loadTable;
@@ -85,7 +84,10 @@ private:
 
 // Every model object's Serialize receives the document archive as a CArchive; handing it any
 // other archive is not supported.
-inline KymArchive& AsKymArchive(CArchive& ar) { return static_cast<KymArchive&>(ar); }
+inline KymArchive& AsKymArchive(CArchive& ar)
+{
+    return static_cast<KymArchive&>(ar);
+}
 
 // How many bytes the archive's file holds beyond its position: a bound for counts read from it.
 KY_MESH_API ULONGLONG GetBytesLeftInFile(CArchive& ar);

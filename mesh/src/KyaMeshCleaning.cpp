@@ -88,7 +88,8 @@ namespace {
 constexpr size_t kParallelCompactTriangles = 32768;
 
 // Drops the vertices no triangle of `triangleArrays` uses and renumbers the triangles.
-void CompactVertices(KyaMeshPrimitive::VertexArray& vertices, const std::vector<KyaMeshPrimitive::TriangleArray*>& triangleArrays)
+void CompactVertices(KyaMeshPrimitive::VertexArray& vertices,
+                     const std::vector<KyaMeshPrimitive::TriangleArray*>& triangleArrays)
 {
     const std::int64_t vertexCount = static_cast<std::int64_t>(vertices.size());
     std::vector<std::uint32_t> flags(vertices.size(), 1);

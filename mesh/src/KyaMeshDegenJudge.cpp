@@ -68,7 +68,8 @@ bool KyaMeshDegenJudge::operator()(KyaMeshPrimitive::MeshVertex& vertex)
         const std::uint32_t renumbered = t < m_newIndices.size() ? m_newIndices[t] : kRemoved;
         t = renumbered == kRemoved ? kGone : renumbered;
     }
-    vertex.m_indices.erase(std::remove(vertex.m_indices.begin(), vertex.m_indices.end(), kGone), vertex.m_indices.end());
+    vertex.m_indices.erase(std::remove(vertex.m_indices.begin(), vertex.m_indices.end(), kGone),
+                           vertex.m_indices.end());
     const bool repeats = static_cast<std::int64_t>(vertex.m_nIndex) == static_cast<std::int64_t>(m_nPrevVertex);
     m_nPrevVertex = static_cast<std::int32_t>(static_cast<std::uint32_t>(vertex.m_nIndex));
     return repeats;

@@ -9,7 +9,10 @@ using IndexArray = KyaMeshPrimitive::IndexArray;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-TriangleIndex Tri(size_t a, size_t b, size_t c) { return TriangleIndex{{a, b, c}}; }
+TriangleIndex Tri(size_t a, size_t b, size_t c)
+{
+    return TriangleIndex{{a, b, c}};
+}
 
 }  // namespace
 
@@ -71,7 +74,10 @@ RevolvedFrame MakeFrame(const ON_3dPoint& first, const ON_3dPoint& second)
     return f;
 }
 
-double SampleAngle(size_t i, size_t n) { return static_cast<double>(i) * kTwoPi / static_cast<double>(n); }
+double SampleAngle(size_t i, size_t n)
+{
+    return static_cast<double>(i) * kTwoPi / static_cast<double>(n);
+}
 
 }  // namespace
 

@@ -9,7 +9,10 @@ using namespace MeshIndexing;
 
 namespace {
 
-[[noreturn]] void ThrowSubscript() { throw std::out_of_range("invalid vector subscript"); }
+[[noreturn]] void ThrowSubscript()
+{
+    throw std::out_of_range("invalid vector subscript");
+}
 
 // Groups the values an index array refers to, in key order. Each distinct index is taken once, in
 // the order it is first met; sorting by key, ties by that order, puts equal values side by side

@@ -46,7 +46,6 @@ double CornerAngle(const VertexArray& p, const TriangleIndex& t, size_t k)
     return std::acos(x);
 }
 
-
 // The box of the corners is the box of the vertices they use; marking those takes a byte per vertex in one pass over
 // the triangles, far cheaper than reading each corner's point. It is taken only where it gives the corner loop's
 // result bit for bit: every corner in range, every used coordinate finite and small enough that the corner loop's

@@ -1,6 +1,6 @@
+#include "KyaMeshPrimitive.h"
 #include "KymArchive.h"
 #include "KymArchiveOperators.h"
-#include "KyaMeshPrimitive.h"
 
 namespace Ky {
 
@@ -11,11 +11,26 @@ using IndexArray = KyaMeshPrimitive::IndexArray;
 
 // Element encodings of the stored arrays. Points and vectors are three raw doubles, indices raw
 // 64-bit values; colours and 2D points are written by openNURBS.
-void StoreElement(KymArchive& ar, const ON_3dPoint& p) { ar << p.x << p.y << p.z; }
-void LoadElement(KymArchive& ar, ON_3dPoint& p) { ar >> p.x >> p.y >> p.z; }
-void StoreElement(KymArchive& ar, const ON_3dVector& v) { ar << v.x << v.y << v.z; }
-void LoadElement(KymArchive& ar, ON_3dVector& v) { ar >> v.x >> v.y >> v.z; }
-void StoreElement(KymArchive& ar, const size_t& i) { ar << static_cast<ULONGLONG>(i); }
+void StoreElement(KymArchive& ar, const ON_3dPoint& p)
+{
+    ar << p.x << p.y << p.z;
+}
+void LoadElement(KymArchive& ar, ON_3dPoint& p)
+{
+    ar >> p.x >> p.y >> p.z;
+}
+void StoreElement(KymArchive& ar, const ON_3dVector& v)
+{
+    ar << v.x << v.y << v.z;
+}
+void LoadElement(KymArchive& ar, ON_3dVector& v)
+{
+    ar >> v.x >> v.y >> v.z;
+}
+void StoreElement(KymArchive& ar, const size_t& i)
+{
+    ar << static_cast<ULONGLONG>(i);
+}
 void LoadElement(KymArchive& ar, size_t& i)
 {
     ULONGLONG v = 0;
@@ -30,10 +45,22 @@ void LoadElement(KymArchive& ar, TriangleIndex& t)
 {
     for (size_t& i : t.index) LoadElement(ar, i);
 }
-void StoreElement(KymArchive& ar, const ON_Color& c) { ar << c; }
-void LoadElement(KymArchive& ar, ON_Color& c) { ar >> c; }
-void StoreElement(KymArchive& ar, const ON_2dPoint& p) { ar << p; }
-void LoadElement(KymArchive& ar, ON_2dPoint& p) { ar >> p; }
+void StoreElement(KymArchive& ar, const ON_Color& c)
+{
+    ar << c;
+}
+void LoadElement(KymArchive& ar, ON_Color& c)
+{
+    ar >> c;
+}
+void StoreElement(KymArchive& ar, const ON_2dPoint& p)
+{
+    ar << p;
+}
+void LoadElement(KymArchive& ar, ON_2dPoint& p)
+{
+    ar >> p;
+}
 
 // The fewest bytes one element takes in the stream, to bound reservations by the file.
 template <class T>
@@ -67,9 +94,15 @@ void LoadVector(KymArchive& ar, std::vector<T>& v)
 
 struct VectorCodec {
     template <class T>
-    static void Store(KymArchive& ar, const std::vector<T>& v) { StoreVector(ar, v); }
+    static void Store(KymArchive& ar, const std::vector<T>& v)
+    {
+        StoreVector(ar, v);
+    }
     template <class T>
-    static void Load(KymArchive& ar, std::vector<T>& v) { LoadVector(ar, v); }
+    static void Load(KymArchive& ar, std::vector<T>& v)
+    {
+        LoadVector(ar, v);
+    }
 };
 
 // Form byte 1: per triangle; 0: per corner. Any other byte read means per triangle.

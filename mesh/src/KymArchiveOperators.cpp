@@ -1,8 +1,8 @@
 #include "KymArchiveOperators.h"
 
 #include "KymArchive.h"
-#include "kywin32/Utf16.h"
 #include "KymOpenNurbsBinaryArchive.h"
+#include "kywin32/Utf16.h"
 
 namespace Ky {
 
@@ -41,20 +41,21 @@ CArchive& WithOpenNurbs(CArchive& ar, Call&& call)
         KymOpenNurbsBinaryArchive on(ar);
         ok = call(on);
     }
-    if (!ok) AfxThrowArchiveException(ar.IsLoading() ? CArchiveException::badSchema : CArchiveException::genericException);
+    if (!ok)
+        AfxThrowArchiveException(ar.IsLoading() ? CArchiveException::badSchema : CArchiveException::genericException);
     return ar;
 }
 
 }  // namespace
 
-#define KY_OPENNURBS_VALUE_OPERATORS(Type, WriteFn, ReadFn)                                              \
-    CArchive& operator<<(CArchive& ar, const Type& v)                                                    \
-    {                                                                                                    \
-        return WithOpenNurbs(ar, [&](ON_BinaryArchive& on) { return on.WriteFn(v); });                   \
-    }                                                                                                    \
-    CArchive& operator>>(CArchive& ar, Type& v)                                                          \
-    {                                                                                                    \
-        return WithOpenNurbs(ar, [&](ON_BinaryArchive& on) { return on.ReadFn(v); });                    \
+#define KY_OPENNURBS_VALUE_OPERATORS(Type, WriteFn, ReadFn)                            \
+    CArchive& operator<<(CArchive& ar, const Type& v)                                  \
+    {                                                                                  \
+        return WithOpenNurbs(ar, [&](ON_BinaryArchive& on) { return on.WriteFn(v); }); \
+    }                                                                                  \
+    CArchive& operator>>(CArchive& ar, Type& v)                                        \
+    {                                                                                  \
+        return WithOpenNurbs(ar, [&](ON_BinaryArchive& on) { return on.ReadFn(v); });  \
     }
 KY_OPENNURBS_VALUE_OPERATORS(ON_2dPoint, WritePoint, ReadPoint)
 KY_OPENNURBS_VALUE_OPERATORS(ON_Color, WriteColor, ReadColor)
@@ -85,8 +86,14 @@ CArchive& SerializeOpenNurbsObject(CArchive& ar, std::shared_ptr<T>& p)
 
 }  // namespace
 
-CArchive& operator&(CArchive& ar, std::shared_ptr<ON_Curve>& p) { return SerializeOpenNurbsObject(ar, p); }
-CArchive& operator&(CArchive& ar, std::shared_ptr<ON_Surface>& p) { return SerializeOpenNurbsObject(ar, p); }
+CArchive& operator&(CArchive& ar, std::shared_ptr<ON_Curve>& p)
+{
+    return SerializeOpenNurbsObject(ar, p);
+}
+CArchive& operator&(CArchive& ar, std::shared_ptr<ON_Surface>& p)
+{
+    return SerializeOpenNurbsObject(ar, p);
+}
 
 CArchive& operator&(CArchive& ar, std::shared_ptr<ON_Material>& p)
 {

@@ -62,7 +62,7 @@ TEST_F(SharedRecordTest, AnyPresenceByteButOneIsNullAndAnyFirstNumberStartsADatu
     Bytes bytes;
     Put(bytes, 2, 1);  // not 1: null, nothing more read
     Put(bytes, 1, 1);
-    Put(bytes, 5);     // number 5 met first
+    Put(bytes, 5);  // number 5 met first
     Put(bytes, 42, 4);
     Put(bytes, 1, 1);
     Put(bytes, 5);
@@ -178,7 +178,7 @@ TEST_F(OperatorsTest, EmptyCurveIsRefusedBeforeAnythingIsWritten)
 {
     const Bytes bytes = Store([&](Ky::KymArchive& ar) {
         std::shared_ptr<ON_Curve> curve;
-        EXPECT_TRUE(ThrowsArchiveException([&] { ar & curve; }));
+        EXPECT_TRUE(ThrowsArchiveException([&] { ar& curve; }));
     });
     EXPECT_TRUE(bytes.empty());
 }
@@ -188,9 +188,9 @@ TEST_F(OperatorsTest, EmptyMaterialStoresAsTheDefaultMaterial)
     std::shared_ptr<ON_Material> none;
     auto named = std::make_shared<ON_Material>();
     named->m_material_name = L"steel";
-    const Bytes bytes = Store([&](Ky::KymArchive& ar) { ar & none & named; });
+    const Bytes bytes = Store([&](Ky::KymArchive& ar) { ar& none& named; });
     std::shared_ptr<ON_Material> a, b = std::make_shared<ON_Material>();
-    Load(bytes, [&](Ky::KymArchive& ar) { ar & a & b; });
+    Load(bytes, [&](Ky::KymArchive& ar) { ar& a& b; });
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Compare(ON_Material()), 0);
     EXPECT_TRUE(b->m_material_name == L"steel");
@@ -224,11 +224,11 @@ TEST_F(AdapterTest, CurveRecordsAreNotSharedAndLoadAsTheStoredClass)
 {
     auto curve = std::make_shared<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
     std::shared_ptr<ON_Curve> held = curve;
-    const Bytes once = Store([&](Ky::KymArchive& ar) { ar & held; });
-    const Bytes twice = Store([&](Ky::KymArchive& ar) { ar & held & held; });
+    const Bytes once = Store([&](Ky::KymArchive& ar) { ar& held; });
+    const Bytes twice = Store([&](Ky::KymArchive& ar) { ar& held& held; });
     EXPECT_EQ(twice.size(), 2 * once.size());
     std::shared_ptr<ON_Curve> a, b;
-    Load(twice, [&](Ky::KymArchive& ar) { ar & a & b; });
+    Load(twice, [&](Ky::KymArchive& ar) { ar& a& b; });
     ASSERT_TRUE(a && b);
     EXPECT_NE(a, b);
     ASSERT_TRUE(ON_LineCurve::Cast(a.get()));

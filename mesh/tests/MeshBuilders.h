@@ -23,14 +23,23 @@ inline MeshPtr MakeMesh(Points points, Tris triangles)
     return mesh;
 }
 
-inline std::shared_ptr<IndexArray> PerTriangle(std::vector<size_t> v) { return std::make_shared<IndexArray>(std::move(v)); }
-inline std::shared_ptr<IndexArray> PerCorner(Tris v) { return std::make_shared<IndexArray>(std::move(v)); }
+inline std::shared_ptr<IndexArray> PerTriangle(std::vector<size_t> v)
+{
+    return std::make_shared<IndexArray>(std::move(v));
+}
+inline std::shared_ptr<IndexArray> PerCorner(Tris v)
+{
+    return std::make_shared<IndexArray>(std::move(v));
+}
 
 inline const std::vector<size_t>& AsPerTriangle(const std::shared_ptr<const IndexArray>& a)
 {
     return boost::get<std::vector<size_t>>(*a);
 }
-inline const Tris& AsPerCorner(const std::shared_ptr<const IndexArray>& a) { return boost::get<Tris>(*a); }
+inline const Tris& AsPerCorner(const std::shared_ptr<const IndexArray>& a)
+{
+    return boost::get<Tris>(*a);
+}
 
 // The unit cube from the box generator: 8 shared vertices, 12 triangles wound outwards.
 inline MeshPtr UnitCube()

@@ -108,8 +108,8 @@ TEST(DeleteFacetFaces, RemovesAnAscendingListFromEveryParallelArray)
         size_t left;
     } cases[] = {{{1, 3}, 2}, {{3, 1}, 3}, {{}, 4}, {{7}, 4}};
     for (const auto& c : cases) {
-        auto mesh = MakeMesh(EightPoints(), {TriangleIndex{{0, 1, 2}}, TriangleIndex{{1, 2, 3}}, TriangleIndex{{2, 3, 4}},
-                                             TriangleIndex{{3, 4, 5}}});
+        auto mesh = MakeMesh(EightPoints(), {TriangleIndex{{0, 1, 2}}, TriangleIndex{{1, 2, 3}},
+                                             TriangleIndex{{2, 3, 4}}, TriangleIndex{{3, 4, 5}}});
         mesh->SetNormalIndexArray(PerTriangle({0, 1, 2, 3}));
         mesh->SetColorIndexArray(PerCorner(Tris(4, TriangleIndex{{0, 0, 0}})));
         auto uv = std::make_shared<KyaMeshPrimitive::PointArray2d>();

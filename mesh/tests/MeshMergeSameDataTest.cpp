@@ -43,7 +43,8 @@ TEST(MergeSameData, WeldsASoupCubeKeepingWindingAndSortsPositions)
 TEST(MergeSameData, TextureCoordinatesSplitEqualPositions)
 {
     for (bool withTexture : {true, false}) {
-        auto mesh = MakeMesh({ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)}, {TriangleIndex{{0, 1, 2}}});
+        auto mesh =
+            MakeMesh({ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)}, {TriangleIndex{{0, 1, 2}}});
         if (withTexture)
             mesh->SetTextureUVArray(std::make_shared<KyaMeshPrimitive::PointArray2d>(
                 KyaMeshPrimitive::PointArray2d{ON_2dPoint(0, 0), ON_2dPoint(1, 0), ON_2dPoint(0, 1)}));
@@ -57,9 +58,9 @@ TEST(MergeSameData, TextureCoordinatesSplitEqualPositions)
 
 TEST(MergeSameData, UnusedValuesVanishAndZerosOfBothSignsMerge)
 {
-    auto mesh = MakeMesh({ON_3dPoint(1, 0, 0), ON_3dPoint(9, 9, 9), ON_3dPoint(0, 0, 0), ON_3dPoint(-0.0, 0, 0),
-                          ON_3dPoint(8, 8, 8)},
-                         {TriangleIndex{{0, 3, 2}}});
+    auto mesh = MakeMesh(
+        {ON_3dPoint(1, 0, 0), ON_3dPoint(9, 9, 9), ON_3dPoint(0, 0, 0), ON_3dPoint(-0.0, 0, 0), ON_3dPoint(8, 8, 8)},
+        {TriangleIndex{{0, 3, 2}}});
     mesh->MergeSameData();
     const auto& p = *mesh->GetVertexArray();
     ASSERT_EQ(p.size(), 2u);
@@ -70,7 +71,8 @@ TEST(MergeSameData, UnusedValuesVanishAndZerosOfBothSignsMerge)
 
 TEST(MergeSameData, NormalsAndColorsMergeInKeyOrder)
 {
-    auto mesh = MakeMesh({ON_3dPoint(0, 0, 0)}, {TriangleIndex{{0, 0, 0}}, TriangleIndex{{0, 0, 0}}, TriangleIndex{{0, 0, 0}}});
+    auto mesh =
+        MakeMesh({ON_3dPoint(0, 0, 0)}, {TriangleIndex{{0, 0, 0}}, TriangleIndex{{0, 0, 0}}, TriangleIndex{{0, 0, 0}}});
     mesh->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(
         KyaMeshPrimitive::NormalArray{ON_3dVector(0, 0, 1), ON_3dVector(0, 0, 1), ON_3dVector(1, 0, 0)}));
     mesh->SetNormalIndexArray(PerTriangle({0, 1, 2}));

@@ -58,7 +58,7 @@ TEST(MergeMeshes, NormalsAndColorsSurviveOnlyWhenEverySourceHasThemInOneForm)
     KyaMeshPrimitive::Merge(destination, {a, b}, nullptr, &normals, nullptr);
     EXPECT_TRUE(destination->IsNormalPerVertex());
     EXPECT_EQ(destination->GetNormalArray()->size(), 1u);  // equal normals are stored once
-    EXPECT_FALSE(destination->GetColorArray());           // b has no colours
+    EXPECT_FALSE(destination->GetColorArray());            // b has no colours
 
     b->SetNormalIndexArray(PerTriangle({0, 0}));
     normals.clear();

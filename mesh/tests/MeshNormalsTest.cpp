@@ -49,8 +49,8 @@ TEST(MeshNormals, CreaseAngleDecidesHowManyNormalsACubeGets)
         const Tris& corners = AsPerCorner(cube->GetNormalIndexArray());
         const Tris& tris = *cube->GetVertexIndexArray();
         for (size_t t = 0; t < tris.size(); ++t) {
-            const ON_3dVector face = ON_CrossProduct(p[tris[t].index[1]] - p[tris[t].index[0]],
-                                                     p[tris[t].index[2]] - p[tris[t].index[0]]);
+            const ON_3dVector face =
+                ON_CrossProduct(p[tris[t].index[1]] - p[tris[t].index[0]], p[tris[t].index[2]] - p[tris[t].index[0]]);
             for (size_t n : corners[t].index) {
                 ASSERT_LT(n, normals.size());
                 EXPECT_GT(normals[n] * face, 0.0);

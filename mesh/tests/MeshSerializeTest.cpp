@@ -20,8 +20,8 @@ boost::intrusive_ptr<Mesh> Triangle()
     boost::intrusive_ptr<Mesh> mesh(new Mesh);
     mesh->SetVertexArray(std::make_shared<KyaMeshPrimitive::VertexArray>(
         KyaMeshPrimitive::VertexArray{ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0)}));
-    mesh->SetVertexIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(
-        KyaMeshPrimitive::TriangleArray{TriangleIndex{{0, 1, 2}}}));
+    mesh->SetVertexIndexArray(
+        std::make_shared<KyaMeshPrimitive::TriangleArray>(KyaMeshPrimitive::TriangleArray{TriangleIndex{{0, 1, 2}}}));
     return mesh;
 }
 
@@ -68,8 +68,8 @@ TEST_F(MeshSerializeTest, SharedArraysComeBackSharedAndTextureCoordinatesAreDrop
     auto first = Triangle();
     first->SetTextureUVArray(std::make_shared<KyaMeshPrimitive::PointArray2d>(3, ON_2dPoint(0.5, 0.5)));
     first->SetUVArray(std::make_shared<KyaMeshPrimitive::PointArray2d>(1, ON_2dPoint(2, 3)));
-    first->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(
-        std::vector<TriangleIndex>{TriangleIndex{{0, 0, 0}}}));
+    first->SetNormalIndexArray(
+        std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<TriangleIndex>{TriangleIndex{{0, 0, 0}}}));
     first->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<size_t>{}));
     first->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(1, ON_Color(10, 20, 30)));
     boost::intrusive_ptr<KyaMesh> second(new KyaMesh);

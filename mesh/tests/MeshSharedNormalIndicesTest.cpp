@@ -22,9 +22,9 @@ boost::intrusive_ptr<Mesh> Sample(bool shared)
                    TriangleIndex{{3, 4, 2}}};
     boost::intrusive_ptr<Mesh> mesh(new Mesh);
     mesh->SetVertexArray(std::make_shared<Points>(std::move(points)));
-    mesh->SetNormalArray(std::make_shared<Normals>(Normals{ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1),
-                                                           ON_3dVector(0, 1, 0), ON_3dVector(1, 0, 0),
-                                                           ON_3dVector(0, 0, -1)}));
+    mesh->SetNormalArray(
+        std::make_shared<Normals>(Normals{ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1), ON_3dVector(0, 1, 0),
+                                          ON_3dVector(1, 0, 0), ON_3dVector(0, 0, -1)}));
     if (shared) {
         auto [view, normalIndices] = KyaMeshPrimitive::TrianglesWithNormalIndices(std::move(triangles));
         mesh->SetVertexIndexArray(std::move(view));
@@ -72,12 +72,36 @@ TEST_F(SharedNormalIndices, EveryEditEndsAsWithSeparateCopies)
         const char* name;
         std::function<MeshPtr(MeshPtr)> edit;  // gives back the mesh to compare
     } cases[] = {
-        {"reverse faces", [](MeshPtr m) { m->ReverseFaces(true); return m; }},
-        {"remove degenerate triangles", [](MeshPtr m) { m->RemoveDegenerateMesh(); return m; }},
-        {"delete faces", [](MeshPtr m) { m->DeleteFacetFaces({0, 2}); return m; }},
-        {"delete unused vertices", [](MeshPtr m) { m->DeleteUnusedVertices(); return m; }},
-        {"delete unused vertices of a list", [](MeshPtr m) { KyaMeshPrimitive::DeleteUnusedVertices({m}); return m; }},
-        {"merge same data", [](MeshPtr m) { m->MergeSameData(); return m; }},
+        {"reverse faces",
+         [](MeshPtr m) {
+             m->ReverseFaces(true);
+             return m;
+         }},
+        {"remove degenerate triangles",
+         [](MeshPtr m) {
+             m->RemoveDegenerateMesh();
+             return m;
+         }},
+        {"delete faces",
+         [](MeshPtr m) {
+             m->DeleteFacetFaces({0, 2});
+             return m;
+         }},
+        {"delete unused vertices",
+         [](MeshPtr m) {
+             m->DeleteUnusedVertices();
+             return m;
+         }},
+        {"delete unused vertices of a list",
+         [](MeshPtr m) {
+             KyaMeshPrimitive::DeleteUnusedVertices({m});
+             return m;
+         }},
+        {"merge same data",
+         [](MeshPtr m) {
+             m->MergeSameData();
+             return m;
+         }},
         {"change a triangle",
          [](MeshPtr m) {
              (*m->GetModifiableVertexIndexArray())[1].index[0] = 0;

@@ -35,7 +35,10 @@ struct Library {
     }
 };
 
-std::wstring Wide(const fs::path& p) { return ON_wString(p.string().c_str()).Array(); }
+std::wstring Wide(const fs::path& p)
+{
+    return ON_wString(p.string().c_str()).Array();
+}
 
 std::vector<char> ReadBytes(const fs::path& p)
 {
@@ -57,8 +60,8 @@ std::string ObjectSummary(const ONX_Model& model)
         if (!object) continue;
         const ON_Geometry* g = ON_Geometry::Cast(object);
         const ON_BoundingBox box = g ? g->BoundingBox() : ON_BoundingBox();
-        out << object->ClassId()->ClassName() << " " << box.m_min.x << " " << box.m_min.y << " " << box.m_min.z
-            << " " << box.m_max.x << " " << box.m_max.y << " " << box.m_max.z << "\n";
+        out << object->ClassId()->ClassName() << " " << box.m_min.x << " " << box.m_min.y << " " << box.m_min.z << " "
+            << box.m_max.x << " " << box.m_max.y << " " << box.m_max.z << "\n";
     }
     return out.str();
 }

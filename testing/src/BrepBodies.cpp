@@ -162,7 +162,8 @@ std::vector<std::filesystem::path> AllVersionSampleFiles()
             for (const auto& entry : std::filesystem::directory_iterator(*dir))
                 if (entry.path().extension() == ".3dm") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    for (const char* name : {"3dm/samples/gearbox-v4.3dm", "3dm/samples/gearbox-v7.3dm", "3dm/samples/nested-blocks-v7.3dm"})
+    for (const char* name :
+         {"3dm/samples/gearbox-v4.3dm", "3dm/samples/gearbox-v7.3dm", "3dm/samples/nested-blocks-v7.3dm"})
         if (const auto file = FindTestData(name)) files.push_back(*file);
     return files;
 }

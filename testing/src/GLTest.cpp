@@ -18,7 +18,8 @@ SharedContext& Shared()
     // One context per process: EGL set-up is slow and tests run one at a time within a process.
     static SharedContext shared;
     static std::once_flag once;
-    std::call_once(once, [] { shared.context = kygl::OffscreenContext::Create(GLTest::kWidth, GLTest::kHeight, &shared.error); });
+    std::call_once(
+        once, [] { shared.context = kygl::OffscreenContext::Create(GLTest::kWidth, GLTest::kHeight, &shared.error); });
     return shared;
 }
 

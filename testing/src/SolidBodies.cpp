@@ -190,8 +190,8 @@ void AddBoxFaces(Builder& b, const ON_3dPoint& o, const ON_3dVector& s, const st
         ON_3dVector du, dv;
         int holeSide;  // -1 none, 0 bottom, 1 top
     };
-    const FaceDef defs[6] = {{o, ex, ey, 0}, {o + ez, ex, ey, 1}, {o, ex, ez, -1},
-                             {o + ey, ex, ez, -1}, {o, ey, ez, -1}, {o + ex, ey, ez, -1}};
+    const FaceDef defs[6] = {{o, ex, ey, 0},       {o + ez, ex, ey, 1}, {o, ex, ez, -1},
+                             {o + ey, ex, ez, -1}, {o, ey, ez, -1},     {o + ex, ey, ez, -1}};
     for (const FaceDef& f : defs) {
         auto surface = Plane(f.p00, f.du, f.dv);
         const double L1 = f.du.Length(), L2 = f.dv.Length();
@@ -330,8 +330,8 @@ SolidBody MakeBoxWithHolesSolid(Ky::KymModel& model, const ON_3dPoint& o, const 
         top.push_back(static_cast<int>(3 * h + 1));
         b.DefineEdge(bottom.back(), CircleCurve(axis, holes[h].radius));
         b.DefineEdge(top.back(), CircleCurve(axis + ON_3dVector(0, 0, s.z), holes[h].radius));
-        AddCylinderSide(b, axis, holes[h].radius, o.z, o.z + s.z, bottom.back(), top.back(), static_cast<int>(3 * h + 2),
-                        false);
+        AddCylinderSide(b, axis, holes[h].radius, o.z, o.z + s.z, bottom.back(), top.back(),
+                        static_cast<int>(3 * h + 2), false);
     }
     AddBoxFaces(b, o, s, holes, bottom, top);
     SolidBody solid;
@@ -359,8 +359,9 @@ std::vector<SolidBody> MakeSolidSet(Ky::KymModel& model, double size, const ON_3
     set.push_back(MakeCylinderSolid(model, o + ON_3dVector(2 * size, 0, 0), 0.4 * size, size));
     set.push_back(MakeSphereSolid(model, o + ON_3dVector(4 * size, 0, 0), 0.5 * size));
     set.push_back(MakeTorusSolid(model, o + ON_3dVector(6 * size, 0, 0), 0.35 * size, 0.15 * size));
-    set.push_back(MakeBoxWithHolesSolid(model, o + ON_3dVector(8 * size, 0, 0), ON_3dVector(size, 0.7 * size, 0.4 * size),
-                                        {{0.25 * size, 0.35 * size, 0.12 * size}, {0.7 * size, 0.3 * size, 0.15 * size}}));
+    set.push_back(
+        MakeBoxWithHolesSolid(model, o + ON_3dVector(8 * size, 0, 0), ON_3dVector(size, 0.7 * size, 0.4 * size),
+                              {{0.25 * size, 0.35 * size, 0.12 * size}, {0.7 * size, 0.3 * size, 0.15 * size}}));
     return set;
 }
 

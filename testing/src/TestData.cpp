@@ -28,7 +28,13 @@ std::optional<fs::path> OracleDir()
     return std::nullopt;
 }
 
-fs::path SourceDir() { return fs::path(KY_SOURCE_DIR); }
-fs::path BinaryDir() { return fs::path(KY_BINARY_DIR); }
+fs::path SourceDir()
+{
+    return fs::path(KY_SOURCE_DIR);
+}
+fs::path BinaryDir()
+{
+    return fs::path(KY_BINARY_DIR);
+}
 
 }  // namespace KyTest

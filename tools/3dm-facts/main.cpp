@@ -12,7 +12,10 @@
 
 namespace {
 
-std::string Utf8(const ON_wString& s) { return ON_String(s).Array(); }
+std::string Utf8(const ON_wString& s)
+{
+    return ON_String(s).Array();
+}
 
 std::string Number(double v)
 {
@@ -36,7 +39,10 @@ std::string Box(const ON_BoundingBox& b)
            Number(b.m_max.y) + "," + Number(b.m_max.z);
 }
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
+const char* Bool(bool b)
+{
+    return b ? "true" : "false";
+}
 
 // The oracle's name of a class: the class name without "ON_", with its two renamings.
 std::string TypeName(const ON_Object& object)

@@ -84,14 +84,18 @@ Polygon3D buildScene(long targetTriangles)
         for (int gx = 0; gx < side && made < solids; ++gx, ++made) {
             double const x = gx * 0.9, y = gy * 0.9;
             switch (made % 3) {
-            case 0: addBox(p, x, y, 1.0, 13); break;
-            case 1:
-                addRevolved(p, x + 0.5, y + 0.5, 31, 32, [](double v) {
-                    double const phi = M_PI * (v - 0.5);
-                    return std::pair{0.55 * std::cos(phi), 0.5 + 0.55 * std::sin(phi)};
-                });
-                break;
-            default: addRevolved(p, x + 0.5, y + 0.5, 15, 64, [](double v) { return std::pair{0.5, v}; }); break;
+                case 0:
+                    addBox(p, x, y, 1.0, 13);
+                    break;
+                case 1:
+                    addRevolved(p, x + 0.5, y + 0.5, 31, 32, [](double v) {
+                        double const phi = M_PI * (v - 0.5);
+                        return std::pair{0.55 * std::cos(phi), 0.5 + 0.55 * std::sin(phi)};
+                    });
+                    break;
+                default:
+                    addRevolved(p, x + 0.5, y + 0.5, 15, 64, [](double v) { return std::pair{0.5, v}; });
+                    break;
             }
         }
     return p;

@@ -36,8 +36,8 @@ bool readBinaryStl(std::string const& path, KyHLR::Polygon3D& poly, std::string&
         for (int c = 0; c < 3; ++c) {
             float v[3];
             std::memcpy(v, record + 12 + 12 * c, 12);
-            auto [it, inserted] = welded.emplace(std::make_tuple(v[0], v[1], v[2]),
-                                                 static_cast<std::int32_t>(poly.m_vertices.size()));
+            auto [it, inserted] =
+                welded.emplace(std::make_tuple(v[0], v[1], v[2]), static_cast<std::int32_t>(poly.m_vertices.size()));
             if (inserted) poly.m_vertices.emplace_back(v[0], v[1], v[2]);
             t[c] = it->second;
         }

@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -77,7 +77,8 @@ double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 long peakKiB()
@@ -105,7 +106,8 @@ void runOnce(std::string const& name, Polygon3D poly, bool perspective, double a
     double const cpu = cpuSeconds() - cpu0;
     long counts[6][2] = {};
     for (auto const& s : strokes)
-        if (s.m_type >= 0 && s.m_type < 6) ++counts[s.m_type][0], counts[s.m_type][1] += static_cast<long>(s.m_points.size());
+        if (s.m_type >= 0 && s.m_type < 6)
+            ++counts[s.m_type][0], counts[s.m_type][1] += static_cast<long>(s.m_points.size());
     // A digest of every stroke's type and point bits: runs that print the same digest gave the same result.
     std::uint64_t digest = 14695981039346656037ull;
     auto const mix = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
@@ -118,10 +120,12 @@ void runOnce(std::string const& name, Polygon3D poly, bool perspective, double a
             mix(bits[1]);
         }
     }
-    std::printf("%-22s %10zu %3d %9.3f %8.3f %10.0f %9ld  sil %ld/%ld hid %ld/%ld cav %ld/%ld vex %ld/%ld oth %ld/%ld  %016llx%s\n",
-                name.c_str(), triangles, threads, seconds, cpu, triangles / seconds, peakKiB() / 1024, counts[0][0],
-                counts[0][1], counts[1][0], counts[1][1], counts[2][0], counts[2][1], counts[3][0], counts[3][1],
-                counts[5][0], counts[5][1], static_cast<unsigned long long>(digest), ok ? "" : " (cancelled)");
+    std::printf(
+        "%-22s %10zu %3d %9.3f %8.3f %10.0f %9ld  sil %ld/%ld hid %ld/%ld cav %ld/%ld vex %ld/%ld oth %ld/%ld  "
+        "%016llx%s\n",
+        name.c_str(), triangles, threads, seconds, cpu, triangles / seconds, peakKiB() / 1024, counts[0][0],
+        counts[0][1], counts[1][0], counts[1][1], counts[2][0], counts[2][1], counts[3][0], counts[3][1], counts[5][0],
+        counts[5][1], static_cast<unsigned long long>(digest), ok ? "" : " (cancelled)");
     std::fflush(stdout);
 }
 
@@ -136,14 +140,19 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string const a = argv[i];
-        if (a == "--perspective") perspective = true;
-        else if (a == "--angle" && i + 1 < argc) angle = std::atof(argv[++i]);
-        else if (a == "--triangles" && i + 1 < argc) sizes.push_back(std::atol(argv[++i]));
-        else if (a == "--threads" && i + 1 < argc) threadsWanted = std::atoi(argv[++i]);
+        if (a == "--perspective")
+            perspective = true;
+        else if (a == "--angle" && i + 1 < argc)
+            angle = std::atof(argv[++i]);
+        else if (a == "--triangles" && i + 1 < argc)
+            sizes.push_back(std::atol(argv[++i]));
+        else if (a == "--threads" && i + 1 < argc)
+            threadsWanted = std::atoi(argv[++i]);
         else if (a == "--help" || a == "-h") {
             std::puts("hlr-bench [--perspective] [--angle DEG] [--threads N] [--triangles N]... [FILE.stl]...");
             return 0;
-        } else files.push_back(a);
+        } else
+            files.push_back(a);
     }
     if (sizes.empty() && files.empty()) sizes = {10000, 100000, 500000, 2000000};
     int const all = threadsWanted > 0 ? threadsWanted : omp_get_num_procs();

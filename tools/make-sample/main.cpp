@@ -280,7 +280,8 @@ void MakeLayers(SampleWriter& out, int count)
     const int top = out.AddLayer(L"Model", -1, ON_Color(128, 128, 128));
     int group = -1;
     for (int i = 0; i < count; ++i) {
-        if (i % 10 == 0) group = out.AddLayer((L"Group " + std::to_wstring(i / 10 + 1)).c_str(), top, ON_Color(90, 90, 90));
+        if (i % 10 == 0)
+            group = out.AddLayer((L"Group " + std::to_wstring(i / 10 + 1)).c_str(), top, ON_Color(90, 90, 90));
         const std::wstring name = L"Part " + std::to_wstring(i + 1);
         const int layer = out.AddLayer(name.c_str(), group, ON_Color(40 + i % 200, 90, 160));
         out.AddObject(Box(ON_3dPoint(20.0 * (i % 50), 20.0 * (i / 50), 0), 10, 10, 10), layer, name.c_str());
@@ -296,16 +297,23 @@ void MakeBodies(SampleWriter& out, int count)
     const ON_3dVector alongZ(0, 0, 1), alongX(1, 0, 0);
     for (int i = 0; i < count; ++i) {
         if (i % 100 == 0)
-            assembly = out.AddLayer((L"Assembly " + std::to_wstring(i / 100 + 1)).c_str(), top, ON_Color(100, 100, 100));
+            assembly =
+                out.AddLayer((L"Assembly " + std::to_wstring(i / 100 + 1)).c_str(), top, ON_Color(100, 100, 100));
         if (i % 10 == 0)
             group = out.AddLayer((L"Group " + std::to_wstring(i / 10 + 1)).c_str(), assembly, ON_Color(90, 90, 90));
         const std::wstring name = L"Part " + std::to_wstring(i + 1);
         const int layer = out.AddLayer(name.c_str(), group, ON_Color(40 + i % 200, 90, 160));
         const ON_3dPoint at(20.0 * (i % 40), 20.0 * (i / 40 % 40), 20.0 * (i / 1600));
         switch (i % 3) {
-        case 0: out.AddObject(Cylinder(at, i % 2 ? alongX : alongZ, 3 + i % 4, 8), layer, name.c_str()); break;
-        case 1: out.AddObject(Torus(at, alongZ, 6, 1.5 + i % 3 * 0.5), layer, name.c_str()); break;
-        default: out.AddObject(SphereMesh(at, 4 + i % 5, 10, 16), layer, name.c_str()); break;
+            case 0:
+                out.AddObject(Cylinder(at, i % 2 ? alongX : alongZ, 3 + i % 4, 8), layer, name.c_str());
+                break;
+            case 1:
+                out.AddObject(Torus(at, alongZ, 6, 1.5 + i % 3 * 0.5), layer, name.c_str());
+                break;
+            default:
+                out.AddObject(SphereMesh(at, 4 + i % 5, 10, 16), layer, name.c_str());
+                break;
         }
     }
 }

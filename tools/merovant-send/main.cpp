@@ -16,9 +16,10 @@ constexpr int kFailed = 2;
 
 int Usage()
 {
-    std::fputs("usage: merovant-send [--class NAME] [--timeout MS] CODE TEXT\n"
-               "       merovant-send --shared-memory NAME\n",
-               stderr);
+    std::fputs(
+        "usage: merovant-send [--class NAME] [--timeout MS] CODE TEXT\n"
+        "       merovant-send --shared-memory NAME\n",
+        stderr);
     return kUsage;
 }
 

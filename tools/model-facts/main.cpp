@@ -38,7 +38,8 @@ const char kUsage[] =
     "usage: model-facts [--help] [--tessellate] [--seed N] FILE.3dm\n"
     "\n"
     "Imports FILE.3dm into a new model as the program's import does and prints:\n"
-    "  body N name=TEXT layer=L shapes=S faces=F edges=E vertices=V mesh_vertices=MV triangles=T bbox=X0,Y0,Z0,X1,Y1,Z1\n"
+    "  body N name=TEXT layer=L shapes=S faces=F edges=E vertices=V mesh_vertices=MV triangles=T "
+    "bbox=X0,Y0,Z0,X1,Y1,Z1\n"
     "      per body, N from 0 in depth-first order of the instance tree; layer is the body's 3dm layer index (-1\n"
     "      without); faces, edges and vertices count the body's distinct faces, edges and vertices; the mesh counts\n"
     "      are summed over its mesh shapes; bbox is the body's box (bbox=none when it has none)\n"
@@ -102,10 +103,10 @@ Fields BodyFields(Ky::KymBody& body, const std::map<Ky::KymBody*, Ky::KyxRhinoIO
     const auto info = extra.find(&body);
     ON_BoundingBox box;
     const bool hasBox = body.GetBoundingBox(box, false, false) && box.IsValid();
-    const std::string bbox = hasBox ? Number(box.m_min.x) + "," + Number(box.m_min.y) + "," + Number(box.m_min.z) +
-                                          "," + Number(box.m_max.x) + "," + Number(box.m_max.y) + "," +
-                                          Number(box.m_max.z)
-                                    : "none";
+    const std::string bbox = hasBox
+                                 ? Number(box.m_min.x) + "," + Number(box.m_min.y) + "," + Number(box.m_min.z) + "," +
+                                       Number(box.m_max.x) + "," + Number(box.m_max.y) + "," + Number(box.m_max.z)
+                                 : "none";
     return {{"name", Utf8(body.GetName())},
             {"layer", std::to_string(info == extra.end() ? -1 : info->second.layerIndex)},
             {"shapes", std::to_string(body.GetShapes().size())},

@@ -10,12 +10,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +52,9 @@ void AppendPatch(std::string& out, int index, int n)
     Put(out, index % 100);
     out += " ";
     Put(out, index / 100);
-    out += " 0 rotation 0 0 1 0.1 children [ Shape { appearance Appearance { material Material { diffuseColor 0.8 0.5 0.2 } }\n";
+    out +=
+        " 0 rotation 0 0 1 0.1 children [ Shape { appearance Appearance { material Material { diffuseColor 0.8 0.5 0.2 "
+        "} }\n";
     out += "geometry IndexedFaceSet {\ncoord Coordinate { point [\n";
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -221,9 +223,22 @@ void BM_Export(benchmark::State& state)
     Report(state, fs::file_size(state.range(0) ? g_dir / "out.wrl" : out), base, peak);
 }
 
-BENCHMARK(BM_Import)->Arg(0)->Arg(1)->ArgName("gzip")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Import)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("gzip")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Export)->Arg(0)->ArgName("gzip")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Export)
+    ->Arg(0)
+    ->ArgName("gzip")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 
@@ -236,12 +251,13 @@ int main(int argc, char** argv)
         } else if (std::strncmp(argv[k], "--dir=", 6) == 0) {
             g_dir = argv[k] + 6;
         } else if (std::strcmp(argv[k], "--help") == 0) {
-            std::cout << "vrml-bench [--size-mb=N] [--dir=FOLDER] [Google Benchmark options]\n"
-                         "  Writes FOLDER/scene.wrl of about N MB (default 100) and its gzip FOLDER/scene.wrz, then times\n"
-                         "  on one thread the import of each (no-op observer), the conversion and the export, each\n"
-                         "  with bytes per second of the (inflated) file and its peak resident memory (peak_MB, and\n"
-                         "  peak_per_file: peak over the file size). FOLDER defaults to the temporary folder's\n"
-                         "  vrml-bench.\n\n";
+            std::cout
+                << "vrml-bench [--size-mb=N] [--dir=FOLDER] [Google Benchmark options]\n"
+                   "  Writes FOLDER/scene.wrl of about N MB (default 100) and its gzip FOLDER/scene.wrz, then times\n"
+                   "  on one thread the import of each (no-op observer), the conversion and the export, each\n"
+                   "  with bytes per second of the (inflated) file and its peak resident memory (peak_MB, and\n"
+                   "  peak_per_file: peak over the file size). FOLDER defaults to the temporary folder's\n"
+                   "  vrml-bench.\n\n";
             rest.push_back(argv[k]);
         } else {
             rest.push_back(argv[k]);

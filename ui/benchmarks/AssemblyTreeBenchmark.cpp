@@ -26,7 +26,10 @@ public:
     void ClickRootBox() { ChangeSelectItemVisible(GetRootItem(), false); }
 };
 
-KyUI::AssemblyTree* MakeTree(KyUI::AssemblyDialog* owner) { return new BenchTree(owner); }
+KyUI::AssemblyTree* MakeTree(KyUI::AssemblyDialog* owner)
+{
+    return new BenchTree(owner);
+}
 
 boost::intrusive_ptr<Ky::KymModel> BigModel()
 {

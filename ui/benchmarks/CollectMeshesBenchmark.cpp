@@ -67,7 +67,10 @@ CFrameWnd* MainWindow()
 
 // The widgets of destroyed windows go with the next turn of the program's event loop; there is none here, so
 // they are deleted at once (and do not pile up from one iteration to the next).
-void DeleteGoneWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void DeleteGoneWidgets()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void BM_CollectVisibleMeshes(benchmark::State& state)
 {
@@ -125,8 +128,14 @@ void BM_Tessellate(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-void BM_DirectTessellate(benchmark::State& state) { BM_Tessellate<false>(state); }
-void BM_WorkerTessellate(benchmark::State& state) { BM_Tessellate<true>(state); }
+void BM_DirectTessellate(benchmark::State& state)
+{
+    BM_Tessellate<false>(state);
+}
+void BM_WorkerTessellate(benchmark::State& state)
+{
+    BM_Tessellate<true>(state);
+}
 
 // The dialog's life in one collection: made, given its text, shown until its first paint, destroyed.
 void BM_ProgressDialogLife(benchmark::State& state)
@@ -174,4 +183,8 @@ BENCHMARK(BM_ProgressDialogLife)->Unit(benchmark::kMillisecond)->Iterations(200)
 BENCHMARK(BM_ProgressPollPass)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_DirectTessellate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
 BENCHMARK(BM_WorkerTessellate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
-BENCHMARK(BM_CollectVisibleMeshes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CollectVisibleMeshes)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(10);

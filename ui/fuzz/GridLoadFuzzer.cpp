@@ -14,7 +14,10 @@
 
 namespace {
 
-int Answer(HWND, LPCWSTR, LPCWSTR, UINT type) { return kywin32::DefaultMessageBoxButton(type); }
+int Answer(HWND, LPCWSTR, LPCWSTR, UINT type)
+{
+    return kywin32::DefaultMessageBoxButton(type);
+}
 
 }  // namespace
 
@@ -40,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     for (const wchar_t separator : {L',', L'\t'}) {
         KyUI::CGridCtrl grid;
         grid.Create(CRect(0, 0, 300, 200), parent, 1, WS_CHILD);
-        if (grid.Load(wide.c_str(), separator) && grid.Save(wide.c_str(), separator)) grid.Load(wide.c_str(), separator);
+        if (grid.Load(wide.c_str(), separator) && grid.Save(wide.c_str(), separator))
+            grid.Load(wide.c_str(), separator);
     }
     return 0;
 }

@@ -12,7 +12,10 @@
 namespace {
 
 // A refused file is reported in a message box: answered at once.
-int Answer(HWND, LPCWSTR, LPCWSTR, UINT type) { return kywin32::DefaultMessageBoxButton(type); }
+int Answer(HWND, LPCWSTR, LPCWSTR, UINT type)
+{
+    return kywin32::DefaultMessageBoxButton(type);
+}
 
 }  // namespace
 

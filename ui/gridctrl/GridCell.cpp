@@ -11,9 +11,15 @@ namespace KyUI {
 
 IMPLEMENT_DYNCREATE(CGridCell, CGridCellBase)
 
-CGridCell::CGridCell() { CGridCell::Reset(); }
+CGridCell::CGridCell()
+{
+    CGridCell::Reset();
+}
 
-CGridCell::~CGridCell() { delete m_plfFont; }
+CGridCell::~CGridCell()
+{
+    delete m_plfFont;
+}
 
 void CGridCell::Reset()
 {
@@ -82,7 +88,10 @@ UINT CGridCell::GetMargin() const
     return pDefault ? pDefault->GetMargin() : 0;
 }
 
-CWnd* CGridCell::GetEditWnd() const { return m_pEditWnd; }
+CWnd* CGridCell::GetEditWnd() const
+{
+    return m_pEditWnd;
+}
 
 // Opens an in-place edit over the cell, aligned as the cell's text; a cell already being edited passes the
 // character on to its edit.

@@ -57,8 +57,14 @@ void RaisedEdge(CDC* pDC, const CRect& rect)
     pDC->SelectObject(old);
 }
 
-void Grow(CRect& r) { r.right++, r.bottom++; }
-void Shrink(CRect& r) { r.right--, r.bottom--; }
+void Grow(CRect& r)
+{
+    r.right++, r.bottom++;
+}
+void Shrink(CRect& r)
+{
+    r.right--, r.bottom--;
+}
 
 // The cell's background by its state (plain, selected, or focused and drop-highlighted) and the text colour that
 // goes with it; a focused cell gets a frame in the text colour.
@@ -284,7 +290,10 @@ CSize CGridCellBase::GetCellExtent(CDC* pDC)
     return size;
 }
 
-BOOL CGridCellBase::Edit(int, int, CRect, CPoint, UINT, UINT) { return FALSE; }
+BOOL CGridCellBase::Edit(int, int, CRect, CPoint, UINT, UINT)
+{
+    return FALSE;
+}
 
 BOOL CGridCellBase::PrintCell(CDC* pDC, int, int, CRect rect)
 {

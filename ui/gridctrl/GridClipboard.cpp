@@ -13,7 +13,8 @@ namespace {
 std::string ToThreadCodePage(const std::wstring& wide)
 {
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
     if (n <= 0) return {};
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
@@ -146,7 +147,8 @@ BOOL CGridCtrl::PasteTextToGrid(CCellID cell, COleDataObject* pDataObject, BOOL 
         int nColumn = 0;
         for (std::size_t fieldStart = 0; fieldStart < line.size(); nColumn++) {
             const std::size_t sep = line.find_first_of(L"\t,", fieldStart);
-            const std::wstring field = line.substr(fieldStart, sep == std::wstring::npos ? std::wstring::npos : sep - fieldStart);
+            const std::wstring field =
+                line.substr(fieldStart, sep == std::wstring::npos ? std::wstring::npos : sep - fieldStart);
             fieldStart = sep == std::wstring::npos ? line.size() : sep + 1;
             int iColVis = cell.col + nColumn;
             while (iColVis < GetColumnCount() && GetColumnWidth(iColVis) <= 0) {
@@ -155,7 +157,8 @@ BOOL CGridCtrl::PasteTextToGrid(CCellID cell, COleDataObject* pDataObject, BOOL 
             }
             if (!IsValid(iRowVis, iColVis)) continue;
             ValidateAndModifyCellContents(iRowVis, iColVis, Trimmed(field).c_str());
-            SetItemState(iRowVis, iColVis, GetItemState(iRowVis, iColVis) & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
+            SetItemState(iRowVis, iColVis,
+                         GetItemState(iRowVis, iColVis) & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
             if (iRowVis > PasteRange.GetMaxRow()) PasteRange.SetMaxRow(iRowVis);
             if (iColVis > PasteRange.GetMaxCol()) PasteRange.SetMaxCol(iColVis);
         }

@@ -136,7 +136,8 @@ BOOL CGridCtrl::SetRowCount(int nRows)
         if (GetVirtualMode()) {
             const int start = m_nRows;
             m_nRows = nRows;
-            for (int row = start; row < nRows; row++) m_arRowHeights[row] = static_cast<UINT>(m_cellDefault.GetHeight());
+            for (int row = start; row < nRows; row++)
+                m_arRowHeights[row] = static_cast<UINT>(m_cellDefault.GetHeight());
         } else {
             m_RowData.SetSize(nRows);
             const int start = m_nRows;
@@ -300,7 +301,8 @@ int CGridCtrl::InsertColumn(LPCTSTR strHeading, UINT nFormat, int nColumn)
         for (int row = 0; row < m_nRows; row++) SetItemFormat(row, nColumn, nFormat);
     }
     CGridCellBase* pCell = GetCell(0, nColumn);
-    m_arColWidths[nColumn] = pCell ? static_cast<UINT>(std::max(0L, static_cast<long>(pCell->GetTextExtent(strHeading).cx))) : 0;
+    m_arColWidths[nColumn] =
+        pCell ? static_cast<UINT>(std::max(0L, static_cast<long>(pCell->GetTextExtent(strHeading).cx))) : 0;
     m_colSizeIndex.Changed(nColumn);
     ResetScrollBars();
     StructureChanged();
@@ -340,7 +342,8 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow)
         m_arRowHeights[nRow] = static_cast<UINT>(m_cellFixedRowDef.GetHeight());
     } else {
         CGridCellBase* pCell = GetCell(nRow, 0);
-        m_arRowHeights[nRow] = pCell ? static_cast<UINT>(std::max(0L, static_cast<long>(pCell->GetTextExtent(strHeading).cy))) : 0;
+        m_arRowHeights[nRow] =
+            pCell ? static_cast<UINT>(std::max(0L, static_cast<long>(pCell->GetTextExtent(strHeading).cy))) : 0;
     }
     m_rowSizeIndex.Changed(nRow);
     ResetScrollBars();

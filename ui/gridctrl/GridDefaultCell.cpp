@@ -17,7 +17,10 @@ CGridDefaultCell::CGridDefaultCell()
     if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(NONCLIENTMETRICS), &ncm, 0)) SetFont(&ncm.lfMessageFont);
 }
 
-CGridDefaultCell::~CGridDefaultCell() { m_Font.DeleteObject(); }
+CGridDefaultCell::~CGridDefaultCell()
+{
+    m_Font.DeleteObject();
+}
 
 void CGridDefaultCell::SetFont(const LOGFONT* plf)
 {

@@ -40,13 +40,15 @@ DROPEFFECT CGridDropTarget::OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint)
 
 DROPEFFECT CGridDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
 {
-    if (pWnd->GetSafeHwnd() == m_pGridCtrl->GetSafeHwnd()) return m_pGridCtrl->OnDragEnter(pDataObject, dwKeyState, point);
+    if (pWnd->GetSafeHwnd() == m_pGridCtrl->GetSafeHwnd())
+        return m_pGridCtrl->OnDragEnter(pDataObject, dwKeyState, point);
     return DROPEFFECT_NONE;
 }
 
 DROPEFFECT CGridDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
 {
-    if (pWnd->GetSafeHwnd() == m_pGridCtrl->GetSafeHwnd()) return m_pGridCtrl->OnDragOver(pDataObject, dwKeyState, point);
+    if (pWnd->GetSafeHwnd() == m_pGridCtrl->GetSafeHwnd())
+        return m_pGridCtrl->OnDragOver(pDataObject, dwKeyState, point);
     return DROPEFFECT_NONE;
 }
 

@@ -29,21 +29,22 @@ void CGridCtrl::OnEndInPlaceEdit(NMHDR* pNMHDR, LRESULT* pResult)
     const GV_ITEM* pgvItem = &reinterpret_cast<GV_DISPINFO*>(pNMHDR)->item;
     OnEndEditCell(pgvItem->row, pgvItem->col, pgvItem->strText);
     switch (pgvItem->lParam) {
-    case VK_TAB:
-    case VK_DOWN:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_LEFT:
-    case VK_NEXT:
-    case VK_PRIOR:
-    case VK_HOME:
-    case VK_END: {
-        const UINT nKey = static_cast<UINT>(pgvItem->lParam);
-        OnKeyDown(nKey, 0, 0);
-        OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, CPoint(-1, -1), nKey);
-        break;
-    }
-    default: break;
+        case VK_TAB:
+        case VK_DOWN:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_LEFT:
+        case VK_NEXT:
+        case VK_PRIOR:
+        case VK_HOME:
+        case VK_END: {
+            const UINT nKey = static_cast<UINT>(pgvItem->lParam);
+            OnKeyDown(nKey, 0, 0);
+            OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, CPoint(-1, -1), nKey);
+            break;
+        }
+        default:
+            break;
     }
     if (pResult) *pResult = 0;
 }
@@ -54,7 +55,8 @@ void CGridCtrl::OnEndEditCell(int nRow, int nCol, CString str)
     if (strCurrentText != str) {
         // The parent sees the new text while it answers the end-edit notification.
         SetItemText(nRow, nCol, str);
-        if (ValidateEdit(nRow, nCol, str) && SendMessageToParent(nRow, nCol, static_cast<int>(LVN_ENDLABELEDITW)) >= 0) {
+        if (ValidateEdit(nRow, nCol, str) &&
+            SendMessageToParent(nRow, nCol, static_cast<int>(LVN_ENDLABELEDITW)) >= 0) {
             SetModified(TRUE, nRow, nCol);
             RedrawCell(nRow, nCol);
         } else {

@@ -45,7 +45,8 @@ CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const
     cell.SetData(gvdi.item.lParam);
     // The default cell's own font when the owner kept it (its font object is made once).
     const LOGFONT* plfDefault = pDefault->GetFont();
-    cell.SetFont(plfDefault && memcmp(plfDefault, &gvdi.item.lfFont, sizeof(LOGFONT)) == 0 ? nullptr : &gvdi.item.lfFont);
+    cell.SetFont(plfDefault && memcmp(plfDefault, &gvdi.item.lfFont, sizeof(LOGFONT)) == 0 ? nullptr
+                                                                                           : &gvdi.item.lfFont);
     cell.SetMargin(gvdi.item.nMargin);
     cell.SetText(gvdi.item.strText);
     cell.SetGrid(const_cast<CGridCtrl*>(this));

@@ -5,7 +5,10 @@
 namespace KyUI {
 
 namespace {
-bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+bool Down(int vk)
+{
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
 }  // namespace
 
 UINT CGridCtrl::OnGetDlgCode()
@@ -52,12 +55,21 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 void CGridCtrl::OnEditShortcut(UINT nChar)
 {
     switch (nChar) {
-    case 'A': OnEditSelectAll(); break;
-    case 'X': OnEditCut(); break;
-    case VK_INSERT:
-    case 'C': OnEditCopy(); break;
-    case 'V': OnEditPaste(); break;
-    default: break;
+        case 'A':
+            OnEditSelectAll();
+            break;
+        case 'X':
+            OnEditCut();
+            break;
+        case VK_INSERT:
+        case 'C':
+            OnEditCopy();
+            break;
+        case 'V':
+            OnEditPaste();
+            break;
+        default:
+            break;
     }
 }
 
@@ -209,8 +221,14 @@ void CGridCtrl::ScrollTowardKeyedCell(UINT nChar, bool shift, KeyMove& move)
     }
 }
 
-void CGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) { CWnd::OnKeyUp(nChar, nRepCnt, nFlags); }
-void CGridCtrl::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { CWnd::OnSysKeyDown(nChar, nRepCnt, nFlags); }
+void CGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CWnd::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+void CGridCtrl::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CWnd::OnSysKeyDown(nChar, nRepCnt, nFlags);
+}
 
 void CGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
@@ -228,8 +246,14 @@ LRESULT CGridCtrl::OnImeChar(WPARAM wCharCode, LPARAM)
     return 0;
 }
 
-void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAlong(Axis::Columns, nSBCode); }
-void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAlong(Axis::Rows, nSBCode); }
+void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
+{
+    ScrollAlong(Axis::Columns, nSBCode);
+}
+void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
+{
+    ScrollAlong(Axis::Rows, nSBCode);
+}
 
 // One scroll bar's request; the codes of the two bars share their values (a line right is a line down).
 void CGridCtrl::ScrollAlong(Axis axis, UINT nSBCode)
@@ -246,56 +270,57 @@ void CGridCtrl::ScrollAlong(Axis axis, UINT nSBCode)
     (axis == Axis::Columns ? below.left : below.top) = FixedSize(axis);
     const int extent = axis == Axis::Columns ? rect.Width() : rect.Height();
     switch (nSBCode) {
-    case SB_LINEDOWN:
-        if (scrollPos < ScrollMax(axis)) {
-            int i = first;
-            while (i < CellCount(axis) - 1 && CellSize(axis, i) < 1) i++;
-            SetScrollPos32(bar, scrollPos + CellSize(axis, i));
-            if (GetScrollPos32(bar) == scrollPos) break;
-            InvalidateRect(below);
+        case SB_LINEDOWN:
+            if (scrollPos < ScrollMax(axis)) {
+                int i = first;
+                while (i < CellCount(axis) - 1 && CellSize(axis, i) < 1) i++;
+                SetScrollPos32(bar, scrollPos + CellSize(axis, i));
+                if (GetScrollPos32(bar) == scrollPos) break;
+                InvalidateRect(below);
+            }
+            break;
+        case SB_LINEUP:
+            if (scrollPos > 0 && first > FixedCount(axis)) {
+                int i = first - 1;
+                while (i > FixedCount(axis) && CellSize(axis, i) < 1) i--;
+                SetScrollPos32(bar, std::max(0, scrollPos - CellSize(axis, i)));
+                InvalidateRect(below);
+            }
+            break;
+        case SB_PAGEDOWN:
+            if (scrollPos < ScrollMax(axis)) {
+                SetScrollPos32(bar, std::min(ScrollMax(axis), scrollPos + (extent - FixedSize(axis))));
+                InvalidateRect(below);
+            }
+            break;
+        case SB_PAGEUP:
+            if (scrollPos > 0) {
+                SetScrollPos32(bar, std::max(0, scrollPos - (extent - FixedSize(axis))));
+                InvalidateRect(below);
+            }
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: {
+            SetScrollPos32(bar, GetScrollPos32(bar, TRUE));
+            m_idTopLeftCell.row = -1;
+            const CCellID idNewTopLeft = GetTopleftNonFixedCell();
+            if (idNewTopLeft != idTopLeft) InvalidateRect(below);
+            break;
         }
-        break;
-    case SB_LINEUP:
-        if (scrollPos > 0 && first > FixedCount(axis)) {
-            int i = first - 1;
-            while (i > FixedCount(axis) && CellSize(axis, i) < 1) i--;
-            SetScrollPos32(bar, std::max(0, scrollPos - CellSize(axis, i)));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_PAGEDOWN:
-        if (scrollPos < ScrollMax(axis)) {
-            SetScrollPos32(bar, std::min(ScrollMax(axis), scrollPos + (extent - FixedSize(axis))));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_PAGEUP:
-        if (scrollPos > 0) {
-            SetScrollPos32(bar, std::max(0, scrollPos - (extent - FixedSize(axis))));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        SetScrollPos32(bar, GetScrollPos32(bar, TRUE));
-        m_idTopLeftCell.row = -1;
-        const CCellID idNewTopLeft = GetTopleftNonFixedCell();
-        if (idNewTopLeft != idTopLeft) InvalidateRect(below);
-        break;
-    }
-    case SB_TOP:
-        if (scrollPos > 0) {
-            SetScrollPos32(bar, 0);
-            Invalidate();
-        }
-        break;
-    case SB_BOTTOM:
-        if (scrollPos < ScrollMax(axis)) {
-            SetScrollPos32(bar, ScrollMax(axis));
-            Invalidate();
-        }
-        break;
-    default: break;
+        case SB_TOP:
+            if (scrollPos > 0) {
+                SetScrollPos32(bar, 0);
+                Invalidate();
+            }
+            break;
+        case SB_BOTTOM:
+            if (scrollPos < ScrollMax(axis)) {
+                SetScrollPos32(bar, ScrollMax(axis));
+                Invalidate();
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -314,8 +339,8 @@ void CGridCtrl::OnSize(UINT nType, int cx, int cy)
 
 void CGridCtrl::RefreshSystemColors()
 {
-    for (CGridCellBase* pDefCell : {GetDefaultCell(FALSE, FALSE), GetDefaultCell(TRUE, FALSE), GetDefaultCell(FALSE, TRUE),
-                                    GetDefaultCell(TRUE, TRUE)}) {
+    for (CGridCellBase* pDefCell : {GetDefaultCell(FALSE, FALSE), GetDefaultCell(TRUE, FALSE),
+                                    GetDefaultCell(FALSE, TRUE), GetDefaultCell(TRUE, TRUE)}) {
         if (pDefCell->GetTextClr() == m_crWindowText) pDefCell->SetTextClr(::GetSysColor(COLOR_WINDOWTEXT));
         if (pDefCell->GetBackClr() == m_crWindowColor) pDefCell->SetBackClr(::GetSysColor(COLOR_WINDOW));
     }
@@ -359,14 +384,23 @@ LRESULT CGridCtrl::OnGetFont(WPARAM, LPARAM)
     return pFont ? reinterpret_cast<LRESULT>(pFont->GetSafeHandle()) : 0;
 }
 
-void CGridCtrl::OnUpdateEditCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(GetSelectedCount() > 0); }
-void CGridCtrl::OnUpdateEditCut(CCmdUI* pCmdUI) { pCmdUI->Enable(IsEditable() && GetSelectedCount() > 0); }
+void CGridCtrl::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetSelectedCount() > 0);
+}
+void CGridCtrl::OnUpdateEditCut(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsEditable() && GetSelectedCount() > 0);
+}
 void CGridCtrl::OnUpdateEditPaste(CCmdUI* pCmdUI)
 {
     const CCellID cell = GetFocusCell();
     const BOOL bCanPaste = IsValid(cell) && IsCellEditable(cell.row, cell.col) && ::IsClipboardFormatAvailable(CF_TEXT);
     pCmdUI->Enable(bCanPaste);
 }
-void CGridCtrl::OnUpdateEditSelectAll(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bEnableSelection); }
+void CGridCtrl::OnUpdateEditSelectAll(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bEnableSelection);
+}
 
 }  // namespace KyUI

@@ -205,8 +205,10 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point)
     GetClientRect(rect);
     if (m_MouseMode == MOUSE_SIZING_COL || m_MouseMode == MOUSE_SIZING_ROW) {
         if (m_bSizingBounded) {
-            point.x = std::clamp<int>(point.x, m_rcSizingBounds.left, std::max(m_rcSizingBounds.left, m_rcSizingBounds.right - 1));
-            point.y = std::clamp<int>(point.y, m_rcSizingBounds.top, std::max(m_rcSizingBounds.top, m_rcSizingBounds.bottom - 1));
+            point.x = std::clamp<int>(point.x, m_rcSizingBounds.left,
+                                      std::max(m_rcSizingBounds.left, m_rcSizingBounds.right - 1));
+            point.y = std::clamp<int>(point.y, m_rcSizingBounds.top,
+                                      std::max(m_rcSizingBounds.top, m_rcSizingBounds.bottom - 1));
         }
     } else if (m_MouseMode != MOUSE_DRAGGING && !rect.PtInRect(point)) {
         return;
@@ -217,36 +219,38 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point)
             return;
         }
         switch (m_MouseMode) {
-        case MOUSE_SELECT_ALL: break;
-        case MOUSE_SELECT_COL:
-        case MOUSE_SELECT_ROW:
-        case MOUSE_SELECT_CELLS: {
-            CCellID idCurrentCell = GetCellFromPt(point);
-            if (!IsValid(idCurrentCell)) return;
-            if (idCurrentCell != GetFocusCell()) {
-                OnSelecting(idCurrentCell);
-                if ((idCurrentCell.row >= GetFixedRowCount() && idCurrentCell.col >= GetFixedColumnCount()) ||
-                    m_MouseMode == MOUSE_SELECT_COL || m_MouseMode == MOUSE_SELECT_ROW)
-                    SetFocusCell(idCurrentCell);
+            case MOUSE_SELECT_ALL:
+                break;
+            case MOUSE_SELECT_COL:
+            case MOUSE_SELECT_ROW:
+            case MOUSE_SELECT_CELLS: {
+                CCellID idCurrentCell = GetCellFromPt(point);
+                if (!IsValid(idCurrentCell)) return;
+                if (idCurrentCell != GetFocusCell()) {
+                    OnSelecting(idCurrentCell);
+                    if ((idCurrentCell.row >= GetFixedRowCount() && idCurrentCell.col >= GetFixedColumnCount()) ||
+                        m_MouseMode == MOUSE_SELECT_COL || m_MouseMode == MOUSE_SELECT_ROW)
+                        SetFocusCell(idCurrentCell);
+                }
+                break;
             }
-            break;
-        }
-        case MOUSE_SIZING_COL: {
-            const CRect band(point.x, rect.top, point.x + 2, rect.bottom);
-            KySetSizingBand(m_hWnd, band);
-            break;
-        }
-        case MOUSE_SIZING_ROW: {
-            const CRect band(rect.left, point.y, rect.right, point.y + 2);
-            KySetSizingBand(m_hWnd, band);
-            break;
-        }
-        case MOUSE_PREPARE_EDIT:
-        case MOUSE_PREPARE_DRAG:
-            m_MouseMode = MOUSE_PREPARE_DRAG;
-            OnBeginDrag();
-            break;
-        default: break;
+            case MOUSE_SIZING_COL: {
+                const CRect band(point.x, rect.top, point.x + 2, rect.bottom);
+                KySetSizingBand(m_hWnd, band);
+                break;
+            }
+            case MOUSE_SIZING_ROW: {
+                const CRect band(rect.left, point.y, rect.right, point.y + 2);
+                KySetSizingBand(m_hWnd, band);
+                break;
+            }
+            case MOUSE_PREPARE_EDIT:
+            case MOUSE_PREPARE_DRAG:
+                m_MouseMode = MOUSE_PREPARE_DRAG;
+                OnBeginDrag();
+                break;
+            default:
+                break;
         }
     } else {
         if (m_bAllowColumnResize && MouseOverColumnResizeArea(point)) {
@@ -298,7 +302,8 @@ void CGridCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         if (m_LeftClickDownPoint != point && (point.x != 0 || point.y != 0)) {
             CPoint start;
             if (GetCellOrigin(m_LeftClickDownCell, &start)) {
-                const int clamped = std::clamp<int>(point.x, m_rcSizingBounds.left, std::max(m_rcSizingBounds.left, m_rcSizingBounds.right - 1));
+                const int clamped = std::clamp<int>(point.x, m_rcSizingBounds.left,
+                                                    std::max(m_rcSizingBounds.left, m_rcSizingBounds.right - 1));
                 int nColumnWidth = std::max<int>(clamped - start.x, m_bAllowColHide ? 0 : 1);
                 SetColumnWidth(m_LeftClickDownCell.col, nColumnWidth);
                 ResetScrollBars();
@@ -310,7 +315,8 @@ void CGridCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         if (m_LeftClickDownPoint != point && (point.x != 0 || point.y != 0)) {
             CPoint start;
             if (GetCellOrigin(m_LeftClickDownCell, &start)) {
-                const int clamped = std::clamp<int>(point.y, m_rcSizingBounds.top, std::max(m_rcSizingBounds.top, m_rcSizingBounds.bottom - 1));
+                const int clamped = std::clamp<int>(point.y, m_rcSizingBounds.top,
+                                                    std::max(m_rcSizingBounds.top, m_rcSizingBounds.bottom - 1));
                 int nRowHeight = std::max<int>(clamped - start.y, m_bAllowRowHide ? 0 : 1);
                 SetRowHeight(m_LeftClickDownCell.row, nRowHeight);
                 ResetScrollBars();
@@ -454,19 +460,24 @@ BOOL CGridCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
     if (nHitTest != HTCLIENT) return CWnd::OnSetCursor(pWnd, nHitTest, message);
     switch (m_MouseMode) {
-    case MOUSE_OVER_COL_DIVIDE: ::SetCursor(LoadCursor(nullptr, IDC_SIZEWE)); break;
-    case MOUSE_OVER_ROW_DIVIDE: ::SetCursor(LoadCursor(nullptr, IDC_SIZENS)); break;
-    case MOUSE_DRAGGING: break;
-    default:
-        if (!GetVirtualMode()) {
-            CPoint pt;
-            GetCursorPos(&pt);
-            ScreenToClient(&pt);
-            const CCellID cell = GetCellFromPt(pt);
-            if (IsValid(cell))
-                if (CGridCellBase* pCell = GetCell(cell.row, cell.col)) return pCell->OnSetCursor();
-        }
-        ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        case MOUSE_OVER_COL_DIVIDE:
+            ::SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            break;
+        case MOUSE_OVER_ROW_DIVIDE:
+            ::SetCursor(LoadCursor(nullptr, IDC_SIZENS));
+            break;
+        case MOUSE_DRAGGING:
+            break;
+        default:
+            if (!GetVirtualMode()) {
+                CPoint pt;
+                GetCursorPos(&pt);
+                ScreenToClient(&pt);
+                const CCellID cell = GetCellFromPt(pt);
+                if (IsValid(cell))
+                    if (CGridCellBase* pCell = GetCell(cell.row, cell.col)) return pCell->OnSetCursor();
+            }
+            ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
     }
     return TRUE;
 }

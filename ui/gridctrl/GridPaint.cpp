@@ -5,37 +5,37 @@
 namespace KyUI {
 
 BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
-    ON_WM_PAINT()
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_WM_SIZE()
-    ON_WM_LBUTTONUP()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_TIMER()
-    ON_WM_GETDLGCODE()
-    ON_WM_KEYDOWN()
-    ON_WM_CHAR()
-    ON_WM_LBUTTONDBLCLK()
-    ON_WM_ERASEBKGND()
-    ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CGridCtrl::OnUpdateEditSelectAll)
-    ON_COMMAND(ID_EDIT_SELECT_ALL, &CGridCtrl::OnEditSelectAllCmd)
-    ON_WM_SYSKEYDOWN()
-    ON_WM_SETCURSOR()
-    ON_WM_RBUTTONUP()
-    ON_WM_SYSCOLORCHANGE()
-    ON_WM_CAPTURECHANGED()
-    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CGridCtrl::OnUpdateEditCopy)
-    ON_COMMAND(ID_EDIT_COPY, &CGridCtrl::OnEditCopyCmd)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CGridCtrl::OnUpdateEditCut)
-    ON_COMMAND(ID_EDIT_CUT, &CGridCtrl::OnEditCutCmd)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CGridCtrl::OnUpdateEditPaste)
-    ON_COMMAND(ID_EDIT_PASTE, &CGridCtrl::OnEditPasteCmd)
-    ON_WM_MOUSEWHEEL()
-    ON_MESSAGE(WM_SETFONT, &CGridCtrl::OnSetFont)
-    ON_MESSAGE(WM_GETFONT, &CGridCtrl::OnGetFont)
-    ON_MESSAGE(WM_IME_CHAR, &CGridCtrl::OnImeChar)
-    ON_NOTIFY(LVN_ENDLABELEDITW, IDC_INPLACE_CONTROL, &CGridCtrl::OnEndInPlaceEdit)
+ON_WM_PAINT()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_SIZE()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_ERASEBKGND()
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CGridCtrl::OnUpdateEditSelectAll)
+ON_COMMAND(ID_EDIT_SELECT_ALL, &CGridCtrl::OnEditSelectAllCmd)
+ON_WM_SYSKEYDOWN()
+ON_WM_SETCURSOR()
+ON_WM_RBUTTONUP()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_CAPTURECHANGED()
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CGridCtrl::OnUpdateEditCopy)
+ON_COMMAND(ID_EDIT_COPY, &CGridCtrl::OnEditCopyCmd)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, &CGridCtrl::OnUpdateEditCut)
+ON_COMMAND(ID_EDIT_CUT, &CGridCtrl::OnEditCutCmd)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CGridCtrl::OnUpdateEditPaste)
+ON_COMMAND(ID_EDIT_PASTE, &CGridCtrl::OnEditPasteCmd)
+ON_WM_MOUSEWHEEL()
+ON_MESSAGE(WM_SETFONT, &CGridCtrl::OnSetFont)
+ON_MESSAGE(WM_GETFONT, &CGridCtrl::OnGetFont)
+ON_MESSAGE(WM_IME_CHAR, &CGridCtrl::OnImeChar)
+ON_NOTIFY(LVN_ENDLABELEDITW, IDC_INPLACE_CONTROL, &CGridCtrl::OnEndInPlaceEdit)
 END_MESSAGE_MAP()
 
 void CGridCtrl::OnPaint()
@@ -49,12 +49,16 @@ void CGridCtrl::OnPaint()
     }
 }
 
-BOOL CGridCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CGridCtrl::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void CGridCtrl::EraseBkgnd(CDC* pDC)
 {
     CRect VisRect, ClipRect, rect;
-    CBrush FixedRowColBack(GetDefaultCell(TRUE, TRUE)->GetBackClr()), FixedRowBack(GetDefaultCell(TRUE, FALSE)->GetBackClr()),
+    CBrush FixedRowColBack(GetDefaultCell(TRUE, TRUE)->GetBackClr()),
+        FixedRowBack(GetDefaultCell(TRUE, FALSE)->GetBackClr()),
         FixedColBack(GetDefaultCell(FALSE, TRUE)->GetBackClr()), TextBack(GetDefaultCell(FALSE, FALSE)->GetBackClr()),
         Back(GetGridBkColor());
     if (pDC->GetClipBox(ClipRect) == ERROR) return;

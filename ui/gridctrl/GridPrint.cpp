@@ -59,10 +59,19 @@ int BandCount(int first, int end, int room, SizeOf size)
 
 // A printed run of rows or columns stops before the item that makes it exceed the room, the first item aside,
 // exactly where the band count above starts the next band.
-inline bool Overflows(int lastCoordinate, int room, bool firstOfBand) { return !firstOfBand && lastCoordinate + 1 > room; }
+inline bool Overflows(int lastCoordinate, int room, bool firstOfBand)
+{
+    return !firstOfBand && lastCoordinate + 1 > room;
+}
 
-inline bool HorizontalLines(int mode) { return mode == GV_LINES_BOTH || mode == GV_LINES_HORZ; }
-inline bool VerticalLines(int mode) { return mode == GV_LINES_BOTH || mode == GV_LINES_VERT; }
+inline bool HorizontalLines(int mode)
+{
+    return mode == GV_LINES_BOTH || mode == GV_LINES_HORZ;
+}
+inline bool VerticalLines(int mode)
+{
+    return mode == GV_LINES_BOTH || mode == GV_LINES_VERT;
+}
 
 // The grid lines of one printed cell, in the DC's current pen. Horizontal modes: the bottom edge from
 // left - hOverlap, and a line at y = *topLine the same way. Vertical modes: the right edge from top - vOverlap,
@@ -90,8 +99,8 @@ void PrintCellLines(CDC* pDC, int mode, const CRect& rect, int hOverlap, std::op
 
 }  // namespace
 
-void CGridCtrl::SetPrintMarginInfo(int nHeaderHeight, int nFooterHeight, int nLeftMargin, int nRightMargin, int nTopMargin,
-                                   int nBottomMargin, int nGap)
+void CGridCtrl::SetPrintMarginInfo(int nHeaderHeight, int nFooterHeight, int nLeftMargin, int nRightMargin,
+                                   int nTopMargin, int nBottomMargin, int nGap)
 {
     if (nHeaderHeight >= 0) m_nHeaderHeight = nHeaderHeight;
     if (nFooterHeight >= 0) m_nFooterHeight = nFooterHeight;
@@ -102,8 +111,8 @@ void CGridCtrl::SetPrintMarginInfo(int nHeaderHeight, int nFooterHeight, int nLe
     if (nGap >= 0) m_nGap = nGap;
 }
 
-void CGridCtrl::GetPrintMarginInfo(int& nHeaderHeight, int& nFooterHeight, int& nLeftMargin, int& nRightMargin, int& nTopMargin,
-                                   int& nBottomMargin, int& nGap)
+void CGridCtrl::GetPrintMarginInfo(int& nHeaderHeight, int& nFooterHeight, int& nLeftMargin, int& nRightMargin,
+                                   int& nTopMargin, int& nBottomMargin, int& nGap)
 {
     nHeaderHeight = m_nHeaderHeight;
     nFooterHeight = m_nFooterHeight;
@@ -116,7 +125,8 @@ void CGridCtrl::GetPrintMarginInfo(int& nHeaderHeight, int& nFooterHeight, int& 
 
 void CGridCtrl::Print(CPrintDialog* pPrntDialog)
 {
-    CPrintDialog ownDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION);
+    CPrintDialog ownDialog(FALSE,
+                           PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION);
     CPrintDialog* pDialog = pPrntDialog;
     if (!pDialog) {
         if (ownDialog.DoModal() != IDOK) return;
@@ -161,8 +171,8 @@ void CGridCtrl::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
     // A face that is installed here (build.sh installs it) and that the PDF keeps as text. Arial is not: it would be
     // whatever fontconfig puts in its place, and with the URW fonts installed the bold of that was a CJK face whose
     // digits do not read back from the PDF.
-    m_PrinterFont.CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"DejaVu Sans");
+    m_PrinterFont.CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                             CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"DejaVu Sans");
     CFont* pOldFont = pDC->SelectObject(&m_PrinterFont);
     // The probe's last letter is not measured.
     static const wchar_t kProbe[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
@@ -177,13 +187,15 @@ void CGridCtrl::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
         m_LogicalPageSize.cx = static_cast<int>(GetVirtualWidth()) + nMargins;
         m_LogicalPageSize.cy = MulDiv(m_LogicalPageSize.cx, m_PaperSize.cy, m_PaperSize.cx);
     }
-    m_nPageHeight = m_LogicalPageSize.cy - GetFixedRowHeight() - (m_nHeaderHeight + m_nFooterHeight + 2 * m_nGap) * m_CharSize.cy;
-    m_nNumPages = BandCount(GetFixedRowCount(), GetRowCount(), m_nPageHeight, [this](int row) { return GetRowHeight(row); });
+    m_nPageHeight =
+        m_LogicalPageSize.cy - GetFixedRowHeight() - (m_nHeaderHeight + m_nFooterHeight + 2 * m_nGap) * m_CharSize.cy;
+    m_nNumPages =
+        BandCount(GetFixedRowCount(), GetRowCount(), m_nPageHeight, [this](int row) { return GetRowHeight(row); });
     m_nPageWidth = m_LogicalPageSize.cx - GetFixedColumnWidth() - nMargins;
     m_nPageMultiplier = 1;
     if (m_bWysiwygPrinting) {
-        m_nPageMultiplier =
-            BandCount(GetFixedColumnCount(), GetColumnCount(), m_nPageWidth, [this](int col) { return GetColumnWidth(col); });
+        m_nPageMultiplier = BandCount(GetFixedColumnCount(), GetColumnCount(), m_nPageWidth,
+                                      [this](int col) { return GetColumnWidth(col); });
         m_nNumPages *= m_nPageMultiplier;
     }
     pInfo->SetMaxPage(static_cast<UINT>(m_nNumPages));
@@ -212,9 +224,10 @@ void CGridCtrl::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     const int multiplier = std::max(m_nPageMultiplier, 1);
     const int rowBand = (page + multiplier - 1) / multiplier;
     const int colBand = (page - 1) % multiplier + 1;
-    m_nCurrPrintRow = BandStart(GetFixedRowCount(), GetRowCount(), m_nPageHeight, rowBand, [this](int row) { return GetRowHeight(row); });
-    m_nPrintColumn =
-        BandStart(GetFixedColumnCount(), GetColumnCount(), m_nPageWidth, colBand, [this](int col) { return GetColumnWidth(col); });
+    m_nCurrPrintRow = BandStart(GetFixedRowCount(), GetRowCount(), m_nPageHeight, rowBand,
+                                [this](int row) { return GetRowHeight(row); });
+    m_nPrintColumn = BandStart(GetFixedColumnCount(), GetColumnCount(), m_nPageWidth, colBand,
+                               [this](int col) { return GetColumnWidth(col); });
 
     PrintRowButtons(pDC, pInfo);
     pInfo->m_rectDraw.bottom = GetFixedRowHeight();
@@ -249,8 +262,9 @@ void CGridCtrl::OnPrint(CDC* pDC, CPrintInfo* pInfo)
                 rect.right = rect.left + GetColumnWidth(col) - 1;
                 if (Overflows(rect.right, m_nPageWidth, col == m_nPrintColumn)) break;
                 if (CGridCellBase* pCell = GetCell(row, col)) pCell->PrintCell(pDC, row, col, rect);
-                PrintCellLines(pDC, m_nGridLines, rect, col == 0 ? 0 : 1, row == 0 ? std::optional<int>(rect.top) : std::nullopt,
-                               row == firstRow ? 0 : 1, col == 0 ? std::optional<int>(rect.left) : std::nullopt);
+                PrintCellLines(pDC, m_nGridLines, rect, col == 0 ? 0 : 1,
+                               row == 0 ? std::optional<int>(rect.top) : std::nullopt, row == firstRow ? 0 : 1,
+                               col == 0 ? std::optional<int>(rect.left) : std::nullopt);
             }
         }
         pInfo->m_rectDraw.bottom = m_nFooterHeight * m_CharSize.cy;
@@ -261,7 +275,10 @@ void CGridCtrl::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     pDC->SelectObject(pOldFont);
 }
 
-void CGridCtrl::OnEndPrinting(CDC*, CPrintInfo*) { m_PrinterFont.DeleteObject(); }
+void CGridCtrl::OnEndPrinting(CDC*, CPrintInfo*)
+{
+    m_PrinterFont.DeleteObject();
+}
 
 void CGridCtrl::PrintHeader(CDC* pDC, CPrintInfo* pInfo)
 {
@@ -276,9 +293,11 @@ void CGridCtrl::PrintHeader(CDC* pDC, CPrintInfo* pInfo)
     CFont* pNormalFont = pDC->SelectObject(&BoldFont);
     const int nPrevBkMode = pDC->SetBkMode(TRANSPARENT);
     CRect rcText(rc);
-    if (!strHeaderString.IsEmpty()) pDC->DrawText(strHeaderString, &rcText, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    if (!strHeaderString.IsEmpty())
+        pDC->DrawText(strHeaderString, &rcText, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
     rcText = rc;
-    if (!strRightHeader.IsEmpty()) pDC->DrawText(strRightHeader, &rcText, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    if (!strRightHeader.IsEmpty())
+        pDC->DrawText(strRightHeader, &rcText, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
     pDC->SetBkMode(nPrevBkMode);
     pDC->SelectObject(pNormalFont);
     BoldFont.DeleteObject();
@@ -343,8 +362,9 @@ void CGridCtrl::PrintFixedRowCells(int nStartColumn, int nStopColumn, int& row, 
         rect.right = rect.left + GetColumnWidth(col) - 1;
         if (Overflows(rect.right, m_nPageWidth, col == m_nPrintColumn && col >= GetFixedColumnCount())) break;
         if (CGridCellBase* pCell = GetCell(row, col)) pCell->PrintCell(pDC, row, col, rect);
-        PrintCellLines(pDC, m_nGridLines, rect, col == 0 ? 0 : 1, row == 0 ? std::optional<int>(rect.top) : std::nullopt,
-                       row == 0 ? 0 : 1, bFirst ? std::optional<int>(rect.left - 1) : std::nullopt);
+        PrintCellLines(pDC, m_nGridLines, rect, col == 0 ? 0 : 1,
+                       row == 0 ? std::optional<int>(rect.top) : std::nullopt, row == 0 ? 0 : 1,
+                       bFirst ? std::optional<int>(rect.left - 1) : std::nullopt);
         if (VerticalLines(m_nGridLines)) bFirst = FALSE;
     }
 }
@@ -366,8 +386,9 @@ void CGridCtrl::PrintRowButtons(CDC* pDC, CPrintInfo*)
             rect.bottom = rect.top + GetRowHeight(iRow) - 1;
             if (Overflows(rect.bottom, m_nPageHeight, iRow == m_nCurrPrintRow)) break;
             if (CGridCellBase* pCell = GetCell(iRow, iCol)) pCell->PrintCell(pDC, iRow, iCol, rect);
-            PrintCellLines(pDC, m_nGridLines, rect, iCol == 0 ? 0 : 1, bFirst ? std::optional<int>(rect.top - 1) : std::nullopt,
-                           iRow == 0 ? 0 : 1, iCol == 0 ? std::optional<int>(rect.left) : std::nullopt);
+            PrintCellLines(pDC, m_nGridLines, rect, iCol == 0 ? 0 : 1,
+                           bFirst ? std::optional<int>(rect.top - 1) : std::nullopt, iRow == 0 ? 0 : 1,
+                           iCol == 0 ? std::optional<int>(rect.left) : std::nullopt);
             if (HorizontalLines(m_nGridLines)) bFirst = FALSE;
         }
     }

@@ -17,7 +17,8 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
     if (!m_bEnableSelection) return;
     CWaitCursor wait;
     CDC* pDC = bForceRepaint ? GetDC() : nullptr;
-    const CCellRange VisCellRange = ::IsWindow(GetSafeHwnd()) ? GetVisibleNonFixedCellRange() : CCellRange(-1, -1, -1, -1);
+    const CCellRange VisCellRange =
+        ::IsWindow(GetSafeHwnd()) ? GetVisibleNonFixedCellRange() : CCellRange(-1, -1, -1, -1);
     auto show = [&](int row, int col) {
         if (!VisCellRange.IsValid() || !VisCellRange.InRange(row, col)) return;
         if (bForceRepaint && pDC)
@@ -62,7 +63,7 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
         // The buckets for a whole range at once, rather than rehashing the growing map again and again.
         if (bSelectCells)
             m_SelectedCellMap.reserve(m_SelectedCellMap.size() + static_cast<size_t>(nMaxRow - nMinRow + 1) *
-                                                                    static_cast<size_t>(nMaxCol - nMinCol + 1));
+                                                                     static_cast<size_t>(nMaxCol - nMinCol + 1));
         for (int row = nMinRow; row <= nMaxRow; row++)
             for (int col = nMinCol; col <= nMaxCol; col++) {
                 const BOOL bCellSelected = IsCellSelected(row, col);
@@ -116,7 +117,8 @@ void CGridCtrl::SelectColumns(CCellID currentCell, BOOL bForceRedraw, BOOL bSele
     if (!m_bEnableSelection) return;
     if (currentCell.col < m_nFixedCols || !IsValid(currentCell)) return;
     if (GetSingleColSelection())
-        SetSelectedRange(GetFixedRowCount(), currentCell.col, GetRowCount() - 1, currentCell.col, bForceRedraw, bSelectCells);
+        SetSelectedRange(GetFixedRowCount(), currentCell.col, GetRowCount() - 1, currentCell.col, bForceRedraw,
+                         bSelectCells);
     else
         SetSelectedRange(GetFixedRowCount(), std::min(m_SelectionStartCell.col, currentCell.col), GetRowCount() - 1,
                          std::max(m_SelectionStartCell.col, currentCell.col), bForceRedraw, bSelectCells);
@@ -127,7 +129,8 @@ void CGridCtrl::SelectRows(CCellID currentCell, BOOL bForceRedraw, BOOL bSelectC
     if (!m_bEnableSelection) return;
     if (currentCell.row < m_nFixedRows || !IsValid(currentCell)) return;
     if (GetSingleRowSelection())
-        SetSelectedRange(currentCell.row, GetFixedColumnCount(), currentCell.row, GetColumnCount() - 1, bForceRedraw, bSelectCells);
+        SetSelectedRange(currentCell.row, GetFixedColumnCount(), currentCell.row, GetColumnCount() - 1, bForceRedraw,
+                         bSelectCells);
     else
         SetSelectedRange(std::min(m_SelectionStartCell.row, currentCell.row), GetFixedColumnCount(),
                          std::max(m_SelectionStartCell.row, currentCell.row), GetColumnCount() - 1, bForceRedraw,
@@ -148,11 +151,20 @@ void CGridCtrl::OnSelecting(const CCellID& currentCell)
 {
     if (!m_bEnableSelection) return;
     switch (m_MouseMode) {
-    case MOUSE_SELECT_ALL: SelectAllCells(); break;
-    case MOUSE_SELECT_COL: SelectColumns(currentCell, FALSE, TRUE); break;
-    case MOUSE_SELECT_ROW: SelectRows(currentCell, FALSE, TRUE); break;
-    case MOUSE_SELECT_CELLS: SelectCells(currentCell, FALSE, TRUE); break;
-    default: break;
+        case MOUSE_SELECT_ALL:
+            SelectAllCells();
+            break;
+        case MOUSE_SELECT_COL:
+            SelectColumns(currentCell, FALSE, TRUE);
+            break;
+        case MOUSE_SELECT_ROW:
+            SelectRows(currentCell, FALSE, TRUE);
+            break;
+        case MOUSE_SELECT_CELLS:
+            SelectCells(currentCell, FALSE, TRUE);
+            break;
+        default:
+            break;
     }
 }
 
@@ -204,7 +216,10 @@ void CGridCtrl::SetRedraw(BOOL bAllowDraw, BOOL bResetScrollBars)
 
 namespace {
 // Drawing on a window DC outside its paint event is never shown here: such a redraw becomes an invalidation.
-bool Unseen(CDC* pDC) { return pDC && KyDrawsUnseen(pDC->m_hDC); }
+bool Unseen(CDC* pDC)
+{
+    return pDC && KyDrawsUnseen(pDC->m_hDC);
+}
 }  // namespace
 
 BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)

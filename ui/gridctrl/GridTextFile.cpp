@@ -88,7 +88,8 @@ BOOL CGridCtrl::Load(LPCTSTR filename, TCHAR chSeparator)
         for (int nRow = 1; File.ReadString(line); nRow++) {
             const std::vector<CString> tokens = SplitLine(line, chSeparator);
             InsertRow(tokens[0], -1);
-            for (int k = 1; k < static_cast<int>(tokens.size()) && k < GetColumnCount(); k++) SetItemText(nRow, k, tokens[k]);
+            for (int k = 1; k < static_cast<int>(tokens.size()) && k < GetColumnCount(); k++)
+                SetItemText(nRow, k, tokens[k]);
         }
         AutoSizeColumns(static_cast<UINT>(GetAutoSizeStyle()));
         File.Close();

@@ -10,15 +10,15 @@
 namespace KyUI {
 
 BEGIN_MESSAGE_MAP(CInPlaceEdit, CEdit)
-    ON_WM_KILLFOCUS()
-    ON_WM_CHAR()
-    ON_WM_KEYDOWN()
-    ON_WM_GETDLGCODE()
-    ON_WM_CREATE()
+ON_WM_KILLFOCUS()
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-CInPlaceEdit::CInPlaceEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nColumn, CString sInitText,
-                           UINT nFirstChar)
+CInPlaceEdit::CInPlaceEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nColumn,
+                           CString sInitText, UINT nFirstChar)
     : m_nRow(nRow), m_nColumn(nColumn), m_sInitText(sInitText), m_bExitOnArrows(nFirstChar != VK_LBUTTON), m_Rect(rect)
 {
     const DWORD dwEditStyle = WS_BORDER | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | dwStyle;
@@ -27,23 +27,28 @@ CInPlaceEdit::CInPlaceEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, 
     SetWindowText(sInitText);
     SetFocus();
     switch (nFirstChar) {
-    case VK_LBUTTON:
-    case VK_RETURN: SetSel(sInitText.GetLength(), -1); return;
-    case VK_BACK:
-        SetSel(sInitText.GetLength(), -1);
-        PostMessage(WM_CHAR, nFirstChar);
-        return;
-    case VK_TAB:
-    case VK_SPACE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN: SetSel(0, -1); return;
-    default: break;
+        case VK_LBUTTON:
+        case VK_RETURN:
+            SetSel(sInitText.GetLength(), -1);
+            return;
+        case VK_BACK:
+            SetSel(sInitText.GetLength(), -1);
+            PostMessage(WM_CHAR, nFirstChar);
+            return;
+        case VK_TAB:
+        case VK_SPACE:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_END:
+        case VK_HOME:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            SetSel(0, -1);
+            return;
+        default:
+            break;
     }
     SetSel(0, -1);
     // A character beyond ASCII arrives whole, as an input-method character.
@@ -52,9 +57,15 @@ CInPlaceEdit::CInPlaceEdit(CWnd* pParent, CRect& rect, DWORD dwStyle, UINT nID, 
 
 CInPlaceEdit::~CInPlaceEdit() = default;
 
-int CInPlaceEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CEdit::OnCreate(lpCreateStruct); }
+int CInPlaceEdit::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    return CEdit::OnCreate(lpCreateStruct);
+}
 
-UINT CInPlaceEdit::OnGetDlgCode() { return DLGC_WANTALLKEYS; }
+UINT CInPlaceEdit::OnGetDlgCode()
+{
+    return DLGC_WANTALLKEYS;
+}
 
 BOOL CInPlaceEdit::PreTranslateMessage(MSG* pMsg)
 {
@@ -80,8 +91,8 @@ void CInPlaceEdit::LeaveWith(UINT nChar)
 
 void CInPlaceEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    const bool arrow = nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_DOWN || nChar == VK_UP || nChar == VK_RIGHT ||
-                       nChar == VK_LEFT;
+    const bool arrow = nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_DOWN || nChar == VK_UP ||
+                       nChar == VK_RIGHT || nChar == VK_LEFT;
     if (arrow && (m_bExitOnArrows || GetKeyState(VK_CONTROL) < 0)) {
         LeaveWith(nChar);
         return;
@@ -143,7 +154,8 @@ void CInPlaceEdit::EndEdit()
     dispinfo.item.lParam = static_cast<LPARAM>(m_nLastChar);
     const HWND hWnd = m_hWnd;
     CWnd* pOwner = GetOwner();
-    if (pOwner) pOwner->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&dispinfo));
+    if (pOwner)
+        pOwner->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&dispinfo));
     if (::IsWindow(hWnd) && CWnd::FromHandle(hWnd) == this) SendMessage(WM_CLOSE, 0, 0);
     bAlreadyEnding = FALSE;
 }

@@ -8,8 +8,8 @@
 namespace KyUI {
 
 BEGIN_MESSAGE_MAP(CTitleTip, CWnd)
-    ON_WM_MOUSEMOVE()
-    ON_WM_PAINT()
+ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CTitleTip::CTitleTip() : m_dwDblClickMsecs(GetDoubleClickTime())
@@ -139,12 +139,13 @@ void CTitleTip::OnMouseMove(UINT nFlags, CPoint point)
 BOOL CTitleTip::PreTranslateMessage(MSG* pMsg)
 {
     switch (pMsg->message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        Hide();
-        if (m_pParentWnd) m_pParentWnd->PostMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
-        return TRUE;
-    default: break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            Hide();
+            if (m_pParentWnd) m_pParentWnd->PostMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        default:
+            break;
     }
     if (::GetFocus() == nullptr) {
         Hide();

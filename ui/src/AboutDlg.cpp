@@ -16,7 +16,8 @@ namespace {
 KyDialogTemplate AboutTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"About", L"バージョン情報"), DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+    return KyDialogTemplate(Text(L"About", L"バージョン情報"),
+                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
                             Column({Row({Label(IDC_KYUI_ABOUT_ICON, Text(L""), SS_ICON).MinSize(21, 20),
                                          Column({Label(IDC_KYUI_ABOUT_VERSION, Text(L"Version")).Stretched(),
                                                  Label(IDC_KYUI_ABOUT_LEGAL, Text(L"Copyright")).Stretched()})

@@ -24,7 +24,7 @@ KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_ASSEMBLY, AssemblyTemplate);
 IMPLEMENT_DYNAMIC(AssemblyDialog, CExtResizableDialog)
 
 BEGIN_MESSAGE_MAP(AssemblyDialog, CExtResizableDialog)
-    ON_NOTIFY(TVN_SELCHANGED, IDC_KYUI_ASSEMBLY_TREE, &AssemblyDialog::OnTvnSelchangedTree)
+ON_NOTIFY(TVN_SELCHANGED, IDC_KYUI_ASSEMBLY_TREE, &AssemblyDialog::OnTvnSelchangedTree)
 END_MESSAGE_MAP()
 
 AssemblyDialog::AssemblyDialog(AssemblyTree* (*factory)(AssemblyDialog*), CWnd* parent)

@@ -31,7 +31,10 @@ std::vector<HTREEITEM> AssemblyTreeTarget::InstanceToTreeItem(boost::intrusive_p
     return it == m_instanceToItems.end() ? std::vector<HTREEITEM>() : it->second;
 }
 
-std::wstring AssemblyTreeTarget::OnGetTitleName() { return m_model ? m_model->GetName() : std::wstring(); }
+std::wstring AssemblyTreeTarget::OnGetTitleName()
+{
+    return m_model ? m_model->GetName() : std::wstring();
+}
 
 std::wstring AssemblyTreeTarget::OnGetItemName(boost::intrusive_ptr<const Ky::KymInstance> instance)
 {
@@ -61,10 +64,10 @@ void AssemblyTreeTarget::OnTessellate()
 IMPLEMENT_DYNAMIC(AssemblyTree, DragableTree)
 
 BEGIN_MESSAGE_MAP(AssemblyTree, DragableTree)
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_KEYDOWN()
-    ON_WM_KEYUP()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 AssemblyTree::AssemblyTree(AssemblyDialog* owner) : m_pOwner(owner)
@@ -75,13 +78,25 @@ AssemblyTree::AssemblyTree(AssemblyDialog* owner) : m_pOwner(owner)
 
 AssemblyTree::~AssemblyTree() = default;
 
-bool AssemblyTree::OnCanDrag(HTREEITEM) const { return false; }
+bool AssemblyTree::OnCanDrag(HTREEITEM) const
+{
+    return false;
+}
 
-bool AssemblyTree::OnCanDrop(HTREEITEM, HTREEITEM, HTREEITEM) const { return false; }
+bool AssemblyTree::OnCanDrop(HTREEITEM, HTREEITEM, HTREEITEM) const
+{
+    return false;
+}
 
-bool AssemblyTree::OnDrop(HTREEITEM, HTREEITEM, HTREEITEM, bool, bool) { return true; }
+bool AssemblyTree::OnDrop(HTREEITEM, HTREEITEM, HTREEITEM, bool, bool)
+{
+    return true;
+}
 
-bool AssemblyTree::IsAddTreeTarget(boost::intrusive_ptr<Ky::KymInstance>) const { return true; }
+bool AssemblyTree::IsAddTreeTarget(boost::intrusive_ptr<Ky::KymInstance>) const
+{
+    return true;
+}
 
 void AssemblyTree::OnSelectionChanged() {}
 
@@ -112,7 +127,8 @@ void AssemblyTree::SetTarget(std::shared_ptr<AssemblyTreeTarget> target, bool ex
     CWnd::Invalidate();
     std::set<HTREEITEM> expand;
     for (const auto& [instance, items] : m_target->m_instanceToItems) {
-        const bool take = expandUnlessCollapsed ? !m_target->m_collapsed.count(instance) : m_target->m_expanded.count(instance) != 0;
+        const bool take =
+            expandUnlessCollapsed ? !m_target->m_collapsed.count(instance) : m_target->m_expanded.count(instance) != 0;
         if (take) expand.insert(items.begin(), items.end());
     }
     m_target->m_expanded.clear();
@@ -152,12 +168,13 @@ void AssemblyTree::AddInstanceWithChild(boost::intrusive_ptr<Ky::KymInstance> in
             if (IsAddTreeTarget(child)) AddInstanceWithChild(child, item);
 }
 
-HTREEITEM AssemblyTree::InsertInstance(boost::intrusive_ptr<Ky::KymInstance> instance, HTREEITEM parent, HTREEITEM after)
+HTREEITEM AssemblyTree::InsertInstance(boost::intrusive_ptr<Ky::KymInstance> instance, HTREEITEM parent,
+                                       HTREEITEM after)
 {
     const int type = m_target->OnGetItemType(instance);
     const std::wstring name = m_target->OnGetItemName(instance);
-    const HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, name.c_str(), type, type, 0, 0, 0,
-                                      parent, after);
+    const HTREEITEM item =
+        InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, name.c_str(), type, type, 0, 0, 0, parent, after);
     if (!item) return nullptr;
     m_target->m_itemToInstance[item] = instance;
     m_target->m_instanceToItems[instance].push_back(item);
@@ -286,7 +303,10 @@ void AssemblyTree::OnLButtonUp(UINT nFlags, CPoint point)
     }
 }
 
-void AssemblyTree::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { CMultiTree::OnKeyDown(nChar, nRepCnt, nFlags); }
+void AssemblyTree::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CMultiTree::OnKeyDown(nChar, nRepCnt, nFlags);
+}
 
 void AssemblyTree::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {

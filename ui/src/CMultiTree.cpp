@@ -13,7 +13,10 @@ namespace {
 constexpr UINT_PTR kBandTimer = 1;
 constexpr UINT kBandTimerElapse = 75;
 
-bool Modified(UINT nFlags) { return (nFlags & (MK_SHIFT | MK_CONTROL)) != 0; }
+bool Modified(UINT nFlags)
+{
+    return (nFlags & (MK_SHIFT | MK_CONTROL)) != 0;
+}
 
 }  // namespace
 
@@ -37,12 +40,12 @@ struct CMultiTree::Tracking {
 };
 
 BEGIN_MESSAGE_MAP(CMultiTree, CTreeCtrl)
-    ON_WM_LBUTTONDOWN()
-    ON_WM_RBUTTONDOWN()
-    ON_WM_SETFOCUS()
-    ON_WM_KILLFOCUS()
-    ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDING, &CMultiTree::OnItemExpanding)
-    ON_WM_KEYDOWN()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDING, &CMultiTree::OnItemExpanding)
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CMultiTree::CMultiTree() = default;
@@ -96,12 +99,16 @@ void CMultiTree::GetSelectedList(CTypedPtrList<CPtrList, HTREEITEM>& list) const
     for (HTREEITEM h = GetFirstSelectedItem(); h; h = GetNextSelectedItem(h)) list.AddTail(h);
 }
 
-void CMultiTree::SelectAll(BOOL select) { SelectAllIgnore(select, nullptr); }
+void CMultiTree::SelectAll(BOOL select)
+{
+    SelectAllIgnore(select, nullptr);
+}
 
 void CMultiTree::SelectAllIgnore(BOOL select, HTREEITEM ignore)
 {
     for (HTREEITEM h = GetRootItem(); h; h = GetNextVisibleItem(h))
-        if (h != ignore && IsSelected(h) != (select != FALSE)) SetItemState(h, select ? TVIS_SELECTED : 0, TVIS_SELECTED);
+        if (h != ignore && IsSelected(h) != (select != FALSE))
+            SetItemState(h, select ? TVIS_SELECTED : 0, TVIS_SELECTED);
 }
 
 void CMultiTree::SelectRange(HTREEITEM first, HTREEITEM last, BOOL only)
@@ -156,7 +163,8 @@ BOOL CMultiTree::SetItemState(HTREEITEM item, UINT state, UINT mask)
                 CTreeCtrl::SetItemState(caret, TVIS_SELECTED, TVIS_SELECTED);
             }
             if (mask & TVIS_SELECTED) {
-                if ((state & TVIS_SELECTED) && !(item == caret && !wasSelected)) mask &= ~static_cast<UINT>(TVIS_SELECTED);
+                if ((state & TVIS_SELECTED) && !(item == caret && !wasSelected))
+                    mask &= ~static_cast<UINT>(TVIS_SELECTED);
             } else if (!wasSelected) {
                 mask |= TVIS_SELECTED;
                 state &= ~static_cast<UINT>(TVIS_SELECTED);
@@ -254,9 +262,15 @@ BOOL CMultiTree::SendItemNotify(UINT code, HTREEITEM item, bool, const CPoint* d
     return static_cast<BOOL>(_SendNotify(&nm.hdr));
 }
 
-void CMultiTree::OnLButtonDown(UINT nFlags, CPoint point) { OnButtonDown(true, nFlags, point); }
+void CMultiTree::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    OnButtonDown(true, nFlags, point);
+}
 
-void CMultiTree::OnRButtonDown(UINT nFlags, CPoint point) { OnButtonDown(false, nFlags, point); }
+void CMultiTree::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    OnButtonDown(false, nFlags, point);
+}
 
 void CMultiTree::OnButtonDown(bool left, UINT nFlags, CPoint point)
 {
@@ -331,39 +345,42 @@ LRESULT CMultiTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     };
     switch (message) {
-    case WM_MOUSEMOVE: {
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        if (t->band) {
-            BandMove(*t, pt);
-        } else if (std::abs(pt.x - t->press.x) > GetSystemMetrics(SM_CXDRAG) ||
-                   std::abs(pt.y - t->press.y) > GetSystemMetrics(SM_CYDRAG)) {
-            t->end = Tracking::Drag;
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return endWith(Tracking::Click);
-    case WM_CAPTURECHANGED: return endWith(Tracking::Lost);
-    case WM_KEYDOWN:
-        if (t->band && wParam == VK_ESCAPE) {
-            SelectAll(FALSE);
-            return endWith(Tracking::Escape);
-        }
-        break;
-    case WM_TIMER:
-        if (t->band && wParam == kBandTimer) {
-            CPoint cursor;
-            ::GetCursorPos(&cursor);
-            ScreenToClient(&cursor);
-            CRect client;
-            GetClientRect(&client);
-            if (!client.PtInRect(cursor)) {
-                BandMove(*t, cursor);
-                return 0;
+        case WM_MOUSEMOVE: {
+            const CPoint pt = KY_LPARAM_POINT(lParam);
+            if (t->band) {
+                BandMove(*t, pt);
+            } else if (std::abs(pt.x - t->press.x) > GetSystemMetrics(SM_CXDRAG) ||
+                       std::abs(pt.y - t->press.y) > GetSystemMetrics(SM_CYDRAG)) {
+                t->end = Tracking::Drag;
             }
+            return 0;
         }
-        break;
-    default: break;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            return endWith(Tracking::Click);
+        case WM_CAPTURECHANGED:
+            return endWith(Tracking::Lost);
+        case WM_KEYDOWN:
+            if (t->band && wParam == VK_ESCAPE) {
+                SelectAll(FALSE);
+                return endWith(Tracking::Escape);
+            }
+            break;
+        case WM_TIMER:
+            if (t->band && wParam == kBandTimer) {
+                CPoint cursor;
+                ::GetCursorPos(&cursor);
+                ScreenToClient(&cursor);
+                CRect client;
+                GetClientRect(&client);
+                if (!client.PtInRect(cursor)) {
+                    BandMove(*t, cursor);
+                    return 0;
+                }
+            }
+            break;
+        default:
+            break;
     }
     return CTreeCtrl::WindowProc(message, wParam, lParam);
 }
@@ -390,7 +407,8 @@ void CMultiTree::DoAction(HTREEITEM item, bool left, UINT nFlags, CPoint point)
         SendItemNotify(left ? NM_CLICK : NM_RCLICK, item, left, nullptr);
     } else if (t.end == Tracking::Drag) {
         SetItemState(item, TVIS_SELECTED | TVIS_FOCUSED, TVIS_SELECTED | TVIS_FOCUSED);
-        if (!(GetStyle() & TVS_DISABLEDRAGDROP)) SendItemNotify(left ? TVN_BEGINDRAG : TVN_BEGINRDRAG, item, left, &point);
+        if (!(GetStyle() & TVS_DISABLEDRAGDROP))
+            SendItemNotify(left ? TVN_BEGINDRAG : TVN_BEGINRDRAG, item, left, &point);
     }
 }
 

@@ -18,8 +18,8 @@ int g_cameraNameCounter = 1;
 IMPLEMENT_DYNAMIC(CameraDialog, CExtResizableDialog)
 
 BEGIN_MESSAGE_MAP(CameraDialog, CExtResizableDialog)
-    ON_BN_CLICKED(IDC_KYUI_CAMERA_ADD, &CameraDialog::OnBnClickedAdd)
-    ON_NOTIFY(TVN_SELCHANGED, IDC_KYUI_CAMERA_TREE, &CameraDialog::OnTvnSelchangedTree)
+ON_BN_CLICKED(IDC_KYUI_CAMERA_ADD, &CameraDialog::OnBnClickedAdd)
+ON_NOTIFY(TVN_SELCHANGED, IDC_KYUI_CAMERA_TREE, &CameraDialog::OnTvnSelchangedTree)
 END_MESSAGE_MAP()
 
 CameraDialog::CameraDialog(const std::wstring& path, CameraTree::DefaultCameraType type, CWnd* parent)
@@ -80,7 +80,10 @@ void CameraDialog::OnTvnSelchangedTree(NMHDR*, LRESULT* pResult)
     m_addButton.EnableWindow(m_pTree->CanAddItem());
 }
 
-void CameraDialog::OnBnClickedAdd() { AddCameraOfActiveView(); }
+void CameraDialog::OnBnClickedAdd()
+{
+    AddCameraOfActiveView();
+}
 
 void CameraDialog::AddCameraOfActiveView()
 {

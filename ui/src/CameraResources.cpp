@@ -37,18 +37,21 @@ KY_REGISTER_STRING_TABLE(kCameraStrings);
 KyDialogTemplate CameraTemplate()
 {
     using namespace KyDlg;
-    const DWORD tree = WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
-    return KyDialogTemplate(Text(L"Camera", L"カメラ"), WS_CHILD | DS_SETFONT,
-                            Column({Control(WC_TREEVIEWW, IDC_KYUI_CAMERA_TREE, {}, tree).Stretched(),
-                                    Row({Stretch(), Push(IDC_KYUI_CAMERA_ADD, Text(L"Camera registration", L"カメラ登録"))})}),
-                            120, 160);
+    const DWORD tree =
+        WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
+    return KyDialogTemplate(
+        Text(L"Camera", L"カメラ"), WS_CHILD | DS_SETFONT,
+        Column({Control(WC_TREEVIEWW, IDC_KYUI_CAMERA_TREE, {}, tree).Stretched(),
+                Row({Stretch(), Push(IDC_KYUI_CAMERA_ADD, Text(L"Camera registration", L"カメラ登録"))})}),
+        120, 160);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_CAMERA, CameraTemplate);
 
 KyDialogTemplate CameraNameTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"Camera Name Setting", L"カメラ名称設定"), DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+    return KyDialogTemplate(Text(L"Camera Name Setting", L"カメラ名称設定"),
+                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
                             Column({Edit(IDC_KYUI_CAMERA_NAME).MinSize(150, 14), Buttons({IDOK, IDCANCEL})}));
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_CAMERA_NAME, CameraNameTemplate);
@@ -93,7 +96,8 @@ HBITMAP CameraIcons()
 const bool g_cameraIcons = [] {
     if (const HBITMAP bitmap = CameraIcons()) {
         // This library's handle straight from an address in it: the module's own handle may not be set yet.
-        KyRegisterBitmapResource(KyModuleFromAddress(reinterpret_cast<const void*>(&CameraIcons)), IDB_KYUI_CAMERA_ICONS, bitmap);
+        KyRegisterBitmapResource(KyModuleFromAddress(reinterpret_cast<const void*>(&CameraIcons)),
+                                 IDB_KYUI_CAMERA_ICONS, bitmap);
         ::DeleteObject(bitmap);
     }
     return true;

@@ -32,29 +32,38 @@ const DefaultCamera kStandard[] = {{2135, 13, 8}, {2136, 14, 9}, {2137, 15, 10},
 std::span<const DefaultCamera> DefaultCameras(CameraTree::DefaultCameraType type)
 {
     switch (type) {
-    case CameraTree::DefaultCamera4: return kFour;
-    case CameraTree::DefaultCamera8: return kEight;
-    default: return kStandard;
+        case CameraTree::DefaultCamera4:
+            return kFour;
+        case CameraTree::DefaultCamera8:
+            return kEight;
+        default:
+            return kStandard;
     }
 }
 
-bool IsDefaultCameraImage(int image) { return (image >= 1 && image <= 8) || (image >= 13 && image <= 16); }
-bool IsFolderImage(int image) { return image >= 9 && image <= 12; }
+bool IsDefaultCameraImage(int image)
+{
+    return (image >= 1 && image <= 8) || (image >= 13 && image <= 16);
+}
+bool IsFolderImage(int image)
+{
+    return image >= 9 && image <= 12;
+}
 
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CameraTree, DragableTree)
 
 BEGIN_MESSAGE_MAP(CameraTree, DragableTree)
-    ON_NOTIFY_REFLECT(NM_DBLCLK, &CameraTree::OnNMDblclk)
-    ON_WM_CONTEXTMENU()
-    ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, &CameraTree::OnTvnBeginlabeledit)
-    ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &CameraTree::OnTvnEndlabeledit)
-    ON_NOTIFY_REFLECT(TVN_DELETEITEM, &CameraTree::OnTvnDeleteitemCamera)
-    ON_NOTIFY_REFLECT(TVN_KEYDOWN, &CameraTree::OnTvnKeydown)
-    ON_COMMAND(ID_KYUI_CAMERA_RENAME, &CameraTree::OnRename)
-    ON_COMMAND(ID_KYUI_CAMERA_DELETE, &CameraTree::OnDelete)
-    ON_WM_DESTROY()
+ON_NOTIFY_REFLECT(NM_DBLCLK, &CameraTree::OnNMDblclk)
+ON_WM_CONTEXTMENU()
+ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, &CameraTree::OnTvnBeginlabeledit)
+ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &CameraTree::OnTvnEndlabeledit)
+ON_NOTIFY_REFLECT(TVN_DELETEITEM, &CameraTree::OnTvnDeleteitemCamera)
+ON_NOTIFY_REFLECT(TVN_KEYDOWN, &CameraTree::OnTvnKeydown)
+ON_COMMAND(ID_KYUI_CAMERA_RENAME, &CameraTree::OnRename)
+ON_COMMAND(ID_KYUI_CAMERA_DELETE, &CameraTree::OnDelete)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CameraTree::CameraTree(const std::wstring& path, CameraDialog* dialog, DefaultCameraType type)
@@ -67,7 +76,10 @@ CameraTree::CameraTree(const std::wstring& path, CameraDialog* dialog, bool eigh
 {
 }
 
-CameraTree::~CameraTree() { delete m_pCameras; }
+CameraTree::~CameraTree()
+{
+    delete m_pCameras;
+}
 
 void CameraTree::SetCommonWorkspaceCamera(CommonWorkspaceCamera* cameras)
 {
@@ -83,7 +95,8 @@ int CameraTree::GetItemImage(HTREEITEM item) const
     return image;
 }
 
-HTREEITEM CameraTree::InsertCameraItem(const std::wstring& name, int image, DWORD_PTR data, HTREEITEM parent, HTREEITEM after)
+HTREEITEM CameraTree::InsertCameraItem(const std::wstring& name, int image, DWORD_PTR data, HTREEITEM parent,
+                                       HTREEITEM after)
 {
     HTREEITEM item = InsertItem(name.c_str(), image, image, parent, after);
     if (item) SetItemData(item, data);
@@ -103,11 +116,13 @@ void CameraTree::Initialize()
     }
     SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
 
-    m_hDefaultFolder = InsertCameraItem(Ky::LoadResourceString(IDS_KYUI_CAMERA_DEFAULT_FOLDER), IMAGE_DEFAULT_FOLDER, 0, TVI_ROOT, TVI_LAST);
+    m_hDefaultFolder = InsertCameraItem(Ky::LoadResourceString(IDS_KYUI_CAMERA_DEFAULT_FOLDER), IMAGE_DEFAULT_FOLDER, 0,
+                                        TVI_ROOT, TVI_LAST);
     for (const DefaultCamera& camera : DefaultCameras(m_type))
-        InsertCameraItem(Ky::LoadResourceString(camera.text), camera.image, static_cast<DWORD_PTR>(camera.direction), m_hDefaultFolder,
-                         TVI_LAST);
-    m_hUserFolder = InsertCameraItem(Ky::LoadResourceString(IDS_KYUI_CAMERA_USER_FOLDER), IMAGE_USER_FOLDER, 0, TVI_ROOT, TVI_LAST);
+        InsertCameraItem(Ky::LoadResourceString(camera.text), camera.image, static_cast<DWORD_PTR>(camera.direction),
+                         m_hDefaultFolder, TVI_LAST);
+    m_hUserFolder =
+        InsertCameraItem(Ky::LoadResourceString(IDS_KYUI_CAMERA_USER_FOLDER), IMAGE_USER_FOLDER, 0, TVI_ROOT, TVI_LAST);
 
     m_pCameras->Load();
     const std::vector<std::shared_ptr<CameraData>> loaded = m_pCameras->GetData();
@@ -120,7 +135,8 @@ void CameraTree::AddCamera(std::shared_ptr<CameraData> camera)
 {
     // After the user deleted the folder, a new camera brings it back at the end of the top level.
     if (!m_hUserFolder)
-        m_hUserFolder = InsertCameraItem(Ky::LoadResourceString(IDS_KYUI_CAMERA_USER_FOLDER), IMAGE_USER_FOLDER, 0, TVI_ROOT, TVI_LAST);
+        m_hUserFolder = InsertCameraItem(Ky::LoadResourceString(IDS_KYUI_CAMERA_USER_FOLDER), IMAGE_USER_FOLDER, 0,
+                                         TVI_ROOT, TVI_LAST);
     HTREEITEM item = InsertCameraItem(camera->sName, IMAGE_CAMERA, m_pCameras->GetCount(), m_hUserFolder, TVI_LAST);
     SelectItem(item);
     m_pCameras->AddData(std::move(camera));
@@ -216,12 +232,16 @@ void CameraTree::OnContextMenu(CWnd*, CPoint screen)
     rename = KyDlg::Text(L"&Rename", L"名称変更(&N)").Resolve(module);
     remove = KyDlg::Text(L"&Delete", L"削除(&D)").Resolve(module);
     KyRegisterMenuResource(module, IDR_KYUI_CAMERA_MENU,
-                           {{MF_POPUP, 0, L"Camera",
-                             {{MF_STRING, ID_KYUI_CAMERA_RENAME, rename.GetString()}, {MF_STRING, ID_KYUI_CAMERA_DELETE, remove.GetString()}}}});
+                           {{MF_POPUP,
+                             0,
+                             L"Camera",
+                             {{MF_STRING, ID_KYUI_CAMERA_RENAME, rename.GetString()},
+                              {MF_STRING, ID_KYUI_CAMERA_DELETE, remove.GetString()}}}});
     Ky::ResourceHandleSwapper swapper(module);
     CMenu menu;
     if (!menu.LoadMenu(IDR_KYUI_CAMERA_MENU)) return;
-    if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 void CameraTree::OnTvnBeginlabeledit(NMHDR* pNMHDR, LRESULT* pResult)
@@ -293,7 +313,10 @@ bool CameraTree::OnCanDrag(HTREEITEM item) const
     return image == IMAGE_CAMERA || image == 11;
 }
 
-bool CameraTree::OnCanDrop(HTREEITEM, HTREEITEM parent, HTREEITEM) const { return parent && parent == m_hUserFolder; }
+bool CameraTree::OnCanDrop(HTREEITEM, HTREEITEM parent, HTREEITEM) const
+{
+    return parent && parent == m_hUserFolder;
+}
 
 bool CameraTree::OnDrop(HTREEITEM drag, HTREEITEM parent, HTREEITEM after, bool, bool)
 {

@@ -78,14 +78,19 @@ void CommonWorkspaceCamera::InsertData(std::size_t index, std::shared_ptr<Camera
                          std::move(camera));
 }
 
-void CommonWorkspaceCamera::RemoveData(std::size_t index) { m_arrayCamera.erase(m_arrayCamera.begin() + static_cast<std::ptrdiff_t>(index)); }
+void CommonWorkspaceCamera::RemoveData(std::size_t index)
+{
+    m_arrayCamera.erase(m_arrayCamera.begin() + static_cast<std::ptrdiff_t>(index));
+}
 
 bool CommonWorkspaceCamera::Load()
 {
     m_arrayCamera.clear();
     m_bKeepUnread = false;
     std::vector<std::shared_ptr<CameraData>> cameras;
-    if (Ky::LoadBoostXmlArchive(m_path, [&](boost::archive::xml_wiarchive& ar) { ar >> boost::serialization::make_nvp("m_arrayCamera", cameras); })) {
+    if (Ky::LoadBoostXmlArchive(m_path, [&](boost::archive::xml_wiarchive& ar) {
+            ar >> boost::serialization::make_nvp("m_arrayCamera", cameras);
+        })) {
         m_arrayCamera = std::move(cameras);
         return true;
     }
@@ -99,7 +104,9 @@ bool CommonWorkspaceCamera::Load()
 bool CommonWorkspaceCamera::LoadOldCameraArray()
 {
     std::vector<OldCameraData> old;
-    if (!Ky::LoadBoostXmlArchive(m_path, [&](boost::archive::xml_wiarchive& ar) { ar >> boost::serialization::make_nvp("m_arrayCamera", old); }))
+    if (!Ky::LoadBoostXmlArchive(m_path, [&](boost::archive::xml_wiarchive& ar) {
+            ar >> boost::serialization::make_nvp("m_arrayCamera", old);
+        }))
         return false;
     std::vector<std::shared_ptr<CameraData>> cameras;
     for (const OldCameraData& record : old) {
@@ -121,7 +128,8 @@ bool CommonWorkspaceCamera::Save()
         m_bKeepUnread = false;
     }
     return Ky::SaveBoostXmlArchive(m_path, [&](boost::archive::xml_woarchive& ar) {
-        ar << boost::serialization::make_nvp("m_arrayCamera", static_cast<const std::vector<std::shared_ptr<CameraData>>&>(m_arrayCamera));
+        ar << boost::serialization::make_nvp(
+            "m_arrayCamera", static_cast<const std::vector<std::shared_ptr<CameraData>>&>(m_arrayCamera));
     });
 }
 

@@ -114,9 +114,9 @@ HBITMAP AssemblyIcons()
 void Arrow(Canvas& c, int x, int y)
 {
     static const char* const kShape[] = {
-        "X",           "XX",          "X.X",         "X..X",        "X...X",       "X....X",     "X.....X",
-        "X......X",    "X.......X",   "X........X",  "X.....XXXXX", "X..X..X",     "X.X X..X",   "XX  X..X",
-        "X    X..X",   "     X..X",   "      XX",
+        "X",        "XX",       "X.X",       "X..X",       "X...X",       "X....X",
+        "X.....X",  "X......X", "X.......X", "X........X", "X.....XXXXX", "X..X..X",
+        "X.X X..X", "XX  X..X", "X    X..X", "     X..X",  "      XX",
     };
     for (int row = 0; row < static_cast<int>(std::size(kShape)); ++row)
         for (int col = 0; kShape[row][col]; ++col) {

@@ -12,20 +12,26 @@ namespace KyUI {
 IMPLEMENT_DYNAMIC(DragableTree, CMultiTree)
 
 BEGIN_MESSAGE_MAP(DragableTree, CMultiTree)
-    ON_NOTIFY_REFLECT(TVN_BEGINDRAG, &DragableTree::OnTvnBegindrag)
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
-    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &DragableTree::OnCustomDraw)
-    ON_NOTIFY_REFLECT(TVN_DELETEITEM, &DragableTree::OnTvnDeleteitem)
+ON_NOTIFY_REFLECT(TVN_BEGINDRAG, &DragableTree::OnTvnBegindrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &DragableTree::OnCustomDraw)
+ON_NOTIFY_REFLECT(TVN_DELETEITEM, &DragableTree::OnTvnDeleteitem)
 END_MESSAGE_MAP()
 
 namespace {
 
-bool IsItem(HTREEITEM h) { return h && h != TVI_ROOT && h != TVI_FIRST && h != TVI_LAST; }
+bool IsItem(HTREEITEM h)
+{
+    return h && h != TVI_ROOT && h != TVI_FIRST && h != TVI_LAST;
+}
 
 }  // namespace
 
-DragableTree::DragableTree() { RegisterControlCursors(); }
+DragableTree::DragableTree()
+{
+    RegisterControlCursors();
+}
 DragableTree::~DragableTree() = default;
 
 int DragableTree::GetCheck3(HTREEITEM item) const
@@ -46,7 +52,10 @@ void DragableTree::SetCheck3(HTREEITEM item, int check)
     CTreeCtrl::SetCheck(item, check == 1);
 }
 
-void DragableTree::ExpandAll(bool expand, const std::set<HTREEITEM>* only) { ExpandSub(GetRootItem(), expand, only); }
+void DragableTree::ExpandAll(bool expand, const std::set<HTREEITEM>* only)
+{
+    ExpandSub(GetRootItem(), expand, only);
+}
 
 void DragableTree::ExpandSub(HTREEITEM first, bool expand, const std::set<HTREEITEM>* only)
 {
@@ -95,9 +104,7 @@ void DragableTree::GetDropTarget(CPoint point, HTREEITEM& parent, HTREEITEM& aft
         return p ? p : TVI_ROOT;
     };
     // Not a no-op into t: the drag item is not already t's last child.
-    auto notNoOpInto = [&](HTREEITEM t) {
-        return !(parentOf(drag) == t && !GetNextSiblingItem(drag));
-    };
+    auto notNoOpInto = [&](HTREEITEM t) { return !(parentOf(drag) == t && !GetNextSiblingItem(drag)); };
     auto outside = [&](HTREEITEM t) {
         if (t == TVI_ROOT) return true;
         for (HTREEITEM p = t; p; p = GetParentItem(p))
@@ -318,8 +325,8 @@ void DragableTree::OnNMCustomdraw(NMHDR* pNMHDR, LRESULT* pResult)
             for (HTREEITEM h = GetFirstVisibleItem(); h; h = GetNextVisibleItem(h)) {
                 CRect label;
                 if (!m_grey.count(h) || !GetItemRect(h, &label, TRUE)) continue;
-                dc->BitBlt(label.left - (images ? 33 : 14), label.top + (images ? 3 : 2), bm.bmWidth, bm.bmHeight, &memory,
-                           0, 0, SRCCOPY);
+                dc->BitBlt(label.left - (images ? 33 : 14), label.top + (images ? 3 : 2), bm.bmWidth, bm.bmHeight,
+                           &memory, 0, 0, SRCCOPY);
             }
             memory.SelectObject(old);
         }

@@ -8,7 +8,7 @@ namespace KyUI {
 IMPLEMENT_DYNAMIC(CExtListCtrlWithToolTip, CExtListCtrl)
 
 BEGIN_MESSAGE_MAP(CExtListCtrlWithToolTip, CExtListCtrl)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CExtListCtrlWithToolTip::OnToolTipText)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CExtListCtrlWithToolTip::OnToolTipText)
 END_MESSAGE_MAP()
 
 void CExtListCtrlWithToolTip::PreSubclassWindow()

@@ -64,7 +64,10 @@ CString CFileMenu::TrackPopupMenu(CPoint point, CWnd* window)
     return m_paths[id - 1];
 }
 
-CString CFileMenu::TrackPopupMenu(CPoint point) { return TrackPopupMenu(point, nullptr); }
+CString CFileMenu::TrackPopupMenu(CPoint point)
+{
+    return TrackPopupMenu(point, nullptr);
+}
 
 CString CFileMenu::TrackPopupMenu(CWnd* window)
 {

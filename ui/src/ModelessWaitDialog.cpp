@@ -6,16 +6,22 @@ namespace KyUI {
 
 IMPLEMENT_DYNAMIC(ModelessWaitDialog, CDialog)
 
-ModelessWaitDialog::ModelessWaitDialog(UINT idd, CWnd* parent) : CDialog(idd, parent), m_nIDD(idd) { m_pParentWnd = parent; }
+ModelessWaitDialog::ModelessWaitDialog(UINT idd, CWnd* parent) : CDialog(idd, parent), m_nIDD(idd)
+{
+    m_pParentWnd = parent;
+}
 
 INT_PTR ModelessWaitDialog::DoModelessWait()
 {
     if (!Create(m_nIDD, m_pParentWnd)) throw std::runtime_error("cannot create dialog!");
     ShowWindow(SW_SHOW);
     switch (m_pump.DoModal()) {
-    case Ky::KywModalMessagePump::MESSAGE_PUMP_END_NORMAL: return IDOK;
-    case Ky::KywModalMessagePump::MESSAGE_PUMP_END_CANCEL: return IDCANCEL;
-    default: return IDABORT;
+        case Ky::KywModalMessagePump::MESSAGE_PUMP_END_NORMAL:
+            return IDOK;
+        case Ky::KywModalMessagePump::MESSAGE_PUMP_END_CANCEL:
+            return IDCANCEL;
+        default:
+            return IDABORT;
     }
 }
 

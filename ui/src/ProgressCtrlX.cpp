@@ -7,20 +7,29 @@
 namespace KyUI::ProgressX {
 
 namespace {
-int Red(COLORREF c) { return static_cast<int>(GetRValue(c)); }
-int Green(COLORREF c) { return static_cast<int>(GetGValue(c)); }
-int Blue(COLORREF c) { return static_cast<int>(GetBValue(c)); }
+int Red(COLORREF c)
+{
+    return static_cast<int>(GetRValue(c));
+}
+int Green(COLORREF c)
+{
+    return static_cast<int>(GetGValue(c));
+}
+int Blue(COLORREF c)
+{
+    return static_cast<int>(GetBValue(c));
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CProgressCtrlX, CProgressCtrl)
-    ON_WM_ERASEBKGND()
-    ON_WM_PAINT()
-    ON_MESSAGE(PBM_SETBARCOLOR, &CProgressCtrlX::OnSetBarColor)
-    ON_MESSAGE(PBM_SETBKCOLOR, &CProgressCtrlX::OnSetBkColor)
-    ON_MESSAGE(PBM_SETPOS, &CProgressCtrlX::OnSetPos)
-    ON_MESSAGE(PBM_DELTAPOS, &CProgressCtrlX::OnDeltaPos)
-    ON_MESSAGE(PBM_STEPIT, &CProgressCtrlX::OnStepIt)
-    ON_MESSAGE(PBM_SETSTEP, &CProgressCtrlX::OnSetStep)
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_MESSAGE(PBM_SETBARCOLOR, &CProgressCtrlX::OnSetBarColor)
+ON_MESSAGE(PBM_SETBKCOLOR, &CProgressCtrlX::OnSetBkColor)
+ON_MESSAGE(PBM_SETPOS, &CProgressCtrlX::OnSetPos)
+ON_MESSAGE(PBM_DELTAPOS, &CProgressCtrlX::OnDeltaPos)
+ON_MESSAGE(PBM_STEPIT, &CProgressCtrlX::OnStepIt)
+ON_MESSAGE(PBM_SETSTEP, &CProgressCtrlX::OnSetStep)
 END_MESSAGE_MAP()
 
 CProgressCtrlX::CProgressCtrlX()
@@ -95,7 +104,10 @@ CRect CProgressCtrlX::SegmentRect(const PaintInfo& info, Segment segment)
     return rc;
 }
 
-BOOL CProgressCtrlX::OnEraseBkgnd(CDC*) { return TRUE; }
+BOOL CProgressCtrlX::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
 
 void CProgressCtrlX::OnPaint()
 {
@@ -149,7 +161,8 @@ void CProgressCtrlX::PaintGradient(const PaintInfo& info, Segment gradient, Segm
     const int parts = count - 1;
     const int length = gradient.Length();
     for (int i = 0; i < parts; ++i) {
-        Segment part{gradient.start + i * length / parts, i == parts - 1 ? gradient.end : gradient.start + (i + 1) * length / parts};
+        Segment part{gradient.start + i * length / parts,
+                     i == parts - 1 ? gradient.end : gradient.start + (i + 1) * length / parts};
         if (part.start >= clip.end) break;
         if (part.end <= clip.start) continue;
         const Segment clipped{std::max(part.start, clip.start), std::min(part.end, clip.end)};
@@ -166,10 +179,12 @@ void CProgressCtrlX::PaintGradientBand(const PaintInfo& info, Segment band, Segm
     const bool palette = (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0;
     if (dc->GetDeviceCaps(PLANES) * dc->GetDeviceCaps(BITSPIXEL) < 8 && !palette) steps = 1;
     for (int i = 0; i < steps; ++i) {
-        const Segment step{band.start + i * length / steps, i == steps - 1 ? band.end : band.start + (i + 1) * length / steps};
+        const Segment step{band.start + i * length / steps,
+                           i == steps - 1 ? band.end : band.start + (i + 1) * length / steps};
         if (step.start >= clip.end) break;
         if (step.end <= clip.start) continue;
-        const COLORREF color = RGB(Red(from) + i * dr / steps, Green(from) + i * dg / steps, Blue(from) + i * db / steps);
+        const COLORREF color =
+            RGB(Red(from) + i * dr / steps, Green(from) + i * dg / steps, Blue(from) + i * db / steps);
         const CRect rc = SegmentRect(info, Segment{std::max(step.start, clip.start), std::min(step.end, clip.end)});
         if (palette) {
             CBrush brush(color);
@@ -202,7 +217,8 @@ void CProgressCtrlX::PaintBarText(const PaintInfo& info, Segment full, Segment f
     text.Format(format.GetString(), value);
     CSize extent = dc->GetTextExtent(text);
     LOGFONT lf{};
-    if (font && font->GetLogFont(&lf) && (lf.lfEscapement == 900 || lf.lfEscapement == 2700)) std::swap(extent.cx, extent.cy);
+    if (font && font->GetLogFont(&lf) && (lf.lfEscapement == 900 || lf.lfEscapement == 2700))
+        std::swap(extent.cx, extent.cy);
     const bool vertical = (info.dwStyle & PBS_VERTICAL) != 0;
     const int along = vertical ? extent.cy : extent.cx;
     const bool tied = (info.dwStyle & PBS_TIED_TEXT) != 0;

@@ -34,7 +34,8 @@ KyDialogTemplate ProgressLogTemplate()
     using namespace KyDlg;
     const DWORD log = ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL;
     return KyDialogTemplate(Text(L""), WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT,
-                            Column({Edit(IDC_KYUI_PROGRESS_STATUS, log).MinSize(330, 204).Stretched(), StopRow()}), 349, 252);
+                            Column({Edit(IDC_KYUI_PROGRESS_STATUS, log).MinSize(330, 204).Stretched(), StopRow()}), 349,
+                            252);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_PROGRESS_LOG, ProgressLogTemplate);
 

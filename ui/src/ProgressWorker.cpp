@@ -13,7 +13,10 @@ ProgressWorker::ProgressWorker(std::function<unsigned()> body, std::function<voi
     m_pThread->ResumeThread();
 }
 
-ProgressWorker::~ProgressWorker() { Join(); }
+ProgressWorker::~ProgressWorker()
+{
+    Join();
+}
 
 void ProgressWorker::Join()
 {

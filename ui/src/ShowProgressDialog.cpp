@@ -24,7 +24,7 @@ thread_local std::chrono::steady_clock::time_point t_toolkitEventsRun;
 IMPLEMENT_DYNAMIC(ShowProgressDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(ShowProgressDialog, CDialog)
-    ON_BN_CLICKED(IDC_KYUI_PROGRESS_STOP, &ShowProgressDialog::OnBnClickedStopButton)
+ON_BN_CLICKED(IDC_KYUI_PROGRESS_STOP, &ShowProgressDialog::OnBnClickedStopButton)
 END_MESSAGE_MAP()
 
 ShowProgressDialog::ShowProgressDialog(CWnd* owner, bool plainWindow, bool snake, bool log)
@@ -71,8 +71,8 @@ BOOL ShowProgressDialog::OnInitDialog()
         CRect owner, self;
         m_pOwnerWnd->GetWindowRect(&owner);
         GetWindowRect(&self);
-        SetWindowPos(nullptr, (owner.left + owner.right) / 2 - self.Width() / 2, (owner.top + owner.bottom) / 2 - self.Height() / 2,
-                     0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(nullptr, (owner.left + owner.right) / 2 - self.Width() / 2,
+                     (owner.top + owner.bottom) / 2 - self.Height() / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     m_pProgress->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     const DWORD snakeBits = ProgressX::PBS_SNAKE | ProgressX::PBS_RUBBER_BAR;
@@ -94,7 +94,8 @@ void ShowProgressDialog::SetProgressParam(std::uint64_t current, std::uint64_t t
 {
     if (total == 0 || !m_pProgress->GetSafeHwnd()) return;
     const int pos = static_cast<int>(static_cast<double>(current) / static_cast<double>(total) * 100.0);
-    if (pos != static_cast<int>(m_pProgress->SendMessage(PBM_GETPOS))) m_pProgress->SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
+    if (pos != static_cast<int>(m_pProgress->SendMessage(PBM_GETPOS)))
+        m_pProgress->SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos));
 }
 
 void ShowProgressDialog::StepIt()
@@ -116,7 +117,8 @@ void ShowProgressDialog::DisableStop()
 void ShowProgressDialog::OnBnClickedStopButton()
 {
     m_bStopPushed = true;
-    if (CWnd* status = GetDlgItem(IDC_KYUI_PROGRESS_STATUS)) status->SetWindowText(Ky::LoadResourceString(IDS_KYUI_ABORTING).c_str());
+    if (CWnd* status = GetDlgItem(IDC_KYUI_PROGRESS_STATUS))
+        status->SetWindowText(Ky::LoadResourceString(IDS_KYUI_ABORTING).c_str());
     DisableStop();
 }
 
@@ -126,7 +128,8 @@ void PumpProgressDialog(ShowProgressDialog& dialog)
     const auto now = std::chrono::steady_clock::now();
     const bool runToolkit = now - t_toolkitEventsRun >= kToolkitEventsFrame;
     if (runToolkit) t_toolkitEventsRun = now;
-    if (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | (runToolkit ? 0u : PM_NOYIELD))) ::DispatchMessage(&msg);
+    if (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | (runToolkit ? 0u : PM_NOYIELD)))
+        ::DispatchMessage(&msg);
     // The first look has run the toolkit's events when they were due; the second only takes what is queued.
     if (dialog.GetSafeHwnd() && ::PeekMessage(&msg, dialog.GetSafeHwnd(), 0, 0, PM_REMOVE | PM_NOYIELD) &&
         !dialog.IsDialogMessage(&msg)) {

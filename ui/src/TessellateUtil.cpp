@@ -30,8 +30,8 @@ namespace {
 using BodyList = std::vector<boost::intrusive_ptr<Ky::KymBody>>;
 
 // The cached mesh of `body` that fits (tolerance, boundary step) and is not coarser-keyed than the minimum.
-boost::intrusive_ptr<Ky::KymMesh> FindFittingMesh(const Ky::KymBody& body, const Ky::ProxyMeshMapKey& key, double minTolerance,
-                                                  double boundaryStep)
+boost::intrusive_ptr<Ky::KymMesh> FindFittingMesh(const Ky::KymBody& body, const Ky::ProxyMeshMapKey& key,
+                                                  double minTolerance, double boundaryStep)
 {
     std::pair<Ky::ProxyMeshMapKey, boost::intrusive_ptr<Ky::KymMesh>> found{Ky::ProxyMeshMapKey(0.0, 0.0), nullptr};
     if (!body.FindProxyMeshOfSatisfyTolerance(key, found)) return nullptr;
@@ -154,7 +154,8 @@ void TessllationStatus::OnFaceFailed(Ky::KymFace* face, int index, int status)
 }
 
 bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, double boundaryStep,
-                          boost::intrusive_ptr<Ky::KymModel> model, std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes)
+                          boost::intrusive_ptr<Ky::KymModel> model,
+                          std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes)
 {
     Ky::ResourceHandleSwapper swapper(GetKyrandelUIInstanceHandle());
     CWaitCursor wait;
@@ -172,14 +173,16 @@ bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, d
         else
             queued.push_back(body);
         for (const auto& shape : body->GetShapes())
-            if (Ky::IsKindOfModelClass(*shape, RUNTIME_CLASS(Ky::KymMesh))) meshes.emplace_back(static_cast<Ky::KymMesh*>(shape.get()));
+            if (Ky::IsKindOfModelClass(*shape, RUNTIME_CLASS(Ky::KymMesh)))
+                meshes.emplace_back(static_cast<Ky::KymMesh*>(shape.get()));
     }
     const std::uint64_t faces = CountFaces(queued);
     if (faces == 0) return true;
 
     TessllationStatus status(&queued, tolerance, boundaryStep, angle);
-    RunWithProgress(IDS_KYUI_GENERATING_MESH, faces, [&] { TessellateBodies(status); }, status.m_bFinished, status.m_stopRequest,
-                    status.m_nProgress);
+    RunWithProgress(
+        IDS_KYUI_GENERATING_MESH, faces, [&] { TessellateBodies(status); }, status.m_bFinished, status.m_stopRequest,
+        status.m_nProgress);
     ReportFailedFaces(status.m_failedFaces);
     // Meshes made before the stop stay cached in their bodies.
     if (status.m_stopRequest) throw Ky::KymTessellationAbortException();
@@ -204,20 +207,22 @@ void TessellateVisibleBodies(double minTolerance, double tolerance, double angle
     failedFaces.insert(failedFaces.end(), status.m_failedFaces.begin(), status.m_failedFaces.end());
 }
 
-void RunWithMeshProgress(std::uint64_t total,
-                         const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work)
+void RunWithMeshProgress(
+    std::uint64_t total,
+    const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work)
 {
     Ky::ResourceHandleSwapper swapper(GetKyrandelUIInstanceHandle());
     CWaitCursor wait;
     std::atomic<bool> finished{false};
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> done{0};
-    RunWithProgress(IDS_KYUI_GENERATING_MESH, total,
-                    [&] {
-                        work(stop, done);
-                        finished = true;
-                    },
-                    finished, stop, done);
+    RunWithProgress(
+        IDS_KYUI_GENERATING_MESH, total,
+        [&] {
+            work(stop, done);
+            finished = true;
+        },
+        finished, stop, done);
     if (stop) throw Ky::KymTessellationAbortException();
 }
 
@@ -234,8 +239,9 @@ bool CreateUVCurve(boost::intrusive_ptr<Ky::KymModel> model, double tolerance, d
     if (loops == 0) return true;
 
     CreateUVStatus status(&faces.m_elements, tolerance, secondTolerance, firstFlag, secondFlag);
-    RunWithProgress(IDS_KYUI_GENERATING_UV_CURVES, loops, [&] { ReCreateUVCurves(status); }, status.m_bFinished, status.m_bStop,
-                    status.m_nProgress);
+    RunWithProgress(
+        IDS_KYUI_GENERATING_UV_CURVES, loops, [&] { ReCreateUVCurves(status); }, status.m_bFinished, status.m_bStop,
+        status.m_nProgress);
     return !status.m_bStop;
 }
 

@@ -38,8 +38,14 @@ const ExtensionLibrary g_extensionLibrary;
 
 }  // namespace
 
-HINSTANCE GetKyrandelUIInstanceHandle() { return g_uiInstance; }
+HINSTANCE GetKyrandelUIInstanceHandle()
+{
+    return g_uiInstance;
+}
 
-const std::vector<ON_Color>& GetDefaultColorList() { return g_defaultColors; }
+const std::vector<ON_Color>& GetDefaultColorList()
+{
+    return g_defaultColors;
+}
 
 }  // namespace KyUI

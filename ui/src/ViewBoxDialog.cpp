@@ -24,7 +24,8 @@ constexpr UINT kEdits[] = {1125, 1119, 1126, 1120, 1127, 1121, 1128};
 constexpr UINT kSliders[] = {1213, 1212, 1215, 1214, 1217, 1216, 1218};
 
 const kywin32::StringResource kViewBoxStrings[] = {
-    {IDS_KYUI_VIEW_BOX_TRIM_CONFIRM, L"The data will be changed. Are you sure you want to continue?", L"データを変更します。よろしいですか？"},
+    {IDS_KYUI_VIEW_BOX_TRIM_CONFIRM, L"The data will be changed. Are you sure you want to continue?",
+     L"データを変更します。よろしいですか？"},
 };
 KY_REGISTER_STRING_TABLE(kViewBoxStrings);
 
@@ -33,7 +34,9 @@ KyDlgItem AxisRow(const wchar_t* axis, int minIndex)
     using namespace KyDlg;
     const DWORD slider = TBS_NOTICKS | WS_TABSTOP;
     return Row({Label(IDC_STATIC, Text(axis)).MinSize(10, 8), Edit(kEdits[minIndex]).MinSize(50, 14),
-                Column({Slider(kSliders[minIndex], slider).MinSize(130, 12), Slider(kSliders[minIndex + 1], slider).MinSize(130, 12)}).Stretched(),
+                Column({Slider(kSliders[minIndex], slider).MinSize(130, 12),
+                        Slider(kSliders[minIndex + 1], slider).MinSize(130, 12)})
+                    .Stretched(),
                 Edit(kEdits[minIndex + 1]).MinSize(50, 14)});
 }
 
@@ -42,14 +45,16 @@ KyDialogTemplate ViewBoxTemplate()
     using namespace KyDlg;
     return KyDialogTemplate(
         Text(L"Clipping Setting", L"クリッピング設定"), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-        Column({Row({Label(IDC_STATIC, Text(L"")).MinSize(10, 8), Label(IDC_STATIC, Text(L"Min", L"最小値")).MinSize(50, 8), Stretch(),
+        Column({Row({Label(IDC_STATIC, Text(L"")).MinSize(10, 8),
+                     Label(IDC_STATIC, Text(L"Min", L"最小値")).MinSize(50, 8), Stretch(),
                      Label(IDC_STATIC, Text(L"Max", L"最大値")).MinSize(50, 8)}),
                 AxisRow(L"X", 0), AxisRow(L"Y", 2), AxisRow(L"Z", 4),
                 Row({Label(IDC_KYUI_VIEW_BOX_R_LABEL, Text(L"R")).MinSize(10, 8), Edit(kEdits[6]).MinSize(50, 14),
                      Slider(kSliders[6], TBS_NOTICKS | WS_TABSTOP).MinSize(130, 12).Stretched(),
                      Edit(IDC_KYUI_VIEW_BOX_R_MAX, ES_READONLY).MinSize(50, 14)}),
                 Row({Stretch(), DefPush(IDC_KYUI_VIEW_BOX_APPLY, Text(L"Apply Display Settings", L"表示適用")),
-                     Push(IDCANCEL, Text(L"Cancel", L"キャンセル")), Push(IDC_KYUI_VIEW_BOX_TRIM, Text(L"Execute Trimming", L"トリム実行"))})}),
+                     Push(IDCANCEL, Text(L"Cancel", L"キャンセル")),
+                     Push(IDC_KYUI_VIEW_BOX_TRIM, Text(L"Execute Trimming", L"トリム実行"))})}),
         283, 221);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_VIEW_BOX, ViewBoxTemplate);
@@ -57,16 +62,16 @@ KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_VIEW_BOX, ViewBoxTemplate);
 }  // namespace
 
 BEGIN_TEMPLATE_MESSAGE_MAP(ViewBoxBaseDialog, T, ModelessWaitDialog)
-    ON_WM_HSCROLL()
-    KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1125, 1125, nullptr, self->OnEnKillfocusEdit(0); return 1;)
-    KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1119, 1119, nullptr, self->OnEnKillfocusEdit(1); return 1;)
-    KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1126, 1126, nullptr, self->OnEnKillfocusEdit(2); return 1;)
-    KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1120, 1120, nullptr, self->OnEnKillfocusEdit(3); return 1;)
-    KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1127, 1127, nullptr, self->OnEnKillfocusEdit(4); return 1;)
-    KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1121, 1121, nullptr, self->OnEnKillfocusEdit(5); return 1;)
-    ON_EN_KILLFOCUS(1128, &ThisClass::OnEnKillfocusEditR)
-    ON_BN_CLICKED(IDC_KYUI_VIEW_BOX_APPLY, &ThisClass::OnBnClickedApply)
-    ON_BN_CLICKED(IDC_KYUI_VIEW_BOX_TRIM, &ThisClass::OnBnClickedTrim)
+ON_WM_HSCROLL()
+KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1125, 1125, nullptr, self->OnEnKillfocusEdit(0); return 1;)
+KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1119, 1119, nullptr, self->OnEnKillfocusEdit(1); return 1;)
+KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1126, 1126, nullptr, self->OnEnKillfocusEdit(2); return 1;)
+KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1120, 1120, nullptr, self->OnEnKillfocusEdit(3); return 1;)
+KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1127, 1127, nullptr, self->OnEnKillfocusEdit(4); return 1;)
+KY_MAP_ENTRY(WM_COMMAND, EN_KILLFOCUS, 1121, 1121, nullptr, self->OnEnKillfocusEdit(5); return 1;)
+ON_EN_KILLFOCUS(1128, &ThisClass::OnEnKillfocusEditR)
+ON_BN_CLICKED(IDC_KYUI_VIEW_BOX_APPLY, &ThisClass::OnBnClickedApply)
+ON_BN_CLICKED(IDC_KYUI_VIEW_BOX_TRIM, &ThisClass::OnBnClickedTrim)
 END_MESSAGE_MAP()
 
 template <class T>
@@ -137,7 +142,8 @@ void ViewBoxBaseDialog<T>::HideRRow()
     // Hidden controls keep their place in this layer's layouts: the row's controls go, and the buttons move up
     // with the rest of the layout.
     m_sliders[VALUE_R].DestroyWindow();
-    for (UINT id : {static_cast<UINT>(IDC_KYUI_VIEW_BOX_R_LABEL), kEdits[VALUE_R], static_cast<UINT>(IDC_KYUI_VIEW_BOX_R_MAX)})
+    for (UINT id :
+         {static_cast<UINT>(IDC_KYUI_VIEW_BOX_R_LABEL), kEdits[VALUE_R], static_cast<UINT>(IDC_KYUI_VIEW_BOX_R_MAX)})
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->DestroyWindow();
     CRect self;
     GetWindowRect(&self);
@@ -150,18 +156,21 @@ void ViewBoxBaseDialog<T>::ApplyClipMode()
     CWnd* apply = GetDlgItem(IDC_KYUI_VIEW_BOX_APPLY);
     CWnd* trim = GetDlgItem(IDC_KYUI_VIEW_BOX_TRIM);
     switch (m_clipMode) {
-    case ClipModeNone: trim->ShowWindow(SW_HIDE); break;
-    case ClipModeApplyAndTrim: break;
-    case ClipModeTrimOnly: {
-        // This layer's layouts put a moved button back: the Apply button becomes the Trim button instead.
-        CString text;
-        trim->GetWindowText(text);
-        trim->ShowWindow(SW_HIDE);
-        trim->SetDlgCtrlID(IDC_STATIC);
-        apply->SetDlgCtrlID(IDC_KYUI_VIEW_BOX_TRIM);
-        apply->SetWindowText(text);
-        break;
-    }
+        case ClipModeNone:
+            trim->ShowWindow(SW_HIDE);
+            break;
+        case ClipModeApplyAndTrim:
+            break;
+        case ClipModeTrimOnly: {
+            // This layer's layouts put a moved button back: the Apply button becomes the Trim button instead.
+            CString text;
+            trim->GetWindowText(text);
+            trim->ShowWindow(SW_HIDE);
+            trim->SetDlgCtrlID(IDC_STATIC);
+            apply->SetDlgCtrlID(IDC_KYUI_VIEW_BOX_TRIM);
+            apply->SetWindowText(text);
+            break;
+        }
     }
 }
 
@@ -176,7 +185,8 @@ int ViewBoxBaseDialog<T>::PositionOf(int index) const
     const int axis = index / 2;
     const T lo = m_bounds[static_cast<std::size_t>(2 * axis)], hi = m_bounds[static_cast<std::size_t>(2 * axis + 1)];
     if (hi == lo) return 0;
-    return static_cast<int>((m_values[static_cast<std::size_t>(index)] - lo) * static_cast<T>(Resolution(index)) / (hi - lo));
+    return static_cast<int>((m_values[static_cast<std::size_t>(index)] - lo) * static_cast<T>(Resolution(index)) /
+                            (hi - lo));
 }
 
 template <class T>
@@ -255,7 +265,9 @@ void ViewBoxBaseDialog<T>::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrol
     if (m_bClosing || !UpdateData(TRUE)) return;
     const HWND moved = KyHwnd(reinterpret_cast<CWnd*>(pScrollBar));
     for (int i = 0; i < VALUE_COUNT; ++i)
-        if (m_sliders[static_cast<std::size_t>(i)].GetSafeHwnd() && m_sliders[static_cast<std::size_t>(i)].GetSafeHwnd() == moved) SliderToEdit(i);
+        if (m_sliders[static_cast<std::size_t>(i)].GetSafeHwnd() &&
+            m_sliders[static_cast<std::size_t>(i)].GetSafeHwnd() == moved)
+            SliderToEdit(i);
     UpdateData(FALSE);
     ModelessWaitDialog::OnHScroll(nSBCode, nPos, pScrollBar);
     OnUpdateClipPlane();
@@ -348,7 +360,8 @@ void ViewBoxAxisDialog::OnInitBoundary()
     }
     const bool unset = std::all_of(m_values.begin(), m_values.begin() + 6, [](double v) { return v == 0.0; });
     for (int i = 0; i < 6; ++i) {
-        const double lo = m_bounds[static_cast<std::size_t>(i / 2 * 2)], hi = m_bounds[static_cast<std::size_t>(i / 2 * 2 + 1)];
+        const double lo = m_bounds[static_cast<std::size_t>(i / 2 * 2)],
+                     hi = m_bounds[static_cast<std::size_t>(i / 2 * 2 + 1)];
         double& value = m_values[static_cast<std::size_t>(i)];
         value = unset ? m_bounds[static_cast<std::size_t>(i)] : std::clamp(value, lo, hi);
     }
@@ -358,8 +371,10 @@ void ViewBoxAxisDialog::SetBoundaryPoints(const std::array<ON_3dPoint, 6>& point
 {
     const ON_3dVector axes[3] = {m_frame.xaxis, m_frame.yaxis, m_frame.zaxis};
     for (int k = 0; k < 3; ++k) {
-        m_values[static_cast<std::size_t>(2 * k)] = (points[static_cast<std::size_t>(2 * k)] - m_frame.origin) * axes[k];
-        m_values[static_cast<std::size_t>(2 * k + 1)] = (points[static_cast<std::size_t>(2 * k + 1)] - m_frame.origin) * axes[k];
+        m_values[static_cast<std::size_t>(2 * k)] =
+            (points[static_cast<std::size_t>(2 * k)] - m_frame.origin) * axes[k];
+        m_values[static_cast<std::size_t>(2 * k + 1)] =
+            (points[static_cast<std::size_t>(2 * k + 1)] - m_frame.origin) * axes[k];
     }
 }
 
@@ -368,9 +383,10 @@ std::array<ON_Plane, 6> ViewBoxAxisDialog::CalcClipPlane() const
     const ON_3dVector axes[3] = {m_frame.xaxis, m_frame.yaxis, m_frame.zaxis};
     std::array<ON_Plane, 6> planes;
     for (int k = 0; k < 3; ++k) {
-        planes[static_cast<std::size_t>(2 * k)].CreateFromNormal(m_frame.origin + (m_values[static_cast<std::size_t>(2 * k)] - 1e-5) * axes[k], axes[k]);
-        planes[static_cast<std::size_t>(2 * k + 1)].CreateFromNormal(m_frame.origin + (m_values[static_cast<std::size_t>(2 * k + 1)] + 1e-5) * axes[k],
-                                                                     -axes[k]);
+        planes[static_cast<std::size_t>(2 * k)].CreateFromNormal(
+            m_frame.origin + (m_values[static_cast<std::size_t>(2 * k)] - 1e-5) * axes[k], axes[k]);
+        planes[static_cast<std::size_t>(2 * k + 1)].CreateFromNormal(
+            m_frame.origin + (m_values[static_cast<std::size_t>(2 * k + 1)] + 1e-5) * axes[k], -axes[k]);
     }
     return planes;
 }

@@ -16,7 +16,8 @@ void CollectModelViews(boost::intrusive_ptr<const Ky::KymModel> model, std::vect
             CDocument* document = docTemplate->GetNextDoc(dp);
             for (POSITION vp = document->GetFirstViewPosition(); vp;) {
                 CView* view = document->GetNextView(vp);
-                if (view && view->IsKindOf(RUNTIME_CLASS(Ky::KyvView)) && static_cast<Ky::KyvView*>(view)->GetModel() == model)
+                if (view && view->IsKindOf(RUNTIME_CLASS(Ky::KyvView)) &&
+                    static_cast<Ky::KyvView*>(view)->GetModel() == model)
                     views.push_back(static_cast<Ky::KyvView*>(view));
             }
         }

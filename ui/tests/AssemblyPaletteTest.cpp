@@ -32,7 +32,10 @@ protected:
     }
 };
 
-KyUI::AssemblyTree* MakeCountingTree(KyUI::AssemblyDialog* owner) { return new CountingTree(owner); }
+KyUI::AssemblyTree* MakeCountingTree(KyUI::AssemblyDialog* owner)
+{
+    return new CountingTree(owner);
+}
 
 class AssemblyPaletteTest : public WindowTest {
 protected:
@@ -93,7 +96,8 @@ struct SmallModel {
     intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
     intrusive_ptr<KymInstance> root = model->GetRootInstance();
     intrusive_ptr<KymInstance> a = Group(root, L"A"), a1 = Group(a, L"A1");
-    intrusive_ptr<KymInstance> a1a = Part(a1, L"A1a"), a1b = Part(a1, L"A1b"), a2 = Part(a, L"A2"), b = Part(root, L"B");
+    intrusive_ptr<KymInstance> a1a = Part(a1, L"A1a"), a1b = Part(a1, L"A1b"), a2 = Part(a, L"A2"),
+                               b = Part(root, L"B");
     std::vector<intrusive_ptr<KymInstance>> all{root, a, a1, a1a, a1b, a2, b};
 
     SmallModel()
@@ -131,20 +135,28 @@ TEST_F(AssemblyPaletteTest, CheckBoxesByMouseAndKeys)
     struct Case {
         const char* name;
         std::vector<Action> actions;
-        const char* states;   // root A A1 A1a A1b A2 B
+        const char* states;  // root A A1 A1a A1b A2 B
         const char* visible;
         const char* selected = nullptr;
     };
     const Case cases[] = {
         {"hiding turns the checked descendants grey", {{BoxClick, m.a}}, "1022221", "1011111"},
         {"showing again turns them back", {{BoxClick, m.a}, {BoxClick, m.a}}, "1111111", "1111111"},
-        {"a hidden descendant stays unchecked", {{BoxClick, m.a1}, {BoxClick, m.a}, {BoxClick, m.a}}, "1102211", "1101111"},
+        {"a hidden descendant stays unchecked",
+         {{BoxClick, m.a1}, {BoxClick, m.a}, {BoxClick, m.a}},
+         "1102211",
+         "1101111"},
         {"a grey item's box hides it", {{BoxClick, m.a}, {BoxClick, m.a1}}, "1002221", "1001111"},
         {"an unchecked item under an unchecked parent becomes grey, its grey children stay",
-         {{BoxClick, m.a1}, {BoxClick, m.a}, {BoxClick, m.a1}}, "1022221", "1011111"},
+         {{BoxClick, m.a1}, {BoxClick, m.a}, {BoxClick, m.a1}},
+         "1022221",
+         "1011111"},
         {"outside the selection: that item alone", {{LabelClick, m.b}, {BoxClick, m.a1a}}, "1110111", "1110111", "B"},
-        {"on the selection: every selected item", {{LabelClick, m.a1a}, {CtrlLabelClick, m.b}, {BoxClick, m.b}}, "1110110",
-         "1110110", "A1a,B"},
+        {"on the selection: every selected item",
+         {{LabelClick, m.a1a}, {CtrlLabelClick, m.b}, {BoxClick, m.b}},
+         "1110110",
+         "1110110",
+         "A1a,B"},
         {"released over another box: nothing", {{BoxPressOtherRelease, m.a1a, m.b}}, "1111111", "1111111"},
         {"space toggles the caret item", {{LabelClick, m.a2}, {Space, nullptr}}, "1111101", "1111101", "A2"},
     };
@@ -157,11 +169,21 @@ TEST_F(AssemblyPaletteTest, CheckBoxesByMouseAndKeys)
         for (const Action& act : k.actions) {
             const HTREEITEM item = act.item ? ItemOf(act.item) : nullptr;
             switch (act.kind) {
-            case BoxClick: Press(Client(), Box(item)); break;
-            case BoxPressOtherRelease: Press(Client(), Box(item), Qt::LeftButton, Qt::NoModifier, {Box(ItemOf(act.other))}); break;
-            case LabelClick: Press(Client(), Label(item)); break;
-            case CtrlLabelClick: Press(Client(), Label(item), Qt::LeftButton, Qt::ControlModifier); break;
-            case Space: Key(tree->KyWidget(), Qt::Key_Space); break;
+                case BoxClick:
+                    Press(Client(), Box(item));
+                    break;
+                case BoxPressOtherRelease:
+                    Press(Client(), Box(item), Qt::LeftButton, Qt::NoModifier, {Box(ItemOf(act.other))});
+                    break;
+                case LabelClick:
+                    Press(Client(), Label(item));
+                    break;
+                case CtrlLabelClick:
+                    Press(Client(), Label(item), Qt::LeftButton, Qt::ControlModifier);
+                    break;
+                case Space:
+                    Key(tree->KyWidget(), Qt::Key_Space);
+                    break;
             }
             Pump();
         }
@@ -321,7 +343,8 @@ TEST_F(AssemblyPaletteTest, GearboxGivesOneRootItemAndNoneForTheWorkBody)
     EXPECT_TRUE(target->TreeItemToInstance(second)->IsVisible());
     EXPECT_TRUE(secondBody->FindProxyMeshOfSatisfyTolerance(Ky::ProxyMeshMapKey(0.5, 8.0), found));
     const auto firstBody = target->TreeItemToInstance(tree->GetChildItem(root))->GetChildBody();
-    EXPECT_FALSE(firstBody->FindProxyMeshOfSatisfyTolerance(Ky::ProxyMeshMapKey(0.5, 8.0), found)) << "hidden: left alone";
+    EXPECT_FALSE(firstBody->FindProxyMeshOfSatisfyTolerance(Ky::ProxyMeshMapKey(0.5, 8.0), found))
+        << "hidden: left alone";
     const QImage picture = bar.KyWidget()->grab().toImage();
     EXPECT_TRUE(picture.save(QString::fromStdString((KyTest::BinaryDir() / "ui-assembly-palette.png").string())));
 }

@@ -121,8 +121,8 @@ TEST_F(DragableTreeTest, DropTargetsIntoBetweenAndAtDeeperBranchLevels)
 {
     Make();
     const int x0 = 5;
-    const int wide = w / 2 + 16 + 2 * w;  // far enough right for level 2
-    const int middle = w / 2 + 16 + w - 1; // level 1
+    const int wide = w / 2 + 16 + 2 * w;    // far enough right for level 2
+    const int middle = w / 2 + 16 + w - 1;  // level 1
     struct Case {
         const char* name;
         HTREEITEM drag;
@@ -196,8 +196,8 @@ TEST_F(DragableTreeTest, ADragDrawsTheInsertionLineAndDropsThroughTheHook)
     {
         // Over the dragged item's own place nothing can be dropped: the refusing cursor; without Ctrl the arrow.
         const QPoint own(60, Row(b).CenterPoint().y);
-        QMouseEvent onto(QEvent::MouseMove, QPointF(own), QPointF(client->mapToGlobal(own)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+        QMouseEvent onto(QEvent::MouseMove, QPointF(own), QPointF(client->mapToGlobal(own)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(client, &onto);
         EXPECT_EQ(::GetCursor(), ::LoadCursorW(ui, MAKEINTRESOURCEW(135)));
         QMouseEvent plain(QEvent::MouseMove, QPointF(between), QPointF(client->mapToGlobal(between)), Qt::NoButton,
@@ -259,7 +259,8 @@ TEST_F(DragableTreeTest, GreyItemsReadTwoAndShowTheGreyTickOverTheirBox)
             for (int x = 1; x < size.width() - 1; ++x) tick += (image.pixel(at + QPoint(x, y)) & 0xFFFFFF) == 0x808080u;
         EXPECT_GT(tick, 6) << "the darker tick";
         const CRect labelA = LabelRect(a);
-        const QPoint notGrey = images ? QPoint(labelA.left - 33, labelA.top + 3) : QPoint(labelA.left - 14, labelA.top + 2);
+        const QPoint notGrey =
+            images ? QPoint(labelA.left - 33, labelA.top + 3) : QPoint(labelA.left - 14, labelA.top + 2);
         EXPECT_NE(image.pixel(notGrey) & 0xFFFFFF, 0x000080u) << "only grey items";
         // Back to a plain state; a deleted item leaves the grey set.
         tree.SetCheck3(b, 0);

@@ -8,8 +8,8 @@
 
 #include "kyrender/CoreModule.h"
 #include "kytest/TestData.h"
-#include "kywin32/StringTable.h"
 #include "kyui/UIModule.h"
+#include "kywin32/StringTable.h"
 
 TEST(Module, LoadsFromTheBuildLibraryFolderAndKeepsItsHandle)
 {

@@ -21,8 +21,8 @@ protected:
     {
         WindowTest::SetUp();
         ASSERT_TRUE(parent.CreateParent());
-        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 300, 300),
-                                &parent, 2004));
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                                CRect(0, 0, 300, 300), &parent, 2004));
         // A(A1, A2(A2x)), B, C, all shown.
         a = tree.InsertItem(L"A");
         a1 = tree.InsertItem(L"A1", a);
@@ -74,7 +74,8 @@ protected:
         tree.SelectAll(FALSE);
         if (caret) tree.SetItemState(caret, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
         for (HTREEITEM h : items) tree.SetItemState(h, TVIS_SELECTED, TVIS_SELECTED);
-        if (caret && std::find(items.begin(), items.end(), caret) == items.end()) tree.SetItemState(caret, 0, TVIS_SELECTED);
+        if (caret && std::find(items.begin(), items.end(), caret) == items.end())
+            tree.SetItemState(caret, 0, TVIS_SELECTED);
         parent.log.clear();
     }
 };
@@ -97,7 +98,14 @@ TEST_F(MultiTreeTest, ClicksSelectAsTheModifiersSay)
         {"ctrl toggles off", {b, c}, c, b, Qt::LeftButton, Qt::ControlModifier, "C", "B"},
         {"shift from the caret", {a1}, a1, a2x, Qt::LeftButton, Qt::ShiftModifier, "A1,A2,A2x", "A2x"},
         {"shift drops the rest", {a, c}, a1, a2, Qt::LeftButton, Qt::ShiftModifier, "A1,A2", "A2"},
-        {"ctrl shift adds the range", {c}, a1, a2x, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, "A1,A2,A2x,C", "A2x"},
+        {"ctrl shift adds the range",
+         {c},
+         a1,
+         a2x,
+         Qt::LeftButton,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         "A1,A2,A2x,C",
+         "A2x"},
         {"right on an unselected item", {a, b}, b, c, Qt::RightButton, Qt::NoModifier, "C", "C"},
         {"right on a selected item", {a, b}, b, a, Qt::RightButton, Qt::NoModifier, "A,B", "A"},
         {"right with ctrl changes nothing", {a}, a, c, Qt::RightButton, Qt::ControlModifier, "A", "A"},
@@ -187,7 +195,8 @@ TEST_F(MultiTreeTest, TheBandSelectsTheRowsItMeets)
         SCOPED_TRACE(k.name);
         Select(k.before, nullptr);
         const QPoint from = Beside(a1), to = Beside(a2) + QPoint(20, 0);
-        Press(Client(), from, Qt::LeftButton, k.modifiers, k.move ? std::vector<QPoint>{from + QPoint(6, 0), to} : std::vector<QPoint>{});
+        Press(Client(), from, Qt::LeftButton, k.modifiers,
+              k.move ? std::vector<QPoint>{from + QPoint(6, 0), to} : std::vector<QPoint>{});
         EXPECT_EQ(Selected(), k.selected);
         EXPECT_EQ(parent.Count(NM_CLICK), 1);
         Pump();

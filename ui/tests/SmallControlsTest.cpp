@@ -109,7 +109,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CountingEdit, KyUI::CExtEditAccelerator)
-    ON_WM_KEYDOWN()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 TEST_F(SmallControlsTest, CtrlAInTheAcceleratorEditSelectsAllAndAPlainATypes)

@@ -43,10 +43,12 @@ BOOL NotifyParent::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     // Reflection first, as the framework does.
-    if (CWnd* ctrl = CWnd::FromHandle(hdr->hwndFrom); ctrl && ctrl->OnChildNotify(WM_NOTIFY, 0, lParam, pResult)) return TRUE;
+    if (CWnd* ctrl = CWnd::FromHandle(hdr->hwndFrom); ctrl && ctrl->OnChildNotify(WM_NOTIFY, 0, lParam, pResult))
+        return TRUE;
     Notice n;
     n.code = hdr->code;
-    if (auto* multi = dynamic_cast<KyUI::CMultiTree*>(CWnd::FromHandle(hdr->hwndFrom))) n.emulated = multi->IsEmulatedNotify();
+    if (auto* multi = dynamic_cast<KyUI::CMultiTree*>(CWnd::FromHandle(hdr->hwndFrom)))
+        n.emulated = multi->IsEmulatedNotify();
     const UINT code = hdr->code;
     // A band's click carries a bare header: only the tree-view notifications name an item.
     if (code == TVN_SELCHANGING || code == TVN_SELCHANGED || code == TVN_BEGINDRAG || code == TVN_BEGINRDRAG) {
@@ -65,14 +67,14 @@ namespace {
 void Post(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
           Qt::KeyboardModifiers modifiers)
 {
-    QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(at), QPointF(target->mapToGlobal(at)), button,
-                                                         held, modifiers));
+    QCoreApplication::postEvent(
+        target, new QMouseEvent(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, modifiers));
 }
 
 }  // namespace
 
-void Press(QWidget* target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, std::vector<QPoint> moves,
-           bool release)
+void Press(QWidget* target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+           std::vector<QPoint> moves, bool release)
 {
     QPoint last = at;
     for (const QPoint& p : moves) {

@@ -34,7 +34,7 @@ protected:
 
 struct Notice {
     UINT code = 0;
-    HTREEITEM item = nullptr;     // itemNew, or itemOld for a deselection
+    HTREEITEM item = nullptr;  // itemNew, or itemOld for a deselection
     bool emulated = false;
     POINT ptDrag{};
 };
@@ -74,7 +74,10 @@ inline QWidget* ClientOf(CWnd& wnd)
     return area ? area->viewport() : wnd.KyWidget();
 }
 
-inline QPoint Center(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+inline QPoint Center(const RECT& r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 // A press at `at` (client coordinates of `target`), then the moves and, unless `release` is false, the release:
 // posted first, so that a nested loop of the press handler receives them. The cursor follows.

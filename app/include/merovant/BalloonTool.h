@@ -19,7 +19,7 @@
 namespace Ky {
 class KymModel;
 class KyvRenderingContext;
-}
+}  // namespace Ky
 
 // A new balloon record: type 3, empty id and text, kind 0, three empty lists, centre (0, 0).
 std::shared_ptr<C3DPlaceData_Balloon> MakeBalloonRecord();

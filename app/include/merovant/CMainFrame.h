@@ -12,7 +12,7 @@
 namespace KyUI {
 class AssemblyDialog;
 class CameraDialog;
-}
+}  // namespace KyUI
 
 class CMainFrame : public CExtNCW<Ky::KywMDIFrameWnd> {
     DECLARE_DYNCREATE(CMainFrame)

@@ -19,7 +19,7 @@
 namespace Ky {
 class KymAssembly;
 class KymModel;
-}
+}  // namespace Ky
 class ModelNotes;
 class PartsAssy;
 

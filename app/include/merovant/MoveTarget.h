@@ -21,8 +21,5 @@ struct MoveTarget {
 
     bool IsValid() const { return m_instance != nullptr; }
     // Same instance and the same instances above it.
-    bool operator==(const MoveTarget& other) const
-    {
-        return m_instance == other.m_instance && m_path == other.m_path;
-    }
+    bool operator==(const MoveTarget& other) const { return m_instance == other.m_instance && m_path == other.m_path; }
 };

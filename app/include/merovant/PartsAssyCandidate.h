@@ -1,7 +1,7 @@
 #pragma once
 // The instances a balloon (or a move) may be bound to: the picked part and the assemblies above it that have ids.
-#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymInstance.h>
+#include <kyrender/KyvSelectionInfo.h>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -21,11 +21,13 @@ struct PartsAssyCandidate {
     // The three texts decide; the instance does not.
     bool operator==(const PartsAssyCandidate& other) const
     {
-        return m_instanceName == other.m_instanceName && m_partsId == other.m_partsId && m_instanceId == other.m_instanceId;
+        return m_instanceName == other.m_instanceName && m_partsId == other.m_partsId &&
+               m_instanceId == other.m_instanceId;
     }
 };
 
 // Appends the BOMInstances of the picked element's path that have both ids, innermost first, each once.
-void CollectBalloonTargets(const CTarvikDoc& doc, const Ky::KyvSelectionInfo& picked, std::vector<PartsAssyCandidate>& out);
+void CollectBalloonTargets(const CTarvikDoc& doc, const Ky::KyvSelectionInfo& picked,
+                           std::vector<PartsAssyCandidate>& out);
 // Appends one entry for every shape below the candidate's visible instances, with its full path.
 void CollectTargetShapes(const PartsAssyCandidate& entry, std::vector<Ky::KyvSelectionInfo>& out);

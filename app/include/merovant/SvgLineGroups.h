@@ -44,7 +44,8 @@ LineKindAttrs MakeLineKindAttrs(const std::array<LineAttrs, 6>& lines);
 
 // The balloon elements of the records in their order: a circle of the radius at each balloon's centre and its
 // number at (x, y + 5.6) centred, a polyline through each leader's points; other records are skipped.
-void MakeBalloonElements(const C3DPlaceDataList& records, double radius, std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
+void MakeBalloonElements(const C3DPlaceDataList& records, double radius,
+                         std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
                          std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts);
 
 // "fill" none, then each non-empty stroke string as it stands (the writer escapes).
@@ -54,7 +55,8 @@ std::shared_ptr<Ky::SvgGroupElement> MakeTextGroup(const char* id, const TextAtt
 
 // The document's text: the kinds whose record is valid in writing order, the balloon group when its record is
 // valid, always the balloon text group. Strokes of a type outside the kinds are left out.
-std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client, const std::vector<KyHLR::StrokeLine>& strokes,
+std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client,
+                            const std::vector<KyHLR::StrokeLine>& strokes,
                             const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons, const LineAttrs& balloonAttrs,
                             const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts,
                             const TextAttrs& textAttrs);
@@ -63,6 +65,7 @@ std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client, con
 // name is replaced, never written through, and a failure leaves neither a partial file nor the temporary one.
 // False on any failure, with its cause ("Permission denied") in `cause` when given; nothing is shown here.
 bool SaveSvgFile(const std::wstring& path, const LineKindAttrs& attrs, const CRect& client,
-                 const std::vector<KyHLR::StrokeLine>& strokes, const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
-                 const LineAttrs& balloonAttrs, const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts,
-                 const TextAttrs& textAttrs, std::wstring* cause = nullptr);
+                 const std::vector<KyHLR::StrokeLine>& strokes,
+                 const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons, const LineAttrs& balloonAttrs,
+                 const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts, const TextAttrs& textAttrs,
+                 std::wstring* cause = nullptr);

@@ -24,8 +24,8 @@ public:
         enum : UINT {
             IDD = 330,
             IDC_EXTRACT = 1020,
-            IDC_STROKE = 1022,          // to 1028: the seven stroke texts
-            IDC_TEXT_STROKE = 1029,     // to 1031: the three text attributes
+            IDC_STROKE = 1022,       // to 1028: the seven stroke texts
+            IDC_TEXT_STROKE = 1029,  // to 1031: the three text attributes
             IDC_RADIUS = 1034,
             IDC_TEXT_STROKE_LABEL = 1035,  // to 1038: the labels of the balloon fields
         };

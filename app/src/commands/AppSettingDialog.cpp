@@ -24,13 +24,13 @@ bool PathExists(const std::wstring& path)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(AppSettingDialog, CDialogEx)
-    ON_BN_CLICKED(IDC_USE_DEFAULT_TEMPLATE, &AppSettingDialog::OnUseDefaultTemplate)
-    ON_BN_CLICKED(IDC_BROWSE_TEMPLATE, &AppSettingDialog::OnBrowseTemplate)
-    ON_BN_CLICKED(IDC_ADD_TITLE, &AppSettingDialog::OnAddTitle)
-    ON_BN_CLICKED(IDC_REMOVE_TITLE, &AppSettingDialog::OnRemoveTitle)
-    ON_BN_CLICKED(IDC_TITLE_UP, &AppSettingDialog::OnTitleUp)
-    ON_BN_CLICKED(IDC_TITLE_DOWN, &AppSettingDialog::OnTitleDown)
-    ON_LBN_SELCHANGE(IDC_ATTR_TITLES, &AppSettingDialog::OnTitleSelChange)
+ON_BN_CLICKED(IDC_USE_DEFAULT_TEMPLATE, &AppSettingDialog::OnUseDefaultTemplate)
+ON_BN_CLICKED(IDC_BROWSE_TEMPLATE, &AppSettingDialog::OnBrowseTemplate)
+ON_BN_CLICKED(IDC_ADD_TITLE, &AppSettingDialog::OnAddTitle)
+ON_BN_CLICKED(IDC_REMOVE_TITLE, &AppSettingDialog::OnRemoveTitle)
+ON_BN_CLICKED(IDC_TITLE_UP, &AppSettingDialog::OnTitleUp)
+ON_BN_CLICKED(IDC_TITLE_DOWN, &AppSettingDialog::OnTitleDown)
+ON_LBN_SELCHANGE(IDC_ATTR_TITLES, &AppSettingDialog::OnTitleSelChange)
 END_MESSAGE_MAP()
 
 AppSettingDialog::AppSettingDialog(CWnd* pParent) : CDialogEx(IDD_APP_SETTING, pParent) {}
@@ -133,11 +133,20 @@ void AppSettingDialog::MoveSelectedTitle(int offset)
     UpdateButtons();
 }
 
-void AppSettingDialog::OnTitleUp() { MoveSelectedTitle(-1); }
+void AppSettingDialog::OnTitleUp()
+{
+    MoveSelectedTitle(-1);
+}
 
-void AppSettingDialog::OnTitleDown() { MoveSelectedTitle(1); }
+void AppSettingDialog::OnTitleDown()
+{
+    MoveSelectedTitle(1);
+}
 
-void AppSettingDialog::OnTitleSelChange() { UpdateButtons(); }
+void AppSettingDialog::OnTitleSelChange()
+{
+    UpdateButtons();
+}
 
 std::vector<std::wstring> AppSettingDialog::ListedTitles() const
 {
@@ -177,4 +186,7 @@ void AppSettingCommand::OnCommand()
     dialog.DoModal();
 }
 
-void AppSettingCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void AppSettingCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}

@@ -8,8 +8,8 @@
 #include "merovant/PartsAssy.h"
 
 BEGIN_MESSAGE_MAP(AttrSettingDialog, CDialogEx)
-    ON_BN_CLICKED(IDC_EDIT_ATTR, &AttrSettingDialog::OnEdit)
-    ON_NOTIFY(NM_DBLCLK, IDC_ATTR_LIST, &AttrSettingDialog::OnListDoubleClick)
+ON_BN_CLICKED(IDC_EDIT_ATTR, &AttrSettingDialog::OnEdit)
+ON_NOTIFY(NM_DBLCLK, IDC_ATTR_LIST, &AttrSettingDialog::OnListDoubleClick)
 END_MESSAGE_MAP()
 
 AttrSettingDialog::AttrSettingDialog(PartsAssy* entry, CWnd* pParent)

@@ -127,4 +127,7 @@ void ExportExcelCommand::OnCommand()
     if (opened <= 32) ShowMessage(IDS_NO_WORKBOOK_PROGRAM, target);
 }
 
-void ExportExcelCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void ExportExcelCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}

@@ -41,7 +41,8 @@ void ExportObjCommand::OnCommand()
     Ky::RegistryUtil::Load(kSection, kFolderKey, folder);
     const std::wstring filter = Ky::LoadResourceString(IDS_OBJ_FILTER);
     const std::wstring title = Ky::LoadResourceString(IDS_OBJ_TITLE);
-    CFileDialog dialog(FALSE, L"obj", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), nullptr, 0, TRUE);
+    CFileDialog dialog(FALSE, L"obj", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), nullptr, 0,
+                       TRUE);
     dialog.m_ofn.lpstrInitialDir = folder.c_str();
     dialog.m_ofn.lpstrTitle = title.c_str();
     if (dialog.DoModal() != IDOK) return;

@@ -10,4 +10,7 @@ void FitCommand::OnCommand()
     if (Ky::KyvView* view = GetActiveKyvView()) view->Fit(true, 0.03, boost::none);
 }
 
-void FitCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(GetActiveKyvView() != nullptr); }
+void FitCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetActiveKyvView() != nullptr);
+}

@@ -46,11 +46,20 @@ void PropertyCommand::OnCommand()
     doc->SetModifiedFlag(TRUE);
 }
 
-void PropertyCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pTarget != nullptr); }
+void PropertyCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pTarget != nullptr);
+}
 
-void PropertyCommand::Undo() { Apply(m_before); }
+void PropertyCommand::Undo()
+{
+    Apply(m_before);
+}
 
-void PropertyCommand::Redo() { Apply(m_after); }
+void PropertyCommand::Redo()
+{
+    Apply(m_after);
+}
 
 void PropertyCommand::Apply(const std::map<std::wstring, std::wstring>& attrs)
 {

@@ -34,7 +34,10 @@ std::shared_ptr<Record> ParsedRecord(std::shared_ptr<Record> record, const Field
     }
 }
 
-void ShowMessage(const std::wstring& text) { AfxMessageBox(text.c_str(), MB_OK); }
+void ShowMessage(const std::wstring& text)
+{
+    AfxMessageBox(text.c_str(), MB_OK);
+}
 
 // The SVG path before the first LF, the balloon data after it.
 void SplitDrawRequest(const std::wstring& text, std::wstring& path, std::wstring& balloonData)
@@ -109,28 +112,36 @@ bool HandleControlMessage(ULONG_PTR code, const std::wstring& text, bool viewerM
     if (code < kCodeShowMessage || code > kCodeSwitchTool) return false;
     if (!viewerMode && code != kCodeDrawSvg) return false;
     switch (code) {
-    case kCodeShowMessage: ShowMessage(text); return true;
-    case kCodeLoadPartsData: {
-        // The text holds the file names and both files' lines; the command reads nothing from disk for the lists.
-        LoadSavePartsListCommand command(true, std::wstring(), std::wstring(), &text);
-        command.DoCommand();
-        return true;
-    }
-    case kCodeFit: {
-        FitCommand command;
-        command.DoCommand();
-        return true;
-    }
-    case kCodeDrawSvg: return DrawSvg(text);
-    case kCodeHighlightParts:
-    case kCodeHighlightInstances: {
-        HighlightCommand command(text, code == kCodeHighlightInstances);
-        command.DoCommand();
-        return true;
-    }
-    case kCodeViewDirection: ChangeViewDirection(text); return true;
-    case kCodeSwitchTool: SwitchTool(text); return true;
-    default: return false;
+        case kCodeShowMessage:
+            ShowMessage(text);
+            return true;
+        case kCodeLoadPartsData: {
+            // The text holds the file names and both files' lines; the command reads nothing from disk for the lists.
+            LoadSavePartsListCommand command(true, std::wstring(), std::wstring(), &text);
+            command.DoCommand();
+            return true;
+        }
+        case kCodeFit: {
+            FitCommand command;
+            command.DoCommand();
+            return true;
+        }
+        case kCodeDrawSvg:
+            return DrawSvg(text);
+        case kCodeHighlightParts:
+        case kCodeHighlightInstances: {
+            HighlightCommand command(text, code == kCodeHighlightInstances);
+            command.DoCommand();
+            return true;
+        }
+        case kCodeViewDirection:
+            ChangeViewDirection(text);
+            return true;
+        case kCodeSwitchTool:
+            SwitchTool(text);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -161,9 +172,9 @@ bool ParseBalloonMessage(const std::vector<std::wstring>& lines, bool skipFirst,
     lineAttrs = settings.m_svg_lines_attr6;
     for (LineAttrs& attrs : lineAttrs) {
         if (attrs.bValid) continue;
-        for (std::wstring* stroke : {&attrs.wsStroke, &attrs.wsStrokeWidth, &attrs.wsStrokeDashArray,
-                                     &attrs.wsStrokeDashOffset, &attrs.wsStrokeLineCap, &attrs.wsStrokeLineJoin,
-                                     &attrs.wsStrokeMiterLimit})
+        for (std::wstring* stroke :
+             {&attrs.wsStroke, &attrs.wsStrokeWidth, &attrs.wsStrokeDashArray, &attrs.wsStrokeDashOffset,
+              &attrs.wsStrokeLineCap, &attrs.wsStrokeLineJoin, &attrs.wsStrokeMiterLimit})
             stroke->clear();
     }
     textAttrs = settings.m_svg_balloon_text_attrs;
@@ -176,22 +187,24 @@ bool ParseBalloonMessage(const std::vector<std::wstring>& lines, bool skipFirst,
         SplitFields(lines[i], L'\t', fields);
         if (fields.empty()) continue;
         switch (WToI(fields.front())) {
-        case C3DPlaceData::TYPE_WORKPLANE: {
-            if (workPlaneFound) return false;
-            C3DPlaceData_WorkPlane parsed;
-            if (parsed.Parse(fields)) {
-                workPlane = parsed;
-                workPlaneFound = true;
+            case C3DPlaceData::TYPE_WORKPLANE: {
+                if (workPlaneFound) return false;
+                C3DPlaceData_WorkPlane parsed;
+                if (parsed.Parse(fields)) {
+                    workPlane = parsed;
+                    workPlaneFound = true;
+                }
+                break;
             }
-            break;
-        }
-        case C3DPlaceData::TYPE_BALLOON:
-            if (auto balloon = ParsedRecord(MakeBalloonRecord(), fields)) records.push_back(balloon);
-            break;
-        case C3DPlaceData::TYPE_LEADER:
-            if (auto leader = ParsedRecord(std::make_shared<C3DPlaceData_Leader>(), fields)) records.push_back(leader);
-            break;
-        default: break;
+            case C3DPlaceData::TYPE_BALLOON:
+                if (auto balloon = ParsedRecord(MakeBalloonRecord(), fields)) records.push_back(balloon);
+                break;
+            case C3DPlaceData::TYPE_LEADER:
+                if (auto leader = ParsedRecord(std::make_shared<C3DPlaceData_Leader>(), fields))
+                    records.push_back(leader);
+                break;
+            default:
+                break;
         }
     }
     if (workPlaneFound) return true;

@@ -107,8 +107,9 @@ bool AppSetting::Load()
 {
     Reset();
     const std::wstring path = GetSettingsFolder() + kSettingsFile;
-    const bool loaded = Ky::LoadBoostXmlArchive(
-        path, [this](boost::archive::xml_wiarchive& ar) { ar >> boost::serialization::make_nvp("app_setting", *this); });
+    const bool loaded = Ky::LoadBoostXmlArchive(path, [this](boost::archive::xml_wiarchive& ar) {
+        ar >> boost::serialization::make_nvp("app_setting", *this);
+    });
     if (!loaded) Ky::KeepUnreadFile(path);
     return loaded;
 }
@@ -124,7 +125,8 @@ std::wstring GetSettingsFolder()
 {
     wchar_t buffer[MAX_PATH] = {};
     std::wstring folder = L".";
-    if (SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_APPDATA, FALSE)) folder = Ky::ConnectPath(buffer, L"Orvane/Tarvik");
+    if (SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_APPDATA, FALSE))
+        folder = Ky::ConnectPath(buffer, L"Orvane/Tarvik");
     Ky::CreateDirectories(folder);
     return folder + L"/";
 }

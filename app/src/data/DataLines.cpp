@@ -57,6 +57,9 @@ bool WriteAnsiLines(const std::wstring& path, std::size_t count, const std::func
     return AnsiLines(count, line).Write(narrowPath);
 }
 
-void ShowDataMessage(const std::wstring& text) { AfxMessageBox(text.c_str(), MB_OK); }
+void ShowDataMessage(const std::wstring& text)
+{
+    AfxMessageBox(text.c_str(), MB_OK);
+}
 
 }  // namespace MerovantData

@@ -28,7 +28,8 @@ std::size_t ParseLinesInParallel(std::size_t first, std::size_t last, Parse pars
 {
     std::atomic<std::size_t> error{kNoError};
     const long long count = last > first ? static_cast<long long>(last - first) : 0;
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kParallelParseLines))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(count), kParallelParseLines))
     for (long long k = 0; k < count; ++k) {
         if (error.load(std::memory_order_relaxed) != kNoError) continue;
         const std::size_t i = first + static_cast<std::size_t>(k);

@@ -43,7 +43,8 @@ public:
         const long long slotCount = static_cast<long long>(size);
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(size, kParallelParseLines))
         for (long long k = 0; k < slotCount; ++k) m_slots[k] = Slot{0, kEmpty};
-        // A slot takes an id once; a later line of that id then replaces an earlier one, whatever the threads' order.
+            // A slot takes an id once; a later line of that id then replaces an earlier one, whatever the threads'
+            // order.
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
         for (long long i = 0; i < count; ++i) {
             if (!IsIndexed(i)) continue;
@@ -83,8 +84,14 @@ private:
         std::size_t line;
     };
 
-    static std::size_t Hash(const std::wstring& id) { return std::hash<std::wstring_view>{}(id); }
-    bool IsIndexed(std::size_t i) const { return m_entries[i] && !m_entries[i]->m_id.empty(); }
+    static std::size_t Hash(const std::wstring& id)
+    {
+        return std::hash<std::wstring_view>{}(id);
+    }
+    bool IsIndexed(std::size_t i) const
+    {
+        return m_entries[i] && !m_entries[i]->m_id.empty();
+    }
 
     const EntryList& m_entries;
     std::unique_ptr<Slot[]> m_slots;
@@ -113,7 +120,7 @@ std::wstring FindBadNesting(const EntryList& entries, const std::vector<std::vec
 {
     enum : unsigned char { kNew, kOnPath, kDone };
     std::vector<unsigned char> state(entries.size(), kNew);
-    std::vector<std::size_t> levels(entries.size(), 0);  // of the entry and everything below it
+    std::vector<std::size_t> levels(entries.size(), 0);     // of the entry and everything below it
     std::vector<std::pair<std::size_t, std::size_t>> path;  // (line, next child)
     for (std::size_t start = 0; start < entries.size(); ++start) {
         if (!entries[start] || state[start] != kNew) continue;
@@ -190,8 +197,9 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
     const long long entryCount = static_cast<long long>(entries.size());
     long long badEntry = entryCount;
     std::vector<std::vector<std::size_t>> childLines(entries.size());
-#pragma omp parallel for schedule(static) reduction(min : badEntry) \
-    if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
+#pragma omp parallel for schedule(static) \
+    reduction(min                         \
+              : badEntry) if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
     for (long long i = 0; i < entryCount; ++i) {
         PartsAssy* slot = entries[i].get();
         if (!slot) continue;
@@ -223,8 +231,9 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
 
     const long long recordCount = static_cast<long long>(records.size());
     long long badRecord = recordCount;
-#pragma omp parallel for schedule(static) reduction(min : badRecord) \
-    if (Ky::Parallel::Worth(records.size(), kParallelParseLines))
+#pragma omp parallel for schedule(static) \
+    reduction(min                         \
+              : badRecord) if (Ky::Parallel::Worth(records.size(), kParallelParseLines))
     for (long long i = 0; i < recordCount; ++i) {
         C3DPlaceData* record = records[i].get();
         if (!record || record->GetType() != C3DPlaceData::TYPE_INSTANCE) continue;
@@ -235,7 +244,8 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
             badRecord = std::min(badRecord, i);
     }
     if (badRecord < recordCount) {
-        ShowDataMessage(L"not found parts assy id:" + static_cast<C3DPlaceData_Instance&>(*records[badRecord]).m_partsId);
+        ShowDataMessage(L"not found parts assy id:" +
+                        static_cast<C3DPlaceData_Instance&>(*records[badRecord]).m_partsId);
         return false;
     }
     return true;
@@ -281,7 +291,8 @@ bool ReadPartsListFile(const std::wstring& path, C3DPlaceDataList& records, cons
     std::wstring first;
     if (LineToWide(reader.GetLine(0), first) && IsVersionLine(first)) version = AToI(reader.GetLine(0));
     return ParsePartsLines(
-        reader.GetLineNum(), version, L',', path, titles, [&](std::size_t i) { return IsCommentLine(reader.GetLine(i)); },
+        reader.GetLineNum(), version, L',', path, titles,
+        [&](std::size_t i) { return IsCommentLine(reader.GetLine(i)); },
         [&](std::size_t i, std::wstring& out) { return LineToWide(reader.GetLine(i), out); }, records);
 }
 

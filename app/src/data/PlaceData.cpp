@@ -110,12 +110,18 @@ bool List(FieldCursor& cursor, std::vector<std::wstring>& items)
 std::shared_ptr<C3DPlaceData> CreatePlaceData(int type)
 {
     switch (type) {
-    case C3DPlaceData::TYPE_INSTANCE: return std::make_shared<C3DPlaceData_Instance>();
-    case C3DPlaceData::TYPE_WORKPLANE: return std::make_shared<C3DPlaceData_WorkPlane>();
-    case C3DPlaceData::TYPE_BALLOON: return std::make_shared<C3DPlaceData_Balloon>();
-    case C3DPlaceData::TYPE_LEADER: return std::make_shared<C3DPlaceData_Leader>();
-    case C3DPlaceData::TYPE_MOVELINE: return std::make_shared<C3DPlaceData_MoveLine>();
-    default: return nullptr;
+        case C3DPlaceData::TYPE_INSTANCE:
+            return std::make_shared<C3DPlaceData_Instance>();
+        case C3DPlaceData::TYPE_WORKPLANE:
+            return std::make_shared<C3DPlaceData_WorkPlane>();
+        case C3DPlaceData::TYPE_BALLOON:
+            return std::make_shared<C3DPlaceData_Balloon>();
+        case C3DPlaceData::TYPE_LEADER:
+            return std::make_shared<C3DPlaceData_Leader>();
+        case C3DPlaceData::TYPE_MOVELINE:
+            return std::make_shared<C3DPlaceData_MoveLine>();
+        default:
+            return nullptr;
     }
 }
 

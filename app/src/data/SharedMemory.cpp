@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "merovant/TextFields.h"
 #include "kyfoundation/Strings.h"
+#include "merovant/TextFields.h"
 #include "windows.h"
 
 namespace {
@@ -15,19 +15,25 @@ std::size_t CharacterLength(UINT codePage, const std::string& text, std::size_t 
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) return 1;
     switch (codePage) {
-    case CP_UTF8: return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    case 932: return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
-    case 936:
-    case 949:
-    case 950: return lead >= 0x81 && lead <= 0xFE ? 2 : 1;
-    case 54936: {
-        if (lead < 0x81 || lead > 0xFE) return 1;
-        const bool four = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
-        return four ? 4 : 2;
-    }
-    case 20932: return lead == 0x8F ? 3 : (lead == 0x8E || lead >= 0xA1) ? 2 : 1;
-    case 51949: return lead >= 0xA1 ? 2 : 1;
-    default: return 1;
+        case CP_UTF8:
+            return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        case 932:
+            return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+        case 936:
+        case 949:
+        case 950:
+            return lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+        case 54936: {
+            if (lead < 0x81 || lead > 0xFE) return 1;
+            const bool four = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+            return four ? 4 : 2;
+        }
+        case 20932:
+            return lead == 0x8F ? 3 : (lead == 0x8E || lead >= 0xA1) ? 2 : 1;
+        case 51949:
+            return lead >= 0xA1 ? 2 : 1;
+        default:
+            return 1;
     }
 }
 
@@ -60,8 +66,8 @@ bool g_failureShown = false;
 
 SharedMemory::SharedMemory(const std::wstring& name)
 {
-    m_hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(kSize),
-                                    name.c_str());
+    m_hMapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(kSize), name.c_str());
     if (!m_hMapping) m_errorText = SystemErrorText(GetLastError());
 }
 
@@ -94,7 +100,10 @@ std::string SharedMemory::ReadText() const
     return text;
 }
 
-const std::shared_ptr<SharedMemory>& GetSharedMemory() { return g_sharedMemory; }
+const std::shared_ptr<SharedMemory>& GetSharedMemory()
+{
+    return g_sharedMemory;
+}
 
 bool WriteSharedMemoryText(const std::string& text)
 {

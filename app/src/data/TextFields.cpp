@@ -5,16 +5,19 @@
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <charconv>
 #include <climits>
-#include <limits>
 #include <cstdlib>
 #include <cwctype>
+#include <limits>
 #include <typeinfo>
 
 #include "windows.h"
 
 namespace {
 
-bool IsBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+bool IsBlank(wchar_t c)
+{
+    return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
 
 template <class Char>
 int ToInt(std::basic_string_view<Char> text, bool (*blank)(Char))
@@ -34,7 +37,10 @@ int ToInt(std::basic_string_view<Char> text, bool (*blank)(Char))
     return static_cast<int>(value);
 }
 
-bool IsNarrowBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsNarrowBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 locale_t ClassicCLocale()
 {
@@ -91,8 +97,7 @@ bool InfNan(std::string_view s, double& value)
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    if (s.size() >= 3 && EqualsNoCase(s.substr(0, 3), "nan") &&
-        (s.size() == 3 || (s[3] == '(' && s.back() == ')'))) {
+    if (s.size() >= 3 && EqualsNoCase(s.substr(0, 3), "nan") && (s.size() == 3 || (s[3] == '(' && s.back() == ')'))) {
         value = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
@@ -103,7 +108,10 @@ bool InfNan(std::string_view s, double& value)
     return false;
 }
 
-[[noreturn]] void BadNumber() { throw boost::bad_lexical_cast(typeid(std::wstring), typeid(double)); }
+[[noreturn]] void BadNumber()
+{
+    throw boost::bad_lexical_cast(typeid(std::wstring), typeid(double));
+}
 
 struct Substitutes {
     UINT codePage = static_cast<UINT>(-1);
@@ -166,9 +174,15 @@ void SplitString(const std::wstring& text, const std::wstring& separators, std::
     }
 }
 
-int WToI(std::wstring_view text) { return ToInt<wchar_t>(text, &IsBlank); }
+int WToI(std::wstring_view text)
+{
+    return ToInt<wchar_t>(text, &IsBlank);
+}
 
-int AToI(std::string_view text) { return ToInt<char>(text, &IsNarrowBlank); }
+int AToI(std::string_view text)
+{
+    return ToInt<char>(text, &IsNarrowBlank);
+}
 
 double WToFClassic(std::wstring_view text)
 {
@@ -229,12 +243,19 @@ void AppendField(std::wstring& out, std::wstring_view text, bool idOrItem)
     const Substitutes& substitutes = CurrentSubstitutes();
     for (wchar_t c : text) {
         switch (c) {
-        case L',': out += substitutes.comma; break;
-        case L';': out += idOrItem ? substitutes.semicolon : c; break;
-        case L'\t':
-        case L'\r':
-        case L'\n': out += L' '; break;
-        default: out += c;
+            case L',':
+                out += substitutes.comma;
+                break;
+            case L';':
+                out += idOrItem ? substitutes.semicolon : c;
+                break;
+            case L'\t':
+            case L'\r':
+            case L'\n':
+                out += L' ';
+                break;
+            default:
+                out += c;
         }
     }
 }

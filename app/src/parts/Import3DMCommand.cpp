@@ -45,8 +45,7 @@ constexpr wchar_t kPlaceInfoFile[] = L"PlaceInfo.csv";
 // A plain file name appended to a folder, with one separator unless the folder ends in one.
 std::wstring JoinImportPath(const std::wstring& folder, const std::wstring& name)
 {
-    if (folder.empty() || folder.back() == L'/' || folder.back() == L'\\' ||
-        (folder.size() == 2 && folder[1] == L':'))
+    if (folder.empty() || folder.back() == L'/' || folder.back() == L'\\' || (folder.size() == 2 && folder[1] == L':'))
         return folder + name;
     return folder + L'/' + name;
 }
@@ -195,7 +194,10 @@ Import3DMCommand::Import3DMCommand(std::wstring sourcePath, std::wstring outputF
 
 Import3DMCommand::~Import3DMCommand() = default;
 
-void Import3DMCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void Import3DMCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
 
 void Import3DMCommand::OnCommand()
 {

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <set>
 #include <vector>
@@ -117,15 +117,15 @@ PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& e
     std::vector<PreparedPart> slots(files.size());
     const auto count = static_cast<std::ptrdiff_t>(files.size());
     // One progress dialog for all files; a stop leaves the files not yet begun and ends the load as a stop.
-    KyUI::TessellateUtil::RunWithMeshProgress(files.size(), [&](const std::atomic<bool>& stop,
-                                                                std::atomic<std::uint64_t>& done) {
+    KyUI::TessellateUtil::RunWithMeshProgress(files.size(),
+                                              [&](const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done) {
 #pragma omp parallel for schedule(dynamic, 1) if (Ky::Parallel::Worth(files.size(), kParallelPartFiles))
-        for (std::ptrdiff_t i = 0; i < count; ++i) {
-            if (stop) continue;
-            slots[i] = PrepareRhinoPart(files[i]->m_file);
-            ++done;
-        }
-    });
+                                                  for (std::ptrdiff_t i = 0; i < count; ++i) {
+                                                      if (stop) continue;
+                                                      slots[i] = PrepareRhinoPart(files[i]->m_file);
+                                                      ++done;
+                                                  }
+                                              });
     // The trees' kept blocks and the workers' freed scratch go back to the system before the meshes are drawn.
     ON_CurveTree::ReleaseCachedBlocks();
     Ky::HandFreedMemoryBack();
@@ -146,46 +146,47 @@ boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<Par
     const boost::intrusive_ptr<Ky::KymAssembly> assembly = model->Create<Ky::KymAssembly>();
     const std::wstring& file = parts->m_file;
     switch (KindOfPartFile(file)) {
-    case PartFileKind::Rhino: {
-        const auto found = prepared ? prepared->find(parts.get()) : PreparedParts::iterator();
-        if (prepared && found != prepared->end()) {
-            PreparedPart part = std::move(found->second);
-            prepared->erase(found);
-            LoadRhinoPart(std::move(part), parts->m_name, model, *assembly, notes);
-        } else {
-            LoadRhinoPart(PrepareRhinoPart(file), parts->m_name, model, *assembly, notes);
+        case PartFileKind::Rhino: {
+            const auto found = prepared ? prepared->find(parts.get()) : PreparedParts::iterator();
+            if (prepared && found != prepared->end()) {
+                PreparedPart part = std::move(found->second);
+                prepared->erase(found);
+                LoadRhinoPart(std::move(part), parts->m_name, model, *assembly, notes);
+            } else {
+                LoadRhinoPart(PrepareRhinoPart(file), parts->m_name, model, *assembly, notes);
+            }
+            break;
         }
-        break;
-    }
-    case PartFileKind::Obj: {
-        std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
-        Ky::KyxObjImporter importer;
-        if (!importer.Import(file.c_str(), model, meshes)) {
-            AfxMessageBox((L"cannot load obj file\n" + file).c_str(), MB_OK);
-            return nullptr;
+        case PartFileKind::Obj: {
+            std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
+            Ky::KyxObjImporter importer;
+            if (!importer.Import(file.c_str(), model, meshes)) {
+                AfxMessageBox((L"cannot load obj file\n" + file).c_str(), MB_OK);
+                return nullptr;
+            }
+            AddMeshPart(meshes, parts->m_name, model, *assembly);
+            break;
         }
-        AddMeshPart(meshes, parts->m_name, model, *assembly);
-        break;
-    }
-    case PartFileKind::Stl: {
-        std::vector<boost::intrusive_ptr<Ky::KyaMesh>> read;
-        std::string cause;
-        if (!Ky::KyxStlImporter::ImportSTL(file.c_str(), read, cause)) {
-            // The reader's cause after the message: which file, where in it and what was wrong.
-            std::wstring wideCause;
-            Ky::ConvertMBS2Unicode(cause, wideCause);
-            AfxMessageBox((L"cannot load stl file\n" + file + L"\n" + wideCause).c_str(), MB_OK);
-            return nullptr;
+        case PartFileKind::Stl: {
+            std::vector<boost::intrusive_ptr<Ky::KyaMesh>> read;
+            std::string cause;
+            if (!Ky::KyxStlImporter::ImportSTL(file.c_str(), read, cause)) {
+                // The reader's cause after the message: which file, where in it and what was wrong.
+                std::wstring wideCause;
+                Ky::ConvertMBS2Unicode(cause, wideCause);
+                AfxMessageBox((L"cannot load stl file\n" + file + L"\n" + wideCause).c_str(), MB_OK);
+                return nullptr;
+            }
+            std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
+            for (const auto& primitive : read) {
+                meshes.push_back(model->Create<Ky::KymMesh>());
+                meshes.back()->SetPrimitive(primitive);
+            }
+            AddMeshPart(meshes, parts->m_name, model, *assembly);
+            break;
         }
-        std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
-        for (const auto& primitive : read) {
-            meshes.push_back(model->Create<Ky::KymMesh>());
-            meshes.back()->SetPrimitive(primitive);
-        }
-        AddMeshPart(meshes, parts->m_name, model, *assembly);
-        break;
-    }
-    case PartFileKind::None: break;
+        case PartFileKind::None:
+            break;
     }
     cache[parts.get()] = assembly;
     return assembly;

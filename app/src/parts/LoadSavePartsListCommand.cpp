@@ -46,7 +46,10 @@ std::wstring FolderOf(const std::wstring& path)
     return folder;
 }
 
-const std::vector<std::wstring>& AttributeTitles() { return TheTarvikApp().GetSettings().m_attr_titles; }
+const std::vector<std::wstring>& AttributeTitles()
+{
+    return TheTarvikApp().GetSettings().m_attr_titles;
+}
 
 }  // namespace
 
@@ -101,7 +104,8 @@ void LoadSavePartsListCommand::Save()
         Ky::RemoveLeftoverTemporaries(kywin32::ToFsPath(*path).parent_path());
     const bool placeWritten = WritePlaceInfoFile(m_strPlaceInfoPath, doc->GetPlaceData());
     if (!placeWritten) MerovantData::ShowDataMessage(L"cannot write file\n" + m_strPlaceInfoPath);
-    const bool partsWritten = WritePartsListFile(m_strPartsListPath, doc->GetPlaceData(), AttributeTitles(), m_bPositional);
+    const bool partsWritten =
+        WritePartsListFile(m_strPartsListPath, doc->GetPlaceData(), AttributeTitles(), m_bPositional);
     if (!partsWritten) MerovantData::ShowDataMessage(L"cannot write file\n" + m_strPartsListPath);
     m_bSaved = placeWritten && partsWritten;
     // The workbook's copies are not the document's files: they neither save it nor become its paths.

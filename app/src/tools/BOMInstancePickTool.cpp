@@ -11,7 +11,10 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/SharedMemory.h"
 
-BOMInstancePickTool::BOMInstancePickTool() { m_askTargetLevel = false; }
+BOMInstancePickTool::BOMInstancePickTool()
+{
+    m_askTargetLevel = false;
+}
 
 bool BOMInstancePickTool::OnLButtonDown(UINT nFlags, CPoint point)
 {

@@ -17,14 +17,20 @@
 #include "merovant/Resource.h"
 
 BEGIN_MESSAGE_MAP(BOMInstanceTree, KyUI::AssemblyTree)
-    ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 BOMInstanceTree::BOMInstanceTree(KyUI::AssemblyDialog* owner) : KyUI::AssemblyTree(owner) {}
 
-BOMInstanceTree::~BOMInstanceTree() { m_popupInstance.reset(); }
+BOMInstanceTree::~BOMInstanceTree()
+{
+    m_popupInstance.reset();
+}
 
-KyUI::AssemblyTree* CreateBOMInstanceTree(KyUI::AssemblyDialog* owner) { return new BOMInstanceTree(owner); }
+KyUI::AssemblyTree* CreateBOMInstanceTree(KyUI::AssemblyDialog* owner)
+{
+    return new BOMInstanceTree(owner);
+}
 
 BOMInstanceTree* GetBOMInstanceTree()
 {
@@ -120,7 +126,8 @@ void BOMInstanceTree::OnRButtonDown(UINT nFlags, CPoint point)
         GetSelectedCount() != 1)
         return;
     if (const auto target = GetTarget())
-        if (BOMInstance* bom = ToolContext::AsBOMInstance(target->TreeItemToInstance(item).get())) m_popupInstance = bom;
+        if (BOMInstance* bom = ToolContext::AsBOMInstance(target->TreeItemToInstance(item).get()))
+            m_popupInstance = bom;
     CPoint screen = point;
     ClientToScreen(&screen);
     CMenu menu;

@@ -1,8 +1,8 @@
 #include "merovant/BOMTreeSyncTool.h"
 
-#include <kyrender/KycPickFilter.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymShape.h>
+#include <kyrender/KycPickFilter.h>
 #include <kyrender/KyvView.h>
 
 #include <algorithm>
@@ -79,7 +79,8 @@ MoveTarget FindShapeTarget(boost::intrusive_ptr<Ky::KymShape> shape, MoveTarget:
 Ky::KyvSelectionInfo MakeShapeSelection(const boost::intrusive_ptr<Ky::KymShape>& shape, const MoveTarget::Path& path)
 {
     Ky::KyvSelectionInfo info;
-    info.SetElement(shape, [](boost::intrusive_ptr<Ky::KymShape> s) { return static_cast<int64_t>(s->GetChangedCount()); });
+    info.SetElement(shape,
+                    [](boost::intrusive_ptr<Ky::KymShape> s) { return static_cast<int64_t>(s->GetChangedCount()); });
     info.SetInstancePath(path);
     return info;
 }
@@ -128,7 +129,8 @@ bool BOMTreeSyncTool::Pick_impl(UINT, CPoint point, bool& ctrl, bool allHits)
     CRect rect(point, point);
     rect.InflateRect(m_nPickRegionSize, m_nPickRegionSize);
     std::vector<Ky::KyvSelectionInfo> picked;
-    view->PickElements(rect, m_pFilter.get(), picked, !allHits, allHits ? m_bUseGLSelectForRegion : m_bUseGLSelectForPoint);
+    view->PickElements(rect, m_pFilter.get(), picked, !allHits,
+                       allHits ? m_bUseGLSelectForRegion : m_bUseGLSelectForPoint);
     ToolContext::SortUnique(picked);
     OnVerifySelectedEelments(rect, picked);
     ctrl = ::GetKeyState(VK_CONTROL) < 0;
@@ -154,7 +156,8 @@ bool BOMTreeSyncTool::Pick_impl(UINT, CPoint point, bool& ctrl, bool allHits)
             return true;
         }
         const std::vector<Ky::KyvSelectionInfo> selected = SortedCopy(m_selected);
-        if (std::all_of(picked.begin(), picked.end(), [&](const auto& e) { return Contains(selected, e); })) return true;
+        if (std::all_of(picked.begin(), picked.end(), [&](const auto& e) { return Contains(selected, e); }))
+            return true;
         if (shift) {
             addLevel();
         } else {

@@ -12,7 +12,8 @@ const kywin32::StringResource kBalloonStrings[] = {
      L"Balloons will be made with the window as it is now. Balloons are made with the camera direction and the window "
      L"size fixed, so the window cannot be changed later. Start making balloons with the window as it is now? (If the "
      L"view is not suited to balloons, press \"No\" and adjust the camera and the window size.)",
-     L"現在のウィンドウの状態でバルーンの作成を開始します。バルーンの作成はカメラ方向、ウィンドウサイズを固定しての操作になるため、"
+     L"現在のウィンドウの状態でバルーンの作成を開始します。バルーンの作成はカメラ方向、ウィンドウサイズを固定しての操作"
+     L"になるため、"
      L"後でウィンドウの状態を変更することができません。現在のウィンドウの状態でバルーンの作成を開始してもよいですか。"
      L"(バルーン作成に適した表示状態でない場合、「いいえ」を押してカメラ、ウィンドウサイズを調整してください)"},
     {IDS_BALLOON_GUIDE,

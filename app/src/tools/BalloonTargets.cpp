@@ -18,7 +18,8 @@ std::wstring Lookup(const std::map<Ky::KymInstance*, std::wstring>& map, Ky::Kym
 
 }  // namespace
 
-void CollectBalloonTargets(const CTarvikDoc& doc, const Ky::KyvSelectionInfo& picked, std::vector<PartsAssyCandidate>& out)
+void CollectBalloonTargets(const CTarvikDoc& doc, const Ky::KyvSelectionInfo& picked,
+                           std::vector<PartsAssyCandidate>& out)
 {
     std::vector<boost::intrusive_ptr<Ky::KymInstance>> path = picked.GetInstancePath();
     while (!path.empty()) {
@@ -47,7 +48,8 @@ void CollectTargetShapes(const PartsAssyCandidate& entry, std::vector<Ky::KyvSel
         path.insert(path.end(), collected.begin(), collected.end());
         for (const auto& shape : body->GetShapes()) {
             Ky::KyvSelectionInfo info;
-            info.SetElement(shape, [](boost::intrusive_ptr<Ky::KymShape> s) { return static_cast<int64_t>(s->GetChangedCount()); });
+            info.SetElement(
+                shape, [](boost::intrusive_ptr<Ky::KymShape> s) { return static_cast<int64_t>(s->GetChangedCount()); });
             info.SetInstancePath(path);
             out.push_back(std::move(info));
         }

@@ -2,22 +2,22 @@
 
 #include <kyfoundation/Strings.h>
 #include <kyfoundation/Vector.h>
-#include <kyrender/KycPickFilter.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymShape.h>
+#include <kyrender/KycPickFilter.h>
 #include <kyrender/KyvRenderingContext.h>
 #include <kyrender/KyvView.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/EditLabelDialog.h"
 #include "merovant/InstancePath.h"
 #include "merovant/PartsAssyCandidate.h"
-#include "merovant/BOMInstancePickTool.h"
 #include "merovant/Resource.h"
 #include "merovant/SelectPartsAssyDialog.h"
 #include "merovant/TextFields.h"
@@ -40,13 +40,13 @@ bool InViewerMode()
 C3DPlaceData_Balloon* AsBalloon(const std::shared_ptr<C3DPlaceData>& record)
 {
     return record && record->GetType() == C3DPlaceData::TYPE_BALLOON ? static_cast<C3DPlaceData_Balloon*>(record.get())
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 C3DPlaceData_Leader* AsLeader(const std::shared_ptr<C3DPlaceData>& record)
 {
     return record && record->GetType() == C3DPlaceData::TYPE_LEADER ? static_cast<C3DPlaceData_Leader*>(record.get())
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 bool Lists(const C3DPlaceData_Balloon& balloon, const std::wstring& leaderId)
@@ -70,11 +70,17 @@ void Move(std::pair<int, int>& point, CSize delta)
 }
 
 // The point a drag moves: the grabbed one, or the last when the index names none.
-std::size_t MovedPointIndex(std::size_t grabbed, std::size_t count) { return grabbed < count ? grabbed : count - 1; }
+std::size_t MovedPointIndex(std::size_t grabbed, std::size_t count)
+{
+    return grabbed < count ? grabbed : count - 1;
+}
 
 }  // namespace
 
-std::shared_ptr<C3DPlaceData_Balloon> MakeBalloonRecord() { return std::make_shared<C3DPlaceData_Balloon>(); }
+std::shared_ptr<C3DPlaceData_Balloon> MakeBalloonRecord()
+{
+    return std::make_shared<C3DPlaceData_Balloon>();
+}
 
 BalloonTool::BalloonTool() : m_guideText(Ky::LoadResourceString(IDS_BALLOON_GUIDE)) {}
 
@@ -121,11 +127,15 @@ void BalloonTool::OnEndTool()
 bool BalloonTool::OnMouseMove(UINT, CPoint)
 {
     if (m_bCreating || m_bEditing)
-        if (Ky::KyvView* view = GetView()) view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        if (Ky::KyvView* view = GetView())
+            view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return true;
 }
 
-bool BalloonTool::OnMouseWheel(UINT, short, CPoint) { return true; }
+bool BalloonTool::OnMouseWheel(UINT, short, CPoint)
+{
+    return true;
+}
 
 bool BalloonTool::OnLButtonDown(UINT flags, CPoint pt)
 {
@@ -217,7 +227,8 @@ void BalloonTool::CalcAnchorPoint()
         return;
     }
     // The last instance's own transform is in its box already; the ones above it place the box.
-    const std::vector<boost::intrusive_ptr<Ky::KymInstance>> above(path.begin(), path.empty() ? path.end() : path.end() - 1);
+    const std::vector<boost::intrusive_ptr<Ky::KymInstance>> above(path.begin(),
+                                                                   path.empty() ? path.end() : path.end() - 1);
     box.Transform(ComposeInstancePath(above));
     std::vector<ON_2dPoint> screen;
     rc->CalcWorldToScreen(std::vector<ON_3dPoint>{box.Center()}, screen);
@@ -402,8 +413,10 @@ void BalloonTool::OnDraw(Ky::KyvRenderingContext* rc)
     };
     for (const auto& record : m_records) {
         if (isSelected(record)) continue;
-        if (const C3DPlaceData_Balloon* balloon = AsBalloon(record)) DrawBalloon(rc, *balloon, false);
-        else if (const C3DPlaceData_Leader* leader = AsLeader(record)) DrawLeader(rc, *leader, false);
+        if (const C3DPlaceData_Balloon* balloon = AsBalloon(record))
+            DrawBalloon(rc, *balloon, false);
+        else if (const C3DPlaceData_Leader* leader = AsLeader(record))
+            DrawLeader(rc, *leader, false);
     }
 
     if (m_bCreating) {
@@ -420,7 +433,8 @@ void BalloonTool::OnDraw(Ky::KyvRenderingContext* rc)
                 DrawBalloon(rc, moved, true);
             } else if (const C3DPlaceData_Leader* leader = AsLeader(record)) {
                 C3DPlaceData_Leader moved = *leader;
-                if (moved.m_points.size() >= 2) Move(moved.m_points[MovedPointIndex(m_grabbedPointIndex, moved.m_points.size())], delta);
+                if (moved.m_points.size() >= 2)
+                    Move(moved.m_points[MovedPointIndex(m_grabbedPointIndex, moved.m_points.size())], delta);
                 DrawLeader(rc, moved, true);
             }
         }
@@ -471,7 +485,8 @@ void BalloonTool::DrawLeader(Ky::KyvRenderingContext* rc, const C3DPlaceData_Lea
     if (points.size() < 2) return;
     std::vector<std::pair<CPoint, CPoint>> segments;
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        segments.emplace_back(CPoint(points[i].first, points[i].second), CPoint(points[i + 1].first, points[i + 1].second));
+        segments.emplace_back(CPoint(points[i].first, points[i].second),
+                              CPoint(points[i + 1].first, points[i + 1].second));
     rc->DrawScreenLines(segments, {dragged ? kDraggedColor : kNormalColor}, nullptr);
 }
 

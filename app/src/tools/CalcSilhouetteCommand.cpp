@@ -34,7 +34,10 @@ constexpr const wchar_t* kSvgFolderKey = L"OldFolder";
 constexpr auto kWorkPlaneSettleLimit = std::chrono::seconds(5);
 
 // The hidden-line removal goes on unless the program is told to end.
-int GoOnUnlessEnding(long, long) { return kywin32::IsTerminationRequested() ? 0 : 1; }
+int GoOnUnlessEnding(long, long)
+{
+    return kywin32::IsTerminationRequested() ? 0 : 1;
+}
 
 // The message of the failure first, then what it met on the line after it.
 void ShowSvgMessage(unsigned id, const std::wstring& cause = {})
@@ -51,7 +54,10 @@ std::wstring DescribeHLRError(const KyHLR::HLRError& error)
     return text;
 }
 
-bool IsPathSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool IsPathSeparator(wchar_t c)
+{
+    return c == L'/' || c == L'\\';
+}
 
 // One pass over the queue; false once the program is to quit (the quit message is put back for the main loop).
 bool PumpQueueOnce()
@@ -91,7 +97,10 @@ bool HasWorkPlaneSize(const Ky::KyvView& view, const C3DPlaceData_WorkPlane& wor
     return client.Width() == workPlane.m_nWidth && client.Height() == workPlane.m_nHeight;
 }
 
-bool IsUsableReferenceDifference(double d) { return std::isfinite(d) && d != 0.0; }
+bool IsUsableReferenceDifference(double d)
+{
+    return std::isfinite(d) && d != 0.0;
+}
 
 // Adds the seconds from its construction to its end to `into`.
 class AddSeconds {
@@ -160,7 +169,8 @@ bool MapStrokesToWindow(std::vector<KyHLR::StrokeLine>& strokes, const CRect& cl
     const ON_2dPoint r0 = strokes.front().m_points[0];
     const ON_2dPoint r1 = strokes.front().m_points[1];
     const double dx = r1.x - r0.x, dy = r1.y - r0.y;
-    if (!IsUsableReferenceDifference(dx) || !IsUsableReferenceDifference(dy) || !std::isfinite(r0.x) || !std::isfinite(r0.y))
+    if (!IsUsableReferenceDifference(dx) || !IsUsableReferenceDifference(dy) || !std::isfinite(r0.x) ||
+        !std::isfinite(r0.y))
         return false;
     strokes.erase(strokes.begin());
     const double sx = (client.right - client.left) / dx;
@@ -194,7 +204,8 @@ std::wstring CalcSilhouetteCommand::AskSvgFilePath()
     Ky::RegistryUtil::Load(kSvgSection, kSvgFolderKey, folder);
     const std::wstring filter = Ky::LoadResourceString(IDS_SVG_FILE_FILTER);
     const std::wstring title = Ky::LoadResourceString(IDS_SVG_FILE_TITLE);
-    CFileDialog dialog(FALSE, L"svg", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), nullptr, 0, TRUE);
+    CFileDialog dialog(FALSE, L"svg", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), nullptr, 0,
+                       TRUE);
     dialog.m_ofn.lpstrInitialDir = folder.c_str();
     dialog.m_ofn.lpstrTitle = title.c_str();
     if (dialog.DoModal() != IDOK) return std::wstring();
@@ -251,8 +262,9 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     CRect client;
     view->GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0) {
-        ShowSvgMessage(IDS_SVG_HLR_FAILED, FillMessageMarks(Ky::LoadResourceString(IDS_SVG_NO_DRAWING_AREA),
-                                                            {std::to_wstring(client.Width()), std::to_wstring(client.Height())}));
+        ShowSvgMessage(IDS_SVG_HLR_FAILED,
+                       FillMessageMarks(Ky::LoadResourceString(IDS_SVG_NO_DRAWING_AREA),
+                                        {std::to_wstring(client.Width()), std::to_wstring(client.Height())}));
         return false;
     }
     if (!MakeRenderingContextCurrent(*view)) {
@@ -267,14 +279,15 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
         std::vector<boost::intrusive_ptr<Ky::KymMesh>> unused;
         const AddSeconds tessellation(m_timings.tessellation);
         try {
-            KyUI::TessellateUtil::CollectVisibleMeshes(tolerance, tolerance, std::numbers::pi / 12.0, kDrawingBoundaryStep,
-                                                       model, unused);
+            KyUI::TessellateUtil::CollectVisibleMeshes(tolerance, tolerance, std::numbers::pi / 12.0,
+                                                       kDrawingBoundaryStep, model, unused);
         } catch (const Ky::KymTessellationAbortException&) {
             // Stopped by the user: the bodies not yet tessellated are drawn from their mesh shapes.
         }
     }
     const boost::intrusive_ptr<Ky::KymModel> scratch = Ky::KymModel::CreateModel();
-    const std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes = CollectPlacedDrawingMeshes(*model, tolerance, *scratch);
+    const std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes =
+        CollectPlacedDrawingMeshes(*model, tolerance, *scratch);
 
     std::vector<KyHLR::UserPolyline> userLines;
     {

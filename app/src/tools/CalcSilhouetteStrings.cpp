@@ -6,7 +6,8 @@
 namespace {
 
 const kywin32::StringResource kCalcSilhouetteStrings[] = {
-    {IDS_SVG_FILE_FILTER, L"SVG files (*.svg)|*.svg|All files (*.*)|*.*||", L"SVGファイル(*.svg)|*.svg|全てのファイル(*.*)|*.*||"},
+    {IDS_SVG_FILE_FILTER, L"SVG files (*.svg)|*.svg|All files (*.*)|*.*||",
+     L"SVGファイル(*.svg)|*.svg|全てのファイル(*.*)|*.*||"},
     {IDS_SVG_FILE_TITLE, L"Name the SVG file", L"SVGファイル名を指定"},
     {IDS_SVG_HLR_FAILED, L"Hidden-line removal failed.", L"隠線処理に失敗しました"},
     {IDS_SVG_EMPTY_RESULT, L"The result is empty.", L"出力結果が空です"},
@@ -22,7 +23,10 @@ const kywin32::StringResource kCalcSilhouetteStrings[] = {
 
 // In the program's module, where MFC looks for a program's strings.
 struct SvgDrawingStringsRegistration {
-    SvgDrawingStringsRegistration() { kywin32::RegisterStringTable(::GetModuleHandleW(nullptr), kCalcSilhouetteStrings); }
+    SvgDrawingStringsRegistration()
+    {
+        kywin32::RegisterStringTable(::GetModuleHandleW(nullptr), kCalcSilhouetteStrings);
+    }
 };
 const SvgDrawingStringsRegistration kSvgDrawingStringsRegistration;
 

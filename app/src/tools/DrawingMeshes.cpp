@@ -68,7 +68,8 @@ std::vector<boost::intrusive_ptr<Ky::KymMesh>> CollectPlacedDrawingMeshes(const 
     std::map<const Ky::KyaMesh*, boost::intrusive_ptr<const Ky::KyaMesh>> firstCopies;
     auto place = [&](const Ky::KyaMesh& source, const ON_Xform& placement) {
         const auto first = firstCopies.find(&source);
-        meshes.push_back(MovedMeshCopy(source, placement, scratch, first == firstCopies.end() ? nullptr : first->second.get()));
+        meshes.push_back(
+            MovedMeshCopy(source, placement, scratch, first == firstCopies.end() ? nullptr : first->second.get()));
         if (first == firstCopies.end()) firstCopies.emplace(&source, meshes.back()->GetPrimitive());
     };
     for (const auto& [body, path] : bodies) {
@@ -82,7 +83,8 @@ std::vector<boost::intrusive_ptr<Ky::KymMesh>> CollectPlacedDrawingMeshes(const 
         }
         for (const auto& shape : body->GetShapes()) {
             if (!Ky::IsKindOfModelClass(*shape, RUNTIME_CLASS(Ky::KymMesh))) continue;
-            if (const auto primitive = static_cast<const Ky::KymMesh&>(*shape).GetPrimitive()) place(*primitive, placement);
+            if (const auto primitive = static_cast<const Ky::KymMesh&>(*shape).GetPrimitive())
+                place(*primitive, placement);
         }
     }
     return meshes;

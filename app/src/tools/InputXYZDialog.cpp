@@ -16,20 +16,21 @@ KyDialogTemplate InputXYZTemplate()
     auto axis = [](const wchar_t* name, UINT edit) {
         return Row({Label(IDC_STATIC, Text(name)).MinSize(8, 8), Edit(edit).MinSize(64, 14)});
     };
-    return KyDialogTemplate(Text(L"Move Distance", L"移動量入力"), DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                            Column({Row({axis(L"&X", InputXYZDialog::IDC_X), axis(L"&Y", InputXYZDialog::IDC_Y),
-                                         axis(L"&Z", InputXYZDialog::IDC_Z)}),
-                                    Row({Stretch(), DefPush(IDOK, Text(L"OK")).MinSize(50, 14),
-                                         Push(IDCANCEL, Text(L"Cancel", L"キャンセル")).MinSize(50, 14),
-                                         Push(InputXYZDialog::IDC_APPLY, Text(L"&Apply", L"適用(&A)")).MinSize(50, 14)})}),
-                            255, 48);
+    return KyDialogTemplate(
+        Text(L"Move Distance", L"移動量入力"), DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        Column({Row({axis(L"&X", InputXYZDialog::IDC_X), axis(L"&Y", InputXYZDialog::IDC_Y),
+                     axis(L"&Z", InputXYZDialog::IDC_Z)}),
+                Row({Stretch(), DefPush(IDOK, Text(L"OK")).MinSize(50, 14),
+                     Push(IDCANCEL, Text(L"Cancel", L"キャンセル")).MinSize(50, 14),
+                     Push(InputXYZDialog::IDC_APPLY, Text(L"&Apply", L"適用(&A)")).MinSize(50, 14)})}),
+        255, 48);
 }
 KY_REGISTER_DIALOG_TEMPLATE(InputXYZDialog::IDD, InputXYZTemplate);
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(InputXYZDialog, CDialogEx)
-    ON_BN_CLICKED(InputXYZDialog::IDC_APPLY, &InputXYZDialog::OnApply)
+ON_BN_CLICKED(InputXYZDialog::IDC_APPLY, &InputXYZDialog::OnApply)
 END_MESSAGE_MAP()
 
 InputXYZDialog::InputXYZDialog() : CDialogEx(IDD, nullptr) {}

@@ -36,9 +36,15 @@ void MoveCommand::OnUpdateCommand(CCmdUI* pCmdUI)
     pCmdUI->Enable(enable);
 }
 
-void MoveCommand::Undo() { ApplyTransform(true); }
+void MoveCommand::Undo()
+{
+    ApplyTransform(true);
+}
 
-void MoveCommand::Redo() { ApplyTransform(false); }
+void MoveCommand::Redo()
+{
+    ApplyTransform(false);
+}
 
 void MoveCommand::ApplyTransform(bool undo)
 {
@@ -66,7 +72,10 @@ void MoveAndCreateLineCommand::OnCommand()
     if (!m_targets.empty()) MoveCommand::OnCommand();
 }
 
-void MoveAndCreateLineCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void MoveAndCreateLineCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
 
 void MoveAndCreateLineCommand::Undo()
 {

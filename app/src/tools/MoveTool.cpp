@@ -29,8 +29,8 @@ struct PlaneOfMode {
 // The plane of a plane mode; null for modes 0 and 1 and beyond the last plane.
 const PlaneOfMode* PlaneOf(std::uint32_t mode)
 {
-    static const PlaneOfMode planes[] = {{2, ON_3dVector(0, 0, 1)}, {11, ON_3dVector(1, 0, 0)},
-                                         {20, ON_3dVector(0, 1, 0)}};
+    static const PlaneOfMode planes[] = {
+        {2, ON_3dVector(0, 0, 1)}, {11, ON_3dVector(1, 0, 0)}, {20, ON_3dVector(0, 1, 0)}};
     for (const auto& plane : planes)
         if (plane.first <= mode && mode < plane.first + 9) return &plane;
     return nullptr;
@@ -41,13 +41,17 @@ const PlaneOfMode* PlaneOf(std::uint32_t mode)
 int AxisIndexFromKey(UINT nChar)
 {
     switch (nChar) {
-    case 'X':
-    case 'x': return 0;
-    case 'Y':
-    case 'y': return 1;
-    case 'Z':
-    case 'z': return 2;
-    default: return -1;
+        case 'X':
+        case 'x':
+            return 0;
+        case 'Y':
+        case 'y':
+            return 1;
+        case 'Z':
+        case 'z':
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -59,7 +63,10 @@ std::uint32_t MoveToolModeOfCommand(UINT id)
 
 MoveTool::MoveTool(std::uint32_t mode) : m_mode(mode) {}
 
-MoveTool::~MoveTool() { AbandonDrag(); }
+MoveTool::~MoveTool()
+{
+    AbandonDrag();
+}
 
 void MoveTool::OnEndTool()
 {
@@ -127,8 +134,7 @@ void MoveTool::BeginDrag()
     const auto symbols = GetView()->GetSymbolModel();
     const auto root = symbols->GetRootInstance();
     for (const MoveTarget& target : m_targets) {
-        const auto ghost =
-            boost::dynamic_pointer_cast<Ky::KymInstance>(target.m_instance->Duplicate(symbols));
+        const auto ghost = boost::dynamic_pointer_cast<Ky::KymInstance>(target.m_instance->Duplicate(symbols));
         if (!ghost) continue;
         auto assembly = root->GetChildAssembly();
         if (!assembly) {

@@ -44,10 +44,17 @@ void PartsDispLocusCommand::ApplyVisibility(const std::vector<bool>& visible) co
     if (!m_target) return;
     const auto& lines = m_target->GetMoveLines();
     // The buffer's order keeps the lines recorded; a shorter list is not written past its end.
-    for (std::size_t i = 0; i < m_after.size() && i < visible.size() && i < lines.size(); ++i) lines[i]->SetVisible(visible[i]);
+    for (std::size_t i = 0; i < m_after.size() && i < visible.size() && i < lines.size(); ++i)
+        lines[i]->SetVisible(visible[i]);
     RepaintActiveView();
 }
 
-void PartsDispLocusCommand::Undo() { ApplyVisibility(m_before); }
+void PartsDispLocusCommand::Undo()
+{
+    ApplyVisibility(m_before);
+}
 
-void PartsDispLocusCommand::Redo() { ApplyVisibility(m_after); }
+void PartsDispLocusCommand::Redo()
+{
+    ApplyVisibility(m_after);
+}

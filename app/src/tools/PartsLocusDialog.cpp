@@ -6,10 +6,10 @@ KyDialogTemplate LocusTemplate()
 {
     using namespace KyDlg;
     const DWORD list = LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
-    return KyDialogTemplate(Text(L"Trajectory", L"軌跡表示"), DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                            Column({List(PartsLocusDialog::IDC_LOCUS_LIST, list).MinSize(241, 138).Stretched(),
-                                    Buttons({IDOK, IDCANCEL})}),
-                            255, 176);
+    return KyDialogTemplate(
+        Text(L"Trajectory", L"軌跡表示"), DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        Column({List(PartsLocusDialog::IDC_LOCUS_LIST, list).MinSize(241, 138).Stretched(), Buttons({IDOK, IDCANCEL})}),
+        255, 176);
 }
 KY_REGISTER_DIALOG_TEMPLATE(PartsLocusDialog::IDD, LocusTemplate);
 

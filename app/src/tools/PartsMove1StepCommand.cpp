@@ -40,9 +40,15 @@ void PartsMove1StepCommand::OnUpdateCommand(CCmdUI* pCmdUI)
     pCmdUI->Enable(enable ? TRUE : FALSE);
 }
 
-void PartsMove1StepCommand::Undo() { Apply(true); }
+void PartsMove1StepCommand::Undo()
+{
+    Apply(true);
+}
 
-void PartsMove1StepCommand::Redo() { Apply(false); }
+void PartsMove1StepCommand::Redo()
+{
+    Apply(false);
+}
 
 void PartsMove1StepCommand::Apply(bool undo)
 {

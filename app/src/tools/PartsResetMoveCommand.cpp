@@ -1,8 +1,8 @@
 #include "merovant/PartsResetMoveCommand.h"
 
 #include <afxwin.h>
-#include <kymodel/KymInstance.h>
 #include <kymodel/KymBody.h>
+#include <kymodel/KymInstance.h>
 #include <kyrender/KyvView.h>
 
 #include "merovant/MoveLines.h"

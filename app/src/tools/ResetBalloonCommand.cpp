@@ -12,7 +12,10 @@
 
 namespace {
 
-CTarvikDoc* DocumentOf(CView* view) { return view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr; }
+CTarvikDoc* DocumentOf(CView* view)
+{
+    return view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
+}
 
 }  // namespace
 
@@ -27,7 +30,8 @@ void ResetBalloonCommand::OnCommand()
     if (!doc) return;
     CTarvikDoc::PlaceDataList kept;
     for (const auto& record : doc->GetPlaceData())
-        if (record && (record->GetType() == C3DPlaceData::TYPE_INSTANCE || record->GetType() == C3DPlaceData::TYPE_MOVELINE))
+        if (record &&
+            (record->GetType() == C3DPlaceData::TYPE_INSTANCE || record->GetType() == C3DPlaceData::TYPE_MOVELINE))
             kept.push_back(record);
     doc->SetPlaceData(std::move(kept));
     view->InvalidateRect(nullptr, TRUE);
@@ -37,7 +41,8 @@ void ResetBalloonCommand::OnUpdateCommand(CCmdUI* pCmdUI)
 {
     const CTarvikDoc* doc = DocumentOf(GetActiveKyvView());
     const bool hasWorkPlane =
-        doc && std::any_of(doc->GetPlaceData().begin(), doc->GetPlaceData().end(),
-                           [](const auto& record) { return record && record->GetType() == C3DPlaceData::TYPE_WORKPLANE; });
+        doc && std::any_of(doc->GetPlaceData().begin(), doc->GetPlaceData().end(), [](const auto& record) {
+            return record && record->GetType() == C3DPlaceData::TYPE_WORKPLANE;
+        });
     pCmdUI->Enable(hasWorkPlane ? TRUE : FALSE);
 }

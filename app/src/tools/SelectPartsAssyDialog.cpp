@@ -17,8 +17,8 @@ constexpr const wchar_t* kPosition = L"Position";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(SelectPartsAssyDialog, CDialogEx)
-    ON_LBN_SELCHANGE(IDC_PARTS_ASSY_LIST, &SelectPartsAssyDialog::OnSelchangeList)
-    ON_WM_CLOSE()
+ON_LBN_SELCHANGE(IDC_PARTS_ASSY_LIST, &SelectPartsAssyDialog::OnSelchangeList)
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 SelectPartsAssyDialog::SelectPartsAssyDialog() : CDialogEx(IDD) {}
@@ -40,10 +40,12 @@ BOOL SelectPartsAssyDialog::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     if (Ky::KyvView* view = GetActiveKyvView())
-        if (auto* pick = dynamic_cast<Ky::KycPickTool*>(view->GetCurrentTool().get())) m_savedSelection = pick->GetSelectedElements();
+        if (auto* pick = dynamic_cast<Ky::KycPickTool*>(view->GetCurrentTool().get()))
+            m_savedSelection = pick->GetSelectedElements();
     RestorePosition();
     SetWindowText(m_title.c_str());
-    for (const PartsAssyCandidate& entry : m_targets) m_listBox.AddString(LineText(entry, m_listBox.GetCount()).c_str());
+    for (const PartsAssyCandidate& entry : m_targets)
+        m_listBox.AddString(LineText(entry, m_listBox.GetCount()).c_str());
     // The innermost candidate, the part, is chosen and shown first.
     m_listBox.SetCurSel(m_listBox.GetCount() - 1);
     OnSelchangeList();
@@ -123,4 +125,3 @@ void SelectPartsAssyDialog::OnClose()
     }
     CDialogEx::OnClose();
 }
-

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-const wchar_t* const LineKindNames[kLineKindCount] = {L"silhouette", L"hidden", L"sunken_sharp", L"raised_sharp",
+const wchar_t* const LineKindNames[kLineKindCount] = {L"silhouette", L"hidden",  L"sunken_sharp", L"raised_sharp",
                                                       L"face",       L"unknown", L"move_line"};
-const LineKind kLineKindWritingOrder[kLineKindCount] = {kHiddenLine, kConcaveSharpLine, kConvexSharpLine, kSilhouetteLine,
-                                                        kFaceLine,   kUnknownLine,      kMoveLine};
+const LineKind kLineKindWritingOrder[kLineKindCount] = {
+    kHiddenLine, kConcaveSharpLine, kConvexSharpLine, kSilhouetteLine, kFaceLine, kUnknownLine, kMoveLine};
 
 namespace {
 
@@ -36,8 +36,9 @@ LineKindAttrs MakeLineKindAttrs(const std::array<LineAttrs, 6>& lines)
 {
     auto computed = [](LineAttrs record) {
         if (!record.bValid)
-            for (std::wstring* text : {&record.wsStroke, &record.wsStrokeWidth, &record.wsStrokeDashArray, &record.wsStrokeDashOffset,
-                                       &record.wsStrokeLineCap, &record.wsStrokeLineJoin, &record.wsStrokeMiterLimit})
+            for (std::wstring* text :
+                 {&record.wsStroke, &record.wsStrokeWidth, &record.wsStrokeDashArray, &record.wsStrokeDashOffset,
+                  &record.wsStrokeLineCap, &record.wsStrokeLineJoin, &record.wsStrokeMiterLimit})
                 text->clear();
         record.bValid = true;
         return record;
@@ -48,7 +49,8 @@ LineKindAttrs MakeLineKindAttrs(const std::array<LineAttrs, 6>& lines)
     return kinds;
 }
 
-void MakeBalloonElements(const C3DPlaceDataList& records, double radius, std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
+void MakeBalloonElements(const C3DPlaceDataList& records, double radius,
+                         std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
                          std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts)
 {
     for (const auto& record : records) {
@@ -100,14 +102,16 @@ std::shared_ptr<Ky::SvgGroupElement> MakeTextGroup(const char* id, const TextAtt
     return group;
 }
 
-std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client, const std::vector<KyHLR::StrokeLine>& strokes,
+std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client,
+                            const std::vector<KyHLR::StrokeLine>& strokes,
                             const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons, const LineAttrs& balloonAttrs,
                             const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts,
                             const TextAttrs& textAttrs)
 {
     std::array<std::vector<const std::vector<ON_2dPoint>*>, kLineKindCount> byKind;
     for (const KyHLR::StrokeLine& stroke : strokes)
-        if (stroke.m_type >= 0 && stroke.m_type < kLineKindCount) byKind[static_cast<std::size_t>(stroke.m_type)].push_back(&stroke.m_points);
+        if (stroke.m_type >= 0 && stroke.m_type < kLineKindCount)
+            byKind[static_cast<std::size_t>(stroke.m_type)].push_back(&stroke.m_points);
 
     Ky::SvgExporter exporter;
     auto root = std::make_shared<Ky::SvgFileHeaderElement>();
@@ -137,9 +141,10 @@ std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client, con
 }
 
 bool SaveSvgFile(const std::wstring& path, const LineKindAttrs& attrs, const CRect& client,
-                 const std::vector<KyHLR::StrokeLine>& strokes, const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
-                 const LineAttrs& balloonAttrs, const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts,
-                 const TextAttrs& textAttrs, std::wstring* cause)
+                 const std::vector<KyHLR::StrokeLine>& strokes,
+                 const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons, const LineAttrs& balloonAttrs,
+                 const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts, const TextAttrs& textAttrs,
+                 std::wstring* cause)
 {
     std::filesystem::path temporary;
     const auto failed = [&](const std::string& why) {
@@ -152,7 +157,8 @@ bool SaveSvgFile(const std::wstring& path, const LineKindAttrs& attrs, const CRe
     };
     try {
         if (path.empty()) return failed("no file name");
-        const std::string text = MakeSvgDocument(attrs, client, strokes, balloons, balloonAttrs, balloonTexts, textAttrs);
+        const std::string text =
+            MakeSvgDocument(attrs, client, strokes, balloons, balloonAttrs, balloonTexts, textAttrs);
         const std::filesystem::path target = kywin32::ToFsPath(path);
         temporary = Ky::TemporaryPathBeside(target);
         {

@@ -10,4 +10,7 @@ void SvgSettingCommand::OnCommand()
     dialog.DoModal();
 }
 
-void SvgSettingCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void SvgSettingCommand::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}

@@ -17,21 +17,20 @@ CString LoadText(UINT id)
 KyDialogTemplate SettingsTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"SVG Output Settings", L"SVG出力設定"), DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                            Column({Tab(SvgSettingDialog::IDC_TAB).MinSize(331, 272).Stretched(), Buttons({IDOK, IDCANCEL})}),
-                            345, 303);
+    return KyDialogTemplate(
+        Text(L"SVG Output Settings", L"SVG出力設定"), DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        Column({Tab(SvgSettingDialog::IDC_TAB).MinSize(331, 272).Stretched(), Buttons({IDOK, IDCANCEL})}), 345, 303);
 }
 KY_REGISTER_DIALOG_TEMPLATE(SvgSettingDialog::IDD, SettingsTemplate);
 
 KyDialogTemplate GeneralTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(
-        Text(L""), WS_CHILD | DS_CONTROL,
-        Column({Label(IDC_STATIC, Text(L" &Angle between faces that makes a sharp edge (degrees)",
-                                       L" シャープエッジと判定する面の角度(単位:度)(&A)")),
-                Edit(SvgSettingDialog::SvgSettingGeneral::IDC_ANGLE).MinSize(60, 14), Stretch()}),
-        255, 43);
+    return KyDialogTemplate(Text(L""), WS_CHILD | DS_CONTROL,
+                            Column({Label(IDC_STATIC, Text(L" &Angle between faces that makes a sharp edge (degrees)",
+                                                           L" シャープエッジと判定する面の角度(単位:度)(&A)")),
+                                    Edit(SvgSettingDialog::SvgSettingGeneral::IDC_ANGLE).MinSize(60, 14), Stretch()}),
+                            255, 43);
 }
 KY_REGISTER_DIALOG_TEMPLATE(SvgSettingDialog::SvgSettingGeneral::IDD, GeneralTemplate);
 
@@ -52,10 +51,14 @@ KyDialogTemplate AttributeTemplate()
         {IDC_STATIC, Page::IDC_STROKE + 3, L"Dash pattern start (stroke-dash&offset)",
          L"線種 書かれるドットの開始位置(stroke-dashoffset属性)(&O)"},
         {IDC_STATIC, Page::IDC_STROKE + 4, L"Line ends (stroke-line&cap)", L"端部(stroke-linecap属性)(&C)"},
-        {IDC_STATIC, Page::IDC_STROKE + 5, L"Segment &joints (stroke-linejoin)", L"セグメント接合部(stroke-linejoin属性)(&J)"},
-        {IDC_STATIC, Page::IDC_STROKE + 6, L"&Miter limit (stroke-miterlimit)", L"マイターリミット(stroke-miterlimit属性)(&M)"},
-        {Page::IDC_TEXT_STROKE_LABEL + 0, Page::IDC_TEXT_STROKE + 0, L"Text colour (&stroke)", L"テキスト 色(stroke属性)(&S)"},
-        {Page::IDC_TEXT_STROKE_LABEL + 1, Page::IDC_TEXT_STROKE + 1, L"Text colour (&fill)", L"テキスト 色(fill属性)(&F)"},
+        {IDC_STATIC, Page::IDC_STROKE + 5, L"Segment &joints (stroke-linejoin)",
+         L"セグメント接合部(stroke-linejoin属性)(&J)"},
+        {IDC_STATIC, Page::IDC_STROKE + 6, L"&Miter limit (stroke-miterlimit)",
+         L"マイターリミット(stroke-miterlimit属性)(&M)"},
+        {Page::IDC_TEXT_STROKE_LABEL + 0, Page::IDC_TEXT_STROKE + 0, L"Text colour (&stroke)",
+         L"テキスト 色(stroke属性)(&S)"},
+        {Page::IDC_TEXT_STROKE_LABEL + 1, Page::IDC_TEXT_STROKE + 1, L"Text colour (&fill)",
+         L"テキスト 色(fill属性)(&F)"},
         {Page::IDC_TEXT_STROKE_LABEL + 2, Page::IDC_TEXT_STROKE + 2, L"Text font f&amily (font-family)",
          L"テキスト フォントファミリー(font-family属性)(&A)"},
         {Page::IDC_TEXT_STROKE_LABEL + 3, Page::IDC_RADIUS, L"Balloon &radius", L"バルーン半径(&R)"},
@@ -65,15 +68,22 @@ KyDialogTemplate AttributeTemplate()
         cells.push_back(Label(static_cast<UINT>(field.label), Text(field.english, field.japanese)));
         cells.push_back(Edit(static_cast<UINT>(field.edit)).MinSize(120, 14).Stretched());
     }
-    return KyDialogTemplate(Text(L""), WS_CHILD | DS_CONTROL,
-                            Column({Check(Page::IDC_EXTRACT, Text(L"Extract outlines into the &vector drawing", L"外形線を抽出する(&V)")),
-                                    Grid(2, std::move(cells)), Stretch()}),
-                            314, 242);
+    return KyDialogTemplate(
+        Text(L""), WS_CHILD | DS_CONTROL,
+        Column({Check(Page::IDC_EXTRACT, Text(L"Extract outlines into the &vector drawing", L"外形線を抽出する(&V)")),
+                Grid(2, std::move(cells)), Stretch()}),
+        314, 242);
 }
 KY_REGISTER_DIALOG_TEMPLATE(SvgSettingDialog::SvgSettingAttribute::IDD, AttributeTemplate);
 
-CString ToCString(const std::wstring& text) { return CString(text.c_str()); }
-std::wstring ToWString(const CString& text) { return std::wstring(text.GetString()); }
+CString ToCString(const std::wstring& text)
+{
+    return CString(text.c_str());
+}
+std::wstring ToWString(const CString& text)
+{
+    return std::wstring(text.GetString());
+}
 
 }  // namespace
 
@@ -85,14 +95,16 @@ void SvgSettingDialog::SvgSettingGeneral::DoDataExchange(CDataExchange* pDX)
 }
 
 BEGIN_MESSAGE_MAP(SvgSettingDialog::SvgSettingAttribute, CDialog)
-    ON_BN_CLICKED(SvgSettingDialog::SvgSettingAttribute::IDC_EXTRACT, &SvgSettingDialog::SvgSettingAttribute::OnExtractCheckClicked)
+ON_BN_CLICKED(SvgSettingDialog::SvgSettingAttribute::IDC_EXTRACT,
+              &SvgSettingDialog::SvgSettingAttribute::OnExtractCheckClicked)
 END_MESSAGE_MAP()
 
 void SvgSettingDialog::SvgSettingAttribute::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_EXTRACT, m_nExtract);
-    for (int i = 0; i < kTextCount; ++i) DDX_Text(pDX, static_cast<int>(IDC_STROKE) + i, m_texts[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kTextCount; ++i)
+        DDX_Text(pDX, static_cast<int>(IDC_STROKE) + i, m_texts[static_cast<std::size_t>(i)]);
     // Also on the pages where the radius is hidden: there it keeps its default.
     DDX_Text(pDX, IDC_RADIUS, m_dRadius);
     DDV_MinMaxDouble(pDX, m_dRadius, 0.0, 100.0);
@@ -106,8 +118,9 @@ void SvgSettingDialog::SvgSettingAttribute::SetupControls(const CString& label, 
         caption.Replace(L"%1", label);
         check->SetWindowText(caption);
     }
-    for (UINT id : {IDC_TEXT_STROKE_LABEL + 0, IDC_TEXT_STROKE_LABEL + 1, IDC_TEXT_STROKE_LABEL + 2, IDC_TEXT_STROKE_LABEL + 3,
-                    IDC_TEXT_STROKE + 0, IDC_TEXT_STROKE + 1, IDC_TEXT_STROKE + 2, static_cast<UINT>(IDC_RADIUS)})
+    for (UINT id :
+         {IDC_TEXT_STROKE_LABEL + 0, IDC_TEXT_STROKE_LABEL + 1, IDC_TEXT_STROKE_LABEL + 2, IDC_TEXT_STROKE_LABEL + 3,
+          IDC_TEXT_STROKE + 0, IDC_TEXT_STROKE + 1, IDC_TEXT_STROKE + 2, static_cast<UINT>(IDC_RADIUS)})
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->ShowWindow(showText ? SW_SHOW : SW_HIDE);
 }
 
@@ -118,11 +131,14 @@ void SvgSettingDialog::SvgSettingAttribute::EnableByCheck()
         if (child->GetDlgCtrlID() != static_cast<int>(IDC_EXTRACT)) child->EnableWindow(enable);
 }
 
-void SvgSettingDialog::SvgSettingAttribute::OnExtractCheckClicked() { EnableByCheck(); }
+void SvgSettingDialog::SvgSettingAttribute::OnExtractCheckClicked()
+{
+    EnableByCheck();
+}
 
 BEGIN_MESSAGE_MAP(SvgSettingDialog, CDialogEx)
-    ON_NOTIFY(TCN_SELCHANGING, SvgSettingDialog::IDC_TAB, &SvgSettingDialog::OnTabSelChanging)
-    ON_NOTIFY(TCN_SELCHANGE, SvgSettingDialog::IDC_TAB, &SvgSettingDialog::OnTabSelChange)
+ON_NOTIFY(TCN_SELCHANGING, SvgSettingDialog::IDC_TAB, &SvgSettingDialog::OnTabSelChanging)
+ON_NOTIFY(TCN_SELCHANGE, SvgSettingDialog::IDC_TAB, &SvgSettingDialog::OnTabSelChange)
 END_MESSAGE_MAP()
 
 SvgSettingDialog::SvgSettingDialog() : CDialogEx(IDD) {}
@@ -164,7 +180,7 @@ BOOL SvgSettingDialog::OnInitDialog()
                            i == kBalloonRecord);
         const LineAttrs& record = settings.m_svg_lines_attr6[i];
         page.m_nExtract = record.bValid ? BST_CHECKED : BST_UNCHECKED;
-        const std::wstring* strings[] = {&record.wsStroke,         &record.wsStrokeWidth,    &record.wsStrokeDashArray,
+        const std::wstring* strings[] = {&record.wsStroke,           &record.wsStrokeWidth,   &record.wsStrokeDashArray,
                                          &record.wsStrokeDashOffset, &record.wsStrokeLineCap, &record.wsStrokeLineJoin,
                                          &record.wsStrokeMiterLimit};
         for (std::size_t s = 0; s < 7; ++s) page.m_texts[s] = ToCString(*strings[s]);
@@ -214,7 +230,7 @@ void SvgSettingDialog::OnOK()
         const SvgSettingAttribute& page = m_attributes[i];
         LineAttrs record;
         record.bValid = page.m_nExtract != 0;
-        std::wstring* strings[] = {&record.wsStroke,         &record.wsStrokeWidth,    &record.wsStrokeDashArray,
+        std::wstring* strings[] = {&record.wsStroke,           &record.wsStrokeWidth,   &record.wsStrokeDashArray,
                                    &record.wsStrokeDashOffset, &record.wsStrokeLineCap, &record.wsStrokeLineJoin,
                                    &record.wsStrokeMiterLimit};
         for (std::size_t s = 0; s < 7; ++s) *strings[s] = ToWString(page.m_texts[s]);

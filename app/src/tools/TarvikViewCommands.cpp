@@ -21,18 +21,30 @@ namespace {
 // Position of a command in its menu's run of ids: trajectory, step forward, step back, reset.
 enum PartsCommandKind { kLocus = 0, kStepForward = 1, kStepBack = 2, kReset = 3 };
 
-bool IsTreeCommand(UINT id) { return id >= ID_TREE_LOCUS && id <= ID_TREE_RESET_MOVE; }
+bool IsTreeCommand(UINT id)
+{
+    return id >= ID_TREE_LOCUS && id <= ID_TREE_RESET_MOVE;
+}
 
-PartsCommandKind KindOf(UINT id) { return static_cast<PartsCommandKind>(id - (IsTreeCommand(id) ? ID_TREE_LOCUS : ID_PARTS_LOCUS)); }
+PartsCommandKind KindOf(UINT id)
+{
+    return static_cast<PartsCommandKind>(id - (IsTreeCommand(id) ? ID_TREE_LOCUS : ID_PARTS_LOCUS));
+}
 
-std::shared_ptr<UndoableCommand> MakePartsCommand(PartsCommandKind kind, CTarvikView* view, boost::intrusive_ptr<BOMInstance> target)
+std::shared_ptr<UndoableCommand> MakePartsCommand(PartsCommandKind kind, CTarvikView* view,
+                                                  boost::intrusive_ptr<BOMInstance> target)
 {
     switch (kind) {
-    case kLocus: return std::make_shared<PartsDispLocusCommand>(view, std::move(target));
-    case kStepForward: return std::make_shared<PartsMove1StepCommand>(view, std::move(target), true);
-    case kStepBack: return std::make_shared<PartsMove1StepCommand>(view, std::move(target), false);
-    case kReset: return std::make_shared<PartsResetMoveCommand>(view, std::move(target));
-    default: return nullptr;
+        case kLocus:
+            return std::make_shared<PartsDispLocusCommand>(view, std::move(target));
+        case kStepForward:
+            return std::make_shared<PartsMove1StepCommand>(view, std::move(target), true);
+        case kStepBack:
+            return std::make_shared<PartsMove1StepCommand>(view, std::move(target), false);
+        case kReset:
+            return std::make_shared<PartsResetMoveCommand>(view, std::move(target));
+        default:
+            return nullptr;
     }
 }
 
@@ -75,7 +87,8 @@ void CTarvikView::OnPartsCommand(UINT nID)
 
 void CTarvikView::OnUpdatePartsCommand(CCmdUI* pCmdUI)
 {
-    if (std::shared_ptr<UndoableCommand> command = MakePartsCommand(KindOf(pCmdUI->m_nID), this, TargetOfPartsCommand(pCmdUI->m_nID)))
+    if (std::shared_ptr<UndoableCommand> command =
+            MakePartsCommand(KindOf(pCmdUI->m_nID), this, TargetOfPartsCommand(pCmdUI->m_nID)))
         command->DoUpdateCommand(pCmdUI);
     else
         pCmdUI->Enable(FALSE);

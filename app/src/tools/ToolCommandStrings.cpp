@@ -6,8 +6,10 @@
 namespace {
 
 const kywin32::StringResource kToolCommandStrings[] = {
-    {IDS_CONFIRM_RESET_BALLOON, L"Are you sure you want to delete the balloon information?", L"バルーン情報を削除してよろしいですか？"},
-    {IDS_XYZ_ALL_ZERO, L"X, Y and Z are all 0. Enter the distance to move.", L"XYZの値が全て0です。移動量の値を入力してください。"},
+    {IDS_CONFIRM_RESET_BALLOON, L"Are you sure you want to delete the balloon information?",
+     L"バルーン情報を削除してよろしいですか？"},
+    {IDS_XYZ_ALL_ZERO, L"X, Y and Z are all 0. Enter the distance to move.",
+     L"XYZの値が全て0です。移動量の値を入力してください。"},
     {IDS_SVG_TAB_FIRST + 0, L"General", L"全般"},
     {IDS_SVG_TAB_FIRST + 1, L"Outlines", L"外形線"},
     {IDS_SVG_TAB_FIRST + 2, L"Hidden lines", L"陰線"},

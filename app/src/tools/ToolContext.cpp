@@ -17,7 +17,10 @@ bool IsViewerMode()
     return app && app->IsViewerMode();
 }
 
-CTarvikDoc* DocumentOf(Ky::KyvView* view) { return view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr; }
+CTarvikDoc* DocumentOf(Ky::KyvView* view)
+{
+    return view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
+}
 
 BOMInstance* AsBOMInstance(Ky::KymInstance* instance)
 {

@@ -59,9 +59,15 @@ void UndoRedoBuffer::Clear()
     Empty(m_redo);
 }
 
-UndoRedoBuffer::Entry UndoRedoBuffer::PeekUndo() const { return m_undo.empty() ? nullptr : m_undo.back(); }
+UndoRedoBuffer::Entry UndoRedoBuffer::PeekUndo() const
+{
+    return m_undo.empty() ? nullptr : m_undo.back();
+}
 
-UndoRedoBuffer::Entry UndoRedoBuffer::PeekRedo() const { return m_redo.empty() ? nullptr : m_redo.back(); }
+UndoRedoBuffer::Entry UndoRedoBuffer::PeekRedo() const
+{
+    return m_redo.empty() ? nullptr : m_redo.back();
+}
 
 void UndoRedoBuffer::DropCommandsOf(Ky::KyvView* view)
 {

@@ -45,7 +45,10 @@ std::shared_ptr<C3DPlaceData_Leader> Leader(const std::wstring& id, std::vector<
     return l;
 }
 
-double Distance(std::pair<int, int> p, int x, int y) { return std::hypot(p.first - x, p.second - y); }
+double Distance(std::pair<int, int> p, int x, int y)
+{
+    return std::hypot(p.first - x, p.second - y);
+}
 
 }  // namespace
 
@@ -88,19 +91,32 @@ TEST(BalloonRecords, IdsAndNumbersCountOverTheRecords)
         {"non-number id", {L"balloon_7", L"balloon_x"}, {L"1", L"2"}, {}, L"balloon_8", L"3", L"leader_1"},
         {"text A counts 0", {L"balloon_1"}, {L"A"}, {}, L"balloon_2", L"1", L"leader_1"},
         {"text 12", {L"balloon_1", L"balloon_2"}, {L"12", L"3"}, {}, L"balloon_3", L"13", L"leader_1"},
-        {"leading blanks and sign", {L"balloon_ 4"}, {L" +5x", L"-9"}, {L"leader_-3", L"leader_ 6"}, L"balloon_5", L"6", L"leader_7"},
+        {"leading blanks and sign",
+         {L"balloon_ 4"},
+         {L" +5x", L"-9"},
+         {L"leader_-3", L"leader_ 6"},
+         L"balloon_5",
+         L"6",
+         L"leader_7"},
         // Shorter than the prefix: 0, whatever the characters.
         {"short ids", {L"b9", L"balloon"}, {L""}, {L"l9", L"leader"}, L"balloon_1", L"1", L"leader_1"},
         // The prefix itself is not compared.
         {"other prefix", {L"BALLOON_41"}, {}, {L"LEADER_17"}, L"balloon_42", L"1", L"leader_18"},
-        {"largest int", {L"balloon_2147483647"}, {L"99999999999"}, {}, L"balloon_2147483648", L"2147483648", L"leader_1"},
+        {"largest int",
+         {L"balloon_2147483647"},
+         {L"99999999999"},
+         {},
+         L"balloon_2147483648",
+         L"2147483648",
+         L"leader_1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BalloonTool tool;
         for (std::size_t i = 0; i < c.balloonIds.size(); ++i)
             tool.m_records.push_back(Balloon(c.balloonIds[i], i < c.texts.size() ? c.texts[i] : L"", 0, 0));
-        for (std::size_t i = c.balloonIds.size(); i < c.texts.size(); ++i) tool.m_records.push_back(Balloon(L"", c.texts[i], 0, 0));
+        for (std::size_t i = c.balloonIds.size(); i < c.texts.size(); ++i)
+            tool.m_records.push_back(Balloon(L"", c.texts[i], 0, 0));
         for (const auto& id : c.leaderIds) tool.m_records.push_back(Leader(id, {{0, 0}, {1, 1}}));
         tool.m_records.push_back(std::make_shared<C3DPlaceData_WorkPlane>());
         EXPECT_EQ(tool.MakeNewBalloonId(), c.balloon);
@@ -164,10 +180,17 @@ TEST(BalloonRecords, DragsAndReattachment)
     };
     auto b1 = [] { return Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1"}); };
     auto l1 = [] { return Leader(L"leader_1", {{300, 100}, {118, 100}}); };
-    const auto balloonAt = [](const BalloonTool& t, std::size_t i) { return static_cast<C3DPlaceData_Balloon*>(t.m_records[i].get()); };
-    const auto leaderAt = [](const BalloonTool& t, std::size_t i) { return static_cast<C3DPlaceData_Leader*>(t.m_records[i].get()); };
+    const auto balloonAt = [](const BalloonTool& t, std::size_t i) {
+        return static_cast<C3DPlaceData_Balloon*>(t.m_records[i].get());
+    };
+    const auto leaderAt = [](const BalloonTool& t, std::size_t i) {
+        return static_cast<C3DPlaceData_Leader*>(t.m_records[i].get());
+    };
     const Drag drags[] = {
-        {"balloon: centre by the drag, leader end on the circle toward the anchor", {b1(), l1()}, CPoint(105, 100), CPoint(105, 160),
+        {"balloon: centre by the drag, leader end on the circle toward the anchor",
+         {b1(), l1()},
+         CPoint(105, 100),
+         CPoint(105, 160),
          [&](const BalloonTool& t) {
              EXPECT_EQ(balloonAt(t, 0)->m_x, 100);
              EXPECT_EQ(balloonAt(t, 0)->m_y, 160);
@@ -175,11 +198,14 @@ TEST(BalloonRecords, DragsAndReattachment)
              EXPECT_EQ(p[0], std::make_pair(300, 100));
              // B + unit(A - B) * 18, cut toward zero.
              const double len = std::hypot(200.0, -60.0);
-             EXPECT_EQ(p[1], std::make_pair(static_cast<int>(100 + 200.0 / len * 18), static_cast<int>(160 - 60.0 / len * 18)));
+             EXPECT_EQ(p[1], std::make_pair(static_cast<int>(100 + 200.0 / len * 18),
+                                            static_cast<int>(160 - 60.0 / len * 18)));
              EXPECT_NEAR(Distance(p[1], 100, 160), 18.0, 1.5);
          }},
         {"first point of a two-point leader: it moves, the end follows onto every listing balloon",
-         {b1(), l1(), Balloon(L"balloon_2", L"2", 500, 500, {L"leader_1"})}, CPoint(302, 101), CPoint(302, 301),
+         {b1(), l1(), Balloon(L"balloon_2", L"2", 500, 500, {L"leader_1"})},
+         CPoint(302, 101),
+         CPoint(302, 301),
          [&](const BalloonTool& t) {
              const auto& p = leaderAt(t, 1)->m_points;
              EXPECT_EQ(p[0], std::make_pair(300, 300));
@@ -190,14 +216,18 @@ TEST(BalloonRecords, DragsAndReattachment)
              EXPECT_EQ(balloonAt(t, 0)->m_y, 100);
          }},
         {"second point of a four-point leader: no re-attachment",
-         {b1(), Leader(L"leader_1", {{300, 100}, {250, 20}, {200, 50}, {118, 100}})}, CPoint(250, 20), CPoint(260, 10),
+         {b1(), Leader(L"leader_1", {{300, 100}, {250, 20}, {200, 50}, {118, 100}})},
+         CPoint(250, 20),
+         CPoint(260, 10),
          [&](const BalloonTool& t) {
              const auto& p = leaderAt(t, 1)->m_points;
              EXPECT_EQ(p[1], std::make_pair(260, 10));
              EXPECT_EQ(p[3], std::make_pair(118, 100));
          }},
-        {"second-to-last of a three-point leader: the end re-attaches", {b1(), Leader(L"leader_1", {{300, 100}, {200, 50}, {118, 100}})},
-         CPoint(200, 50), CPoint(100, 0),
+        {"second-to-last of a three-point leader: the end re-attaches",
+         {b1(), Leader(L"leader_1", {{300, 100}, {200, 50}, {118, 100}})},
+         CPoint(200, 50),
+         CPoint(100, 0),
          [&](const BalloonTool& t) {
              const auto& p = leaderAt(t, 1)->m_points;
              EXPECT_EQ(p[1], std::make_pair(100, 0));
@@ -205,16 +235,23 @@ TEST(BalloonRecords, DragsAndReattachment)
          }},
         // Listed before its balloon, the leader's end is grabbed (else the balloon around it is hit first): the
         // end and its balloon move, and the end comes back onto the moved circle.
-        {"last point of a leader listed first", {l1(), b1()}, CPoint(118, 100), CPoint(150, 150),
+        {"last point of a leader listed first",
+         {l1(), b1()},
+         CPoint(118, 100),
+         CPoint(150, 150),
          [&](const BalloonTool& t) {
              EXPECT_EQ(balloonAt(t, 1)->m_x, 132);
              EXPECT_EQ(balloonAt(t, 1)->m_y, 150);
              const auto& p = leaderAt(t, 0)->m_points;
              EXPECT_EQ(p[0], std::make_pair(300, 100));
              const double len = std::hypot(168.0, -50.0);
-             EXPECT_EQ(p[1], std::make_pair(static_cast<int>(132 + 168.0 / len * 18), static_cast<int>(150 - 50.0 / len * 18)));
+             EXPECT_EQ(p[1], std::make_pair(static_cast<int>(132 + 168.0 / len * 18),
+                                            static_cast<int>(150 - 50.0 / len * 18)));
          }},
-        {"balloon onto its leader's anchor: the end stays, finite", {b1(), l1()}, CPoint(100, 100), CPoint(300, 100),
+        {"balloon onto its leader's anchor: the end stays, finite",
+         {b1(), l1()},
+         CPoint(100, 100),
+         CPoint(300, 100),
          [&](const BalloonTool& t) {
              EXPECT_EQ(balloonAt(t, 0)->m_x, 300);
              const auto& p = leaderAt(t, 1)->m_points;
@@ -222,12 +259,18 @@ TEST(BalloonRecords, DragsAndReattachment)
              // Moved with the balloon by the drag and kept there: no division by zero.
              EXPECT_EQ(p[1], std::make_pair(318, 100));
          }},
-        {"a one-point leader is never moved", {Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1"}), Leader(L"leader_1", {{300, 300}})},
-         CPoint(300, 300), CPoint(350, 320),
-         [&](const BalloonTool& t) { EXPECT_EQ(leaderAt(t, 1)->m_points, (std::vector<std::pair<int, int>>{{300, 300}})); }},
-        {"a balloon with a one-point and an empty leader", {Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1", L"leader_2"}),
-                                                            Leader(L"leader_1", {{104, 100}}), Leader(L"leader_2", {})},
-         CPoint(100, 100), CPoint(130, 100),
+        {"a one-point leader is never moved",
+         {Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1"}), Leader(L"leader_1", {{300, 300}})},
+         CPoint(300, 300),
+         CPoint(350, 320),
+         [&](const BalloonTool& t) {
+             EXPECT_EQ(leaderAt(t, 1)->m_points, (std::vector<std::pair<int, int>>{{300, 300}}));
+         }},
+        {"a balloon with a one-point and an empty leader",
+         {Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1", L"leader_2"}), Leader(L"leader_1", {{104, 100}}),
+          Leader(L"leader_2", {})},
+         CPoint(100, 100),
+         CPoint(130, 100),
          [&](const BalloonTool& t) {
              EXPECT_EQ(balloonAt(t, 0)->m_x, 130);
              EXPECT_EQ(leaderAt(t, 1)->m_points, (std::vector<std::pair<int, int>>{{104, 100}}));
@@ -250,9 +293,9 @@ TEST(BalloonRecords, CtrlClickDeletes)
 {
     const auto make = [] {
         return std::vector<std::shared_ptr<C3DPlaceData>>{
-            Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1", L"leader_2"}), Leader(L"leader_1", {{300, 100}, {118, 100}}),
-            Leader(L"leader_2", {{100, 300}, {100, 150}}), Balloon(L"balloon_2", L"2", 500, 500, {L"leader_3"}),
-            Leader(L"leader_3", {{400, 400}, {487, 487}})};
+            Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1", L"leader_2"}),
+            Leader(L"leader_1", {{300, 100}, {118, 100}}), Leader(L"leader_2", {{100, 300}, {100, 150}}),
+            Balloon(L"balloon_2", L"2", 500, 500, {L"leader_3"}), Leader(L"leader_3", {{400, 400}, {487, 487}})};
     };
     const struct Case {
         const char* what;
@@ -298,7 +341,8 @@ TEST(BalloonRecords, ViewlessToolTakesButtonsWheelAndKeys)
     EXPECT_TRUE(tool.OnKeyUp(VK_LEFT, 1, 0));
     EXPECT_TRUE(tool.OnMouseMove(0, CPoint(1, 1)));
     // A double click on the first point of a two-point leader finds no balloon.
-    tool.m_records = {Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1"}), Leader(L"leader_1", {{300, 100}, {118, 100}})};
+    tool.m_records = {Balloon(L"balloon_1", L"1", 100, 100, {L"leader_1"}),
+                      Leader(L"leader_1", {{300, 100}, {118, 100}})};
     EXPECT_FALSE(tool.OnLButtonDblClk(0, CPoint(300, 100)));
     EXPECT_FALSE(tool.OnLButtonDblClk(0, CPoint(600, 600)));
 }
@@ -329,7 +373,8 @@ struct Chain {
         loose = Add<BOMInstance>(L"Loose", shaft);
         pinion = Add<BOMInstance>(L"Pinion", loose);
         doc.SetInstancesByPartsEntry({{L"assy1", {gearbox}}, {L"assy2", {shaft}}, {L"parts3", {pinion}}});
-        doc.SetInstancesById({{L"instance1", gearbox}, {L"instance3", shaft}, {L"instance5", pinion}, {L"instance9", loose}});
+        doc.SetInstancesById(
+            {{L"instance1", gearbox}, {L"instance3", shaft}, {L"instance5", pinion}, {L"instance9", loose}});
     }
 };
 
@@ -348,7 +393,8 @@ TEST(BalloonTargets, CandidatesFromThePartUpAndTheirLines)
     EXPECT_EQ(out[0].m_instanceName, L"Pinion");
     EXPECT_EQ(out[0].m_partsId, L"parts3");
     EXPECT_EQ(out[0].m_instanceId, L"instance5");
-    EXPECT_EQ(out[0].m_parentPath, (std::vector<boost::intrusive_ptr<Ky::KymInstance>>{c.gearbox, c.plain, c.shaft, c.loose}));
+    EXPECT_EQ(out[0].m_parentPath,
+              (std::vector<boost::intrusive_ptr<Ky::KymInstance>>{c.gearbox, c.plain, c.shaft, c.loose}));
     EXPECT_EQ(out[1].m_instance, c.shaft);
     EXPECT_EQ(out[1].m_parentPath, (std::vector<boost::intrusive_ptr<Ky::KymInstance>>{c.gearbox, c.plain}));
     EXPECT_EQ(out[2].m_instance, c.gearbox);

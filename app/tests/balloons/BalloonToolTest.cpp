@@ -25,7 +25,10 @@ using namespace ToolFixture;
 
 namespace {
 
-BalloonTool* Balloons(Ky::KyvView* view) { return dynamic_cast<BalloonTool*>(view->GetCurrentTool().get()); }
+BalloonTool* Balloons(Ky::KyvView* view)
+{
+    return dynamic_cast<BalloonTool*>(view->GetCurrentTool().get());
+}
 
 template <class Record>
 std::vector<Record*> RecordsOf(const C3DPlaceDataList& records)
@@ -358,8 +361,8 @@ APP_X_TEST(Balloon, WheelAndOtherButtonsLeaveTheCamera)
     // Right and middle drags over empty space (a right click on a part would open its menu), and the wheel.
     const CPoint empty = EmptySpot(o.view);
     const CPoint far(empty.x + 20, empty.y - 20);
-    for (const auto& [down, up, flag] : {std::tuple{WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
-                                         std::tuple{WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}}) {
+    for (const auto& [down, up, flag] :
+         {std::tuple{WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}, std::tuple{WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}}) {
         o.view->SendMessage(down, flag, MAKELPARAM(empty.x, empty.y));
         o.view->SendMessage(WM_MOUSEMOVE, flag, MAKELPARAM(far.x, far.y));
         o.view->SendMessage(WM_MOUSEMOVE, flag, MAKELPARAM(far.x + 30, far.y));
@@ -416,8 +419,8 @@ APP_X_TEST(Balloon, DrawingShowsRecordsHoverAndTheRubberBand)
     ASSERT_TRUE(tool->m_bCreating);
     PointAt(o.view, to);
     MoveTo(o.view, to);
-    EXPECT_TRUE(ShowsSoon(o.view, CPoint((tool->m_anchorPoint.x + to.x) / 2, (tool->m_anchorPoint.y + to.y) / 2),
-                          Tint::Black));
+    EXPECT_TRUE(
+        ShowsSoon(o.view, CPoint((tool->m_anchorPoint.x + to.x) / 2, (tool->m_anchorPoint.y + to.y) / 2), Tint::Black));
     KyQueueDialogAnswer([](CDialog& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
     Release(o.view, to);
     // Cancelled: nothing made.
@@ -442,10 +445,14 @@ void ShowTargets(const OpenGearbox& o, std::function<void(SelectPartsAssyDialog&
 void ChooseLine(SelectPartsAssyDialog& d, int line)
 {
     d.m_listBox.SetCurSel(line);
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PARTS_ASSY_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(d.m_listBox.GetSafeHwnd()));
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PARTS_ASSY_LIST, LBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(d.m_listBox.GetSafeHwnd()));
 }
 
-std::size_t ShapeCount(const Gearbox& g, const BOMInstance* instance) { return g.ShapesOf(instance).size(); }
+std::size_t ShapeCount(const Gearbox& g, const BOMInstance* instance)
+{
+    return g.ShapesOf(instance).size();
+}
 
 }  // namespace
 
@@ -537,4 +544,3 @@ APP_X_TEST(Balloon, ViewerModeLeavesTheDocumentAlone)
     EXPECT_EQ(o.doc->GetPlaceData(), before);
     StopApp();
 }
-

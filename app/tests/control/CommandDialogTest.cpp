@@ -25,10 +25,22 @@ namespace {
 
 constexpr int kEditLabelText = 1001;
 
-void Click(CDialog& d, int id) { static_cast<CButton*>(d.GetDlgItem(id))->Click(); }
-void Ok(CDialog& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
-void Cancel(CDialog& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
-bool Enabled(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+void Click(CDialog& d, int id)
+{
+    static_cast<CButton*>(d.GetDlgItem(id))->Click();
+}
+void Ok(CDialog& d)
+{
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+void Cancel(CDialog& d)
+{
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+bool Enabled(CDialog& d, int id)
+{
+    return d.GetDlgItem(id)->IsWindowEnabled() != FALSE;
+}
 std::wstring ItemText(CDialog& d, int id)
 {
     CString text;
@@ -413,4 +425,3 @@ APP_X_TEST(CommandDialog, PropertyCommandUndoAndRedo)
     EXPECT_EQ(KyPendingDialogAnswers(), 0);
     StopApp();
 }
-

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "AppChild.h"
-#include "merovant/CommandResource.h"
+#include "FrameMessage.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/CTarvikView.h"
-#include "FrameMessage.h"
+#include "merovant/CommandResource.h"
 #include "merovant/ExternalControl.h"
 #include "merovant/SharedMemory.h"
 
@@ -120,7 +120,8 @@ APP_X_TEST(Control, BalloonDataParse)
         SCOPED_TRACE("a work plane, a balloon, a leader, an instance line and an empty line");
         MessageBoxes().texts.clear();
         C3DPlaceData_Instance instance;
-        const Parsed p = Parse({Received(Balloon(L"b1")), L"", Received(instance), Received(WorkPlane(2.0)), Received(Leader())});
+        const Parsed p =
+            Parse({Received(Balloon(L"b1")), L"", Received(instance), Received(WorkPlane(2.0)), Received(Leader())});
         EXPECT_TRUE(p.result);
         EXPECT_EQ(p.plane.m_dScale, 2.0);
         EXPECT_EQ(p.plane.m_matrix[0][3], 5.0);
@@ -161,8 +162,8 @@ APP_X_TEST(Control, BalloonDataParse)
     {
         SCOPED_TRACE("a second work plane stops the parse");
         MessageBoxes().texts.clear();
-        const Parsed p = Parse({Received(WorkPlane(2.0)), Received(Balloon(L"b1")), Received(WorkPlane(3.0)),
-                                Received(Balloon(L"b2"))});
+        const Parsed p = Parse(
+            {Received(WorkPlane(2.0)), Received(Balloon(L"b1")), Received(WorkPlane(3.0)), Received(Balloon(L"b2"))});
         EXPECT_FALSE(p.result);
         ASSERT_EQ(p.records.size(), 1u);
         EXPECT_EQ(static_cast<C3DPlaceData_Balloon&>(*p.records[0]).m_id, L"b1");
@@ -171,9 +172,8 @@ APP_X_TEST(Control, BalloonDataParse)
     {
         SCOPED_TRACE("the mode line skipped; broken lines ignored, a negative leader count included");
         MessageBoxes().texts.clear();
-        const Parsed p = Parse({Received(WorkPlane(2.0)), L"1", L"2\t1\tx", L"4\t1\tb1\t0\t-3", L"3\t1",
-                                Received(WorkPlane(4.0))},
-                               true);
+        const Parsed p = Parse(
+            {Received(WorkPlane(2.0)), L"1", L"2\t1\tx", L"4\t1\tb1\t0\t-3", L"3\t1", Received(WorkPlane(4.0))}, true);
         EXPECT_TRUE(p.result);
         EXPECT_EQ(p.plane.m_dScale, 4.0);
         EXPECT_TRUE(p.records.empty());
@@ -260,4 +260,3 @@ APP_X_TEST(Control, ToolSwitchEdgeCases)
     EXPECT_EQ(view->GetCurrentTool(), nullptr);
     StopApp();
 }
-

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "ToolView.h"
 #include "FrameMessage.h"
+#include "ToolView.h"
 #include "merovant/ExternalControl.h"
 
 using namespace AppTest;
@@ -32,9 +32,8 @@ APP_X_TEST(HighlightMessage, PartsAndInstancesByMessage)
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
     const Gearbox& g = o.g;
     EXPECT_EQ(SendToFrame(kCodeHighlightParts, L"parts6"), TRUE);
-    EXPECT_EQ(SelectedPlacements(o.view), (std::map<Ky::KymInstance*, int>{{g.bolts[0].get(), 1},
-                                                                          {g.bolts[1].get(), 1},
-                                                                          {g.bolts[2].get(), 1}}));
+    EXPECT_EQ(SelectedPlacements(o.view),
+              (std::map<Ky::KymInstance*, int>{{g.bolts[0].get(), 1}, {g.bolts[1].get(), 1}, {g.bolts[2].get(), 1}}));
     EXPECT_EQ(SendToFrame(kCodeHighlightInstances, L"instance9,instance5"), TRUE);
     EXPECT_EQ(SelectedPlacements(o.view),
               (std::map<Ky::KymInstance*, int>{{g.bolts[1].get(), 1}, {g.pinion.get(), 2}}));
@@ -43,4 +42,3 @@ APP_X_TEST(HighlightMessage, PartsAndInstancesByMessage)
     EXPECT_TRUE(SelectedPlacements(o.view).empty());
     StopApp();
 }
-

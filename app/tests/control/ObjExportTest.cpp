@@ -1,12 +1,12 @@
 // The OBJ export: the visible mesh shapes placed by their whole instance path, the nearest instance's transform
 // acting first, as the model's own boxes place them.
+#include <KyaMeshPrimitive.h>
 #include <afxwin.h>
 #include <kyfoundation/RegistryUtil.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kyrender/KyvView.h>
-#include <KyaMeshPrimitive.h>
 
 #include <fstream>
 #include <sstream>
@@ -153,7 +153,8 @@ APP_X_TEST(ObjExport, PlacedByTheWholePathVisibleOnly)
     turned->SetVisible(false);
     EXPECT_TRUE(ExportEnabled());
     const fs::path empty = tmp / "empty.obj";
-    KyQueueDialogAnswer([&](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(empty.wstring().c_str())); });
+    KyQueueDialogAnswer(
+        [&](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(empty.wstring().c_str())); });
     ExportObjCommand hiddenOnly;
     hiddenOnly.DoCommand();
     EXPECT_TRUE(ObjVertices(empty).empty());
@@ -169,4 +170,3 @@ APP_X_TEST(ObjExport, PlacedByTheWholePathVisibleOnly)
     EXPECT_FALSE(fs::exists(obj));
     StopApp();
 }
-

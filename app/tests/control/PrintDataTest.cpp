@@ -65,15 +65,16 @@ void RegisterOpener(const fs::path& book, const fs::path& record, const fs::path
     const std::string type = kywin32::ProgramOutput({L"xdg-mime", L"query", L"filetype", book.wstring()});
     ASSERT_FALSE(type.empty());
     const fs::path script = scriptFolder / "opener.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record.string() << ".tmp' && mv '" << record.string()
-                          << ".tmp' '" << record.string() << "'\n";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record.string() << ".tmp' && mv '"
+                          << record.string() << ".tmp' '" << record.string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     fs::create_directories(data / "applications");
     std::ofstream(data / "applications" / "merovant-test-opener.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << script.string() << " %f\nMimeType="
-        << type.substr(0, type.find(';')) << ";\nNoDisplay=true\n";
+        << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << script.string()
+        << " %f\nMimeType=" << type.substr(0, type.find(';')) << ";\nNoDisplay=true\n";
     std::ofstream(data / "applications" / "mimeapps.list")
-        << "[Default Applications]\n" << type.substr(0, type.find(';')) << "=merovant-test-opener.desktop\n";
+        << "[Default Applications]\n"
+        << type.substr(0, type.find(';')) << "=merovant-test-opener.desktop\n";
 }
 
 // Without the default and without the entry: nothing takes the type.
@@ -151,7 +152,8 @@ APP_CHILD_TEST(PrintDataChild, WorkFolderWorkbookAndSharedMemory)
         Document()->SetModifiedFlag(modified);
         ExportExcelCommand command;
         command.DoCommand();
-        EXPECT_TRUE(MessageBoxes().texts.empty()) << QString::fromStdWString(MessageBoxes().texts.front()).toStdString();
+        EXPECT_TRUE(MessageBoxes().texts.empty())
+            << QString::fromStdWString(MessageBoxes().texts.front()).toStdString();
         // Work copies only: the document is as modified as it was.
         EXPECT_EQ(Document()->IsModified() != FALSE, modified);
         EXPECT_EQ(ReadBytes(copy), ReadBytes(book));
@@ -190,8 +192,10 @@ APP_CHILD_TEST(PrintDataChild, WorkFolderWorkbookAndSharedMemory)
         ASSERT_EQ(MessageBoxes().texts.size(), 2u);
         EXPECT_EQ(MessageBoxes().texts[0], Ky::LoadResourceString(IDS_NO_TEMPLATE));
         const std::wstring copyFailed = Ky::LoadResourceString(IDS_COPY_FAILED);
-        EXPECT_EQ(MessageBoxes().texts[1].substr(0, copyFailed.find(L"%s")), copyFailed.substr(0, copyFailed.find(L"%s")));
-        for (const char* name : {"PartsList.csv", "PlaceInfo.csv", "AttrTitle.csv"}) EXPECT_TRUE(fs::exists(work / name));
+        EXPECT_EQ(MessageBoxes().texts[1].substr(0, copyFailed.find(L"%s")),
+                  copyFailed.substr(0, copyFailed.find(L"%s")));
+        for (const char* name : {"PartsList.csv", "PlaceInfo.csv", "AttrTitle.csv"})
+            EXPECT_TRUE(fs::exists(work / name));
         EXPECT_FALSE(fs::exists(work / "missing.xlsm"));
         EXPECT_EQ(GetSharedMemory()->ReadText(), "old");
     }

@@ -107,8 +107,8 @@ std::string Balloons(int count, char separator)
         std::string text;
         for (int k = 0; k < 40; ++k) text += "部品名称";
         const std::string s(1, separator);
-        lines += "3" + s + "1" + s + "b" + std::to_string(i) + s + text + std::to_string(i) + s + "0" + s + "parts1" + s +
-                 s + s + std::to_string(10 * i) + s + "20\n";
+        lines += "3" + s + "1" + s + "b" + std::to_string(i) + s + text + std::to_string(i) + s + "0" + s + "parts1" +
+                 s + s + s + std::to_string(10 * i) + s + "20\n";
     }
     return lines;
 }
@@ -213,7 +213,8 @@ TEST(ProgramControl, PartsDataByMessage)
     EXPECT_EQ(ProgramLines(program.Errors()), before);
     // CR LF between the fields: no two line feeds in a row.
     std::string crlf = names + partsText + "\n" + placeText;
-    for (std::size_t at = crlf.find("\n\n"); at != std::string::npos; at = crlf.find("\n\n", at + 3)) crlf.replace(at, 2, "\r\n\r\n");
+    for (std::size_t at = crlf.find("\n\n"); at != std::string::npos; at = crlf.find("\n\n", at + 3))
+        crlf.replace(at, 2, "\r\n\r\n");
     EXPECT_EQ(program.Send(12346, crlf), "1\n");
     EXPECT_NE(program.Errors().find("receive message error"), std::string::npos) << program.Errors();
     EXPECT_TRUE(program.Terminate(30));

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "kytest/Process.h"
 #include "FileBytes.h"
+#include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kywin32/Utf16.h"
 #include "merovant/AppSetting.h"
@@ -18,15 +18,19 @@ namespace {
 using DataTest::ReadBytes;
 using DataTest::WriteBytes;
 
-std::filesystem::path SettingsFolder() { return kywin32::ToFsPath(GetSettingsFolder()); }
+std::filesystem::path SettingsFolder()
+{
+    return kywin32::ToFsPath(GetSettingsFolder());
+}
 
 // An archive as the Windows program's Boost writes it, CR LF ended, around the record's own elements.
 std::string Archive(int headerVersion, int classVersion, const std::string& body)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
-                       "<boost_serialization signature=\"serialization::archive\" version=\"" +
-                       std::to_string(headerVersion) + "\">\n<app_setting class_id=\"0\" tracking_level=\"0\" version=\"" +
-                       std::to_string(classVersion) + "\">\n" + body + "</app_setting>\n</boost_serialization>\n\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"" +
+        std::to_string(headerVersion) + "\">\n<app_setting class_id=\"0\" tracking_level=\"0\" version=\"" +
+        std::to_string(classVersion) + "\">\n" + body + "</app_setting>\n</boost_serialization>\n\n";
     std::string crlf;
     for (char c : text) {
         if (c == '\n') crlf += '\r';
@@ -35,26 +39,31 @@ std::string Archive(int headerVersion, int classVersion, const std::string& body
     return crlf;
 }
 
-const char kHead[] = "\t<m_program_mode>developer</m_program_mode>\n\t<m_template_path>/t/\xe6\x97\xa5.xlsm</m_template_path>\n";
+const char kHead[] =
+    "\t<m_program_mode>developer</m_program_mode>\n\t<m_template_path>/t/\xe6\x97\xa5.xlsm</m_template_path>\n";
 const char kStep[] = "\t<m_dViewRotateStep>3.00000000000000000e+01</m_dViewRotateStep>\n";
-const char kTitles[] = "\t<m_attr_titles class_id=\"1\" tracking_level=\"0\" version=\"0\">\n\t\t<count>2</count>\n"
-                       "\t\t<item_version>0</item_version>\n\t\t<item>\xe6\x9d\x90\xe8\xb3\xaa</item>\n\t\t<item>Note</item>\n"
-                       "\t</m_attr_titles>\n";
+const char kTitles[] =
+    "\t<m_attr_titles class_id=\"1\" tracking_level=\"0\" version=\"0\">\n\t\t<count>2</count>\n"
+    "\t\t<item_version>0</item_version>\n\t\t<item>\xe6\x9d\x90\xe8\xb3\xaa</item>\n\t\t<item>Note</item>\n"
+    "\t</m_attr_titles>\n";
 
 std::string LineItem(int valid, const char* stroke)
 {
-    return std::string("\t\t\t<item>\n\t\t\t\t<bValid>") + std::to_string(valid) + "</bValid>\n\t\t\t\t<wsStroke>" + stroke +
+    return std::string("\t\t\t<item>\n\t\t\t\t<bValid>") + std::to_string(valid) + "</bValid>\n\t\t\t\t<wsStroke>" +
+           stroke +
            "</wsStroke>\n\t\t\t\t<wsStrokeWidth>2</wsStrokeWidth>\n\t\t\t\t<wsStrokeDashArray></wsStrokeDashArray>\n"
            "\t\t\t\t<wsStrokeDashOffset></wsStrokeDashOffset>\n\t\t\t\t<wsStrokeLineCap></wsStrokeLineCap>\n"
-           "\t\t\t\t<wsStrokeLineJoin></wsStrokeLineJoin>\n\t\t\t\t<wsStrokeMiterLimit></wsStrokeMiterLimit>\n\t\t\t</item>\n";
+           "\t\t\t\t<wsStrokeLineJoin></wsStrokeLineJoin>\n\t\t\t\t<wsStrokeMiterLimit></wsStrokeMiterLimit>\n\t\t\t</"
+           "item>\n";
 }
 
 std::string Svg(int lineCount)
 {
-    std::string text = "\t<m_svg_sharp_edge_angle>9.00000000000000000e+01</m_svg_sharp_edge_angle>\n"
-                       "\t<m_svg_balloon_radius>2.50000000000000000e+01</m_svg_balloon_radius>\n"
-                       "\t<m_svg_lines_attr6 class_id=\"2\" tracking_level=\"0\" version=\"0\">\n\t\t<elems>\n\t\t\t<count>" +
-                       std::to_string(lineCount) + "</count>\n";
+    std::string text =
+        "\t<m_svg_sharp_edge_angle>9.00000000000000000e+01</m_svg_sharp_edge_angle>\n"
+        "\t<m_svg_balloon_radius>2.50000000000000000e+01</m_svg_balloon_radius>\n"
+        "\t<m_svg_lines_attr6 class_id=\"2\" tracking_level=\"0\" version=\"0\">\n\t\t<elems>\n\t\t\t<count>" +
+        std::to_string(lineCount) + "</count>\n";
     for (int i = 0; i < lineCount; ++i) {
         if (i == 0) {
             std::string first = LineItem(0, "red");
@@ -64,9 +73,11 @@ std::string Svg(int lineCount)
             text += LineItem(0, "red");
         }
     }
-    text += "\t\t</elems>\n\t</m_svg_lines_attr6>\n\t<m_svg_balloon_text_attrs class_id=\"4\" tracking_level=\"0\" version=\"0\">\n"
-            "\t\t<wsStroke>blue</wsStroke>\n\t\t<wsFill>white</wsFill>\n\t\t<wsFontFamily>MS Gothic</wsFontFamily>\n"
-            "\t</m_svg_balloon_text_attrs>\n";
+    text +=
+        "\t\t</elems>\n\t</m_svg_lines_attr6>\n\t<m_svg_balloon_text_attrs class_id=\"4\" tracking_level=\"0\" "
+        "version=\"0\">\n"
+        "\t\t<wsStroke>blue</wsStroke>\n\t\t<wsFill>white</wsFill>\n\t\t<wsFontFamily>MS Gothic</wsFontFamily>\n"
+        "\t</m_svg_balloon_text_attrs>\n";
     return text;
 }
 
@@ -124,7 +135,8 @@ TEST_F(Settings, FirstStartHasTheDefaultsAndWritesVersionThree)
     setting.m_svg_lines_attr6[3].wsDisplay = L"none";
     ASSERT_TRUE(setting.Save());
     const std::string bytes = ReadBytes(File());
-    EXPECT_NE(bytes.find("<app_setting class_id=\"0\" tracking_level=\"0\" version=\"3\">\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("<app_setting class_id=\"0\" tracking_level=\"0\" version=\"3\">\r\n"), std::string::npos)
+        << bytes;
     EXPECT_NE(bytes.find("signature=\"serialization::archive\" version=\"18\">\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("<m_dViewRotateStep>1.00000000000000006e-01</m_dViewRotateStep>"), std::string::npos);
     EXPECT_NE(bytes.find("<item>\xe6\x9d\x90\xe8\xb3\xaa</item>"), std::string::npos) << "UTF-8";
@@ -162,18 +174,32 @@ TEST_F(Settings, OlderClassVersionsReadWhatTheyHold)
         {"version 0", Archive(18, 0, kHead), true, L"developer", 15.0, {}, 120.0, 0},
         {"version 1", Archive(18, 1, std::string(kHead) + kStep), true, L"developer", 30.0, {}, 120.0, 0},
         {"version 2", Archive(18, 2, std::string(kHead) + kStep + kTitles), true, L"developer", 30.0, two, 120.0, 0},
-        {"version 3", Archive(18, 3, std::string(kHead) + kStep + kTitles + Svg(6)), true, L"developer", 30.0, two, 90.0, 6},
-        {"four line styles", Archive(18, 3, std::string(kHead) + kStep + kTitles + Svg(4)), true, L"developer", 30.0, two,
-         90.0, 4},
-        {"header version 20", Archive(20, 3, std::string(kHead) + kStep + kTitles + Svg(6)), true, L"developer", 30.0, two,
+        {"version 3", Archive(18, 3, std::string(kHead) + kStep + kTitles + Svg(6)), true, L"developer", 30.0, two,
          90.0, 6},
-        {"header version 21", Archive(21, 2, std::string(kHead) + kStep + kTitles), true, L"developer", 30.0, two, 120.0, 0},
+        {"four line styles", Archive(18, 3, std::string(kHead) + kStep + kTitles + Svg(4)), true, L"developer", 30.0,
+         two, 90.0, 4},
+        {"header version 20", Archive(20, 3, std::string(kHead) + kStep + kTitles + Svg(6)), true, L"developer", 30.0,
+         two, 90.0, 6},
+        {"header version 21", Archive(21, 2, std::string(kHead) + kStep + kTitles), true, L"developer", 30.0, two,
+         120.0, 0},
         {"seven line styles", Archive(18, 3, std::string(kHead) + kStep + kTitles + Svg(7)), false, L"developer", 30.0,
          two, 90.0, 0},
-        {"class version 4", Archive(18, 4, std::string(kHead) + kStep + kTitles + Svg(6)), false, L"default", 15.0, {},
-         120.0, 0},
-        {"cut in the titles", Archive(18, 2, std::string(kHead) + kStep + kTitles).substr(0, 420), false, L"developer",
-         30.0, {}, 120.0, 0},
+        {"class version 4",
+         Archive(18, 4, std::string(kHead) + kStep + kTitles + Svg(6)),
+         false,
+         L"default",
+         15.0,
+         {},
+         120.0,
+         0},
+        {"cut in the titles",
+         Archive(18, 2, std::string(kHead) + kStep + kTitles).substr(0, 420),
+         false,
+         L"developer",
+         30.0,
+         {},
+         120.0,
+         0},
     };
     for (const Case& c : cases) {
         Clean();
@@ -262,8 +288,8 @@ TEST(AttrTitleFile, Cp932UnderAShiftJisLocale)
     KyTest::TempDir tmp;
     const auto locales = tmp / "locales";
     std::filesystem::create_directories(locales);
-    const auto made = KyTest::RunProcess({"localedef", "--no-warnings=ascii", "-i", "ja_JP", "-f", "SHIFT_JIS",
-                                          (locales / "ja_JP.SJIS").string()});
+    const auto made = KyTest::RunProcess(
+        {"localedef", "--no-warnings=ascii", "-i", "ja_JP", "-f", "SHIFT_JIS", (locales / "ja_JP.SJIS").string()});
     if (!std::filesystem::exists(locales / "ja_JP.SJIS" / "LC_CTYPE"))
         GTEST_SKIP() << "localedef cannot make ja_JP.SJIS here: " << made.errors;
     const auto out = tmp / "AttrTitle.csv";

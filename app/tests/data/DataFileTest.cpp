@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <iterator>
+#include <stdexcept>
 
 #include "FileBytes.h"
 #include "kytest/TempDir.h"
@@ -88,15 +88,22 @@ TEST_F(DataFile, PlaceInfoReaderCases)
         {"no version line", CrLf({instance, "6,1,l,0,0,0,0,1,0,0,1,instance1"}), true, L"", {6}},
         {"zero bytes", "", false, L"file error " + p, {}},
         {"type 5 and 0 dropped", CrLf({"1", instance, "5,1,x", "0,1", instance}), true, L"", {1, 1}},
-        {"balloon kind 1 on the third line", CrLf({"1", instance, "3,1,b,1,1,,,,0,0"}), false, L"error in line 2" + p, {}},
+        {"balloon kind 1 on the third line",
+         CrLf({"1", instance, "3,1,b,1,1,,,,0,0"}),
+         false,
+         L"error in line 2" + p,
+         {}},
         {"comments and empty lines", CrLf({"1", ";note", "", instance, ";", "4,1,l,0,0", ""}), true, L"", {1, 4}},
         {"LF alone", "1\n" + std::string(instance) + "\n", true, L"", {1}},
         {"bad number", CrLf({"1", "1,1,p,i,,1,0,0,0,1,0,0,0,1,0,0,0 ,1"}), false, L"error in line 1" + p, {}},
         {"negative leader count", CrLf({"1", "4,1,l,0,-2"}), false, L"error in line 1" + p, {}},
         {"leader bound", CrLf({"1", "4,1,l,0,2147483647,1,2"}), false, L"error in line 1" + p, {}},
-        {"every kind", CrLf({"1", instance, "2,1,1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,1,1,640,480", "3,1,b,1,0,a,,b;c,1,2",
-                             "4,1,l,0,1,5,6", "6,1,m,0,0,0,0,1,1,1,1"}),
-         true, L"", {1, 2, 3, 4, 6}},
+        {"every kind",
+         CrLf({"1", instance, "2,1,1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,1,1,640,480", "3,1,b,1,0,a,,b;c,1,2",
+               "4,1,l,0,1,5,6", "6,1,m,0,0,0,0,1,1,1,1"}),
+         true,
+         L"",
+         {1, 2, 3, 4, 6}},
     };
     for (const Case& c : cases) {
         Messages().clear();
@@ -280,7 +287,8 @@ TEST_F(DataFile, RingsAndTooDeepNestingsOfChildrenAreRefused)
         const wchar_t* text;
         std::wstring message;
     } rings[] = {
-        {"two entries", L"2\nassy1\tA\t-\tassy2\nassy2\tB\t-\tassy1\n", L"parts assy contains itself: assy1 > assy2 > assy1"},
+        {"two entries", L"2\nassy1\tA\t-\tassy2\nassy2\tB\t-\tassy1\n",
+         L"parts assy contains itself: assy1 > assy2 > assy1"},
         {"an entry of itself", L"2\na\tA\t\tb;a\nb\tB\t\t\n", L"parts assy contains itself: a > a"},
         {"a ring below a tree", L"2\nt\tT\t\tb\nb\tB\t\tc;d\nc\tC\t\t\nd\tD\t\te\ne\tE\t\tb\n",
          L"parts assy contains itself: b > d > e > b"},
@@ -301,7 +309,8 @@ TEST_F(DataFile, RingsAndTooDeepNestingsOfChildrenAreRefused)
             SCOPED_TRACE(std::to_string(depth) + (upwards ? " upwards" : " downwards"));
             std::vector<std::wstring> lines;
             for (int i = 0; i < depth; ++i)
-                lines.push_back(L"e" + std::to_wstring(i) + L"\tE\t\t" + (i + 1 < depth ? L"e" + std::to_wstring(i + 1) : L""));
+                lines.push_back(L"e" + std::to_wstring(i) + L"\tE\t\t" +
+                                (i + 1 < depth ? L"e" + std::to_wstring(i + 1) : L""));
             if (upwards) std::reverse(lines.begin(), lines.end());
             std::wstring chain = L"2\n";
             for (const auto& line : lines) chain += line + L"\n";
@@ -414,7 +423,9 @@ TEST_F(DataFile, WriteReadWriteGivesTheSameBytes)
         if (codePage == 932) {
             // ボルト in CP932 bytes; "〜" (U+301C) is 81 60 there, as a Japanese Windows writes it.
             EXPECT_NE(parts.find("\x83\x7b\x83\x8b\x83\x67 M6"), std::string::npos);
-            EXPECT_NE(parts.find("a\x81\x60" "b"), std::string::npos);
+            EXPECT_NE(parts.find("a\x81\x60"
+                                 "b"),
+                      std::string::npos);
         } else {
             EXPECT_NE(parts.find("\xe3\x83\x9c\xe3\x83\xab\xe3\x83\x88 M6"), std::string::npos);
         }
@@ -453,7 +464,8 @@ TEST_F(DataFile, WritersKeepTheOldFileWhenTheyCannotWrite)
     EXPECT_FALSE(WritePlaceInfoFile(Path("missing/PlaceInfo.csv"), records));
     std::filesystem::create_directory(m_tmp / "locked");
     WriteBytes(m_tmp / "locked" / "PlaceInfo.csv", "old");
-    std::filesystem::permissions(m_tmp / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(m_tmp / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
         EXPECT_FALSE(WritePlaceInfoFile(Path("locked/PlaceInfo.csv"), records));
         EXPECT_EQ(ReadBytes(m_tmp / "locked" / "PlaceInfo.csv"), "old");
@@ -483,8 +495,8 @@ TEST_F(DataFile, ParallelParseMatchesOneThread)
     for (int i = 0; i < kLines; ++i) {
         const std::string id = "parts" + std::to_string(i);
         parts += id + ",name " + std::to_string(i) + "," + id + ".3dm,,Material,S" + std::to_string(i % 7) + "\r\n";
-        place += "1,1," + id + ",instance" + std::to_string(i) + ",,1,0,0,0,1,0,0,0,1," + std::to_string(i) +
-                 ".5,0,0,1\r\n";
+        place +=
+            "1,1," + id + ",instance" + std::to_string(i) + ",,1,0,0,0,1,0,0,0,1," + std::to_string(i) + ".5,0,0,1\r\n";
         if (i % 1000 == 0) place += ";comment\r\n";
     }
     WriteBytes(m_tmp / "PartsList.csv", parts);

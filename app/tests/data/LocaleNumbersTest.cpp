@@ -51,7 +51,8 @@ TEST(LocaleNumbers, FilesKeepTheClassicFormatUnderACommaLocale)
         AppSetting read;
         ASSERT_TRUE(read.Load());
         EXPECT_EQ(read.m_dViewRotateStep, 1234.5);
-        std::filesystem::copy_file(kywin32::ToFsPath(GetSettingsFolder() + L"AppSetting.xml"), folder / "AppSetting.xml");
+        std::filesystem::copy_file(kywin32::ToFsPath(GetSettingsFolder() + L"AppSetting.xml"),
+                                   folder / "AppSetting.xml");
         return;
     }
     KyTest::TempDir tmp;

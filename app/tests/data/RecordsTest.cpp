@@ -75,15 +75,15 @@ TEST(Fields, LenientConversionsTakeTheLeadingNumber)
 TEST(Fields, StrictDoubleTakesOnlyAWholeNumber)
 {
     const std::pair<const wchar_t*, double> good[] = {
-        {L"1.5", 1.5},   {L"+1.5", 1.5}, {L"-2", -2.0},    {L".5", 0.5},  {L"5.", 5.0},
-        {L"1e5", 1e5},   {L"1E-3", 1e-3}, {L"1e-07", 1e-07}, {L"0", 0.0}, {L"1e-320", 1e-320},
+        {L"1.5", 1.5}, {L"+1.5", 1.5},  {L"-2", -2.0},     {L".5", 0.5}, {L"5.", 5.0},
+        {L"1e5", 1e5}, {L"1E-3", 1e-3}, {L"1e-07", 1e-07}, {L"0", 0.0},  {L"1e-320", 1e-320},
     };
     for (const auto& [text, value] : good) EXPECT_EQ(StrictDouble(text), value) << text;
     EXPECT_TRUE(std::isinf(StrictDouble(L"inf")));
     EXPECT_TRUE(std::isinf(StrictDouble(L"-Infinity")));
     EXPECT_LT(StrictDouble(L"-INF"), 0.0);
     EXPECT_TRUE(std::isnan(StrictDouble(L"NaN")));
-    const wchar_t* bad[] = {L"",   L" 1",  L"1 ",  L"1e",    L"1E",  L"1e+", L"1+", L"1-",   L"abc",
+    const wchar_t* bad[] = {L"",     L" 1",  L"1 ",  L"1e",   L"1E",  L"1e+",  L"1+",    L"1-",    L"abc",
                             L"0x10", L"1,5", L"+-1", L"1.5a", L"--1", L"infx", L"1e400", L"\x0661"};
     for (const wchar_t* text : bad) EXPECT_THROW(StrictDouble(text), boost::bad_lexical_cast) << text;
 }
@@ -91,8 +91,8 @@ TEST(Fields, StrictDoubleTakesOnlyAWholeNumber)
 TEST(Fields, NumbersKeepSixSignificantDigits)
 {
     const std::pair<double, const wchar_t*> cases[] = {
-        {0.5, L"0.5"}, {100, L"100"}, {1234.5678, L"1234.57"}, {1e-07, L"1e-07"}, {-0.25, L"-0.25"},
-        {1e6, L"1e+06"}, {123456, L"123456"}, {0.0001, L"0.0001"}, {0, L"0"},
+        {0.5, L"0.5"},   {100, L"100"},       {1234.5678, L"1234.57"}, {1e-07, L"1e-07"}, {-0.25, L"-0.25"},
+        {1e6, L"1e+06"}, {123456, L"123456"}, {0.0001, L"0.0001"},     {0, L"0"},
     };
     for (const auto& [value, text] : cases) {
         std::wstring out;
@@ -158,7 +158,8 @@ TEST(PartsAssyText, ParsesBothLineForms)
         {L"a,n,f,,Material,SS,Note", true, {{L"Material", L"SS"}, {L"Note", L""}}},
         {L"a,n,f,,T,v,", true, {{L"T", L"v"}, {L"", L""}}},
         {L"a,n,f,,T,1,T,2", true, {{L"T", L"2"}}},
-        {L"a,n,f,,SS,x,y,z", false,
+        {L"a,n,f,,SS,x,y,z",
+         false,
          {{L"Material", L"SS"}, {L"Note", L"x"}, {L"unknown_attr1", L"y"}, {L"unknown_attr2", L"z"}}},
     };
     for (const Case& c : cases) {
@@ -195,8 +196,18 @@ TEST(PartsAssyText, ParsesBothLineForms)
 TEST(PartsAssyText, VersionRule)
 {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"2", true},   {L"2,3", true}, {L"  2", true},  {L",2", true},      {L"", true},
-        {L"\x3000" L"2", true}, {L"\t2", true}, {L"a1", false}, {L"1,a,,", false}, {L"2.0", false},
+        {L"2", true},
+        {L"2,3", true},
+        {L"  2", true},
+        {L",2", true},
+        {L"", true},
+        {L"\x3000"
+         L"2",
+         true},
+        {L"\t2", true},
+        {L"a1", false},
+        {L"1,a,,", false},
+        {L"2.0", false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(IsVersionLine(text), expected) << text;
 }
@@ -244,7 +255,7 @@ TEST(PlaceRecords, ParseEdgeCases)
         bool ok;
     };
     const Case cases[] = {
-        {4, L"4,1,l,0,3,1,2,3,4", false},        // announces 3 points, holds 2
+        {4, L"4,1,l,0,3,1,2,3,4", false},  // announces 3 points, holds 2
         {4, L"4,1,l,0,2,1,2,3,4", true},
         {4, L"4,1,l,0,0", true},
         {4, L"4,1,l,1,0", false},                 // kind other than 0
@@ -253,7 +264,7 @@ TEST(PlaceRecords, ParseEdgeCases)
         {3, L"3,1,b,1,1,a,,b;c,320,180", false},  // kind 1
         {3, L"3,1,b,1,0,a,,b;c,320", false},      // y missing
         {3, L"3,1,b,1,0,a,,b;c,320,180", true},
-        {6, L"6,1,m,0,0,0,0,10,0,0,1", true},     // 11 fields: no instance id
+        {6, L"6,1,m,0,0,0,0,10,0,0,1", true},  // 11 fields: no instance id
         {6, L"6,1,m,1,0,0,0,10,0,0,1", false},
         {6, L"6,1,m,0,0,0,0,10,0,0", false},
         {2, L"2,1,1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,1,1,640", false},

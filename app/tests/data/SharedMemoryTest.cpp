@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
-#include "merovant/SharedMemory.h"
 #include "kywin32/Utf16.h"
+#include "merovant/SharedMemory.h"
 #include "windows.h"
 
 namespace {
 
-std::wstring UniqueName() { return L"MerovantTest-" + std::to_wstring(getpid()); }
+std::wstring UniqueName()
+{
+    return L"MerovantTest-" + std::to_wstring(getpid());
+}
 
 class SharedText : public ::testing::Test {
 protected:
@@ -48,7 +51,8 @@ TEST_F(SharedText, LongTextsAreCutAtAWholeCharacter)
         UINT codePage;
         std::string unit;  // one character of the code page
     };
-    const Case cases[] = {{CP_UTF8, "\xe3\x81\x82"}, {CP_UTF8, "a"}, {932, "\x82\xa0"}, {932, "\x83\x5c"}, {1252, "\xe9"}};
+    const Case cases[] = {
+        {CP_UTF8, "\xe3\x81\x82"}, {CP_UTF8, "a"}, {932, "\x82\xa0"}, {932, "\x83\x5c"}, {1252, "\xe9"}};
     for (const Case& c : cases) {
         KySetAnsiCodePage(c.codePage);
         for (std::size_t prefix : {0u, 1u, 2u}) {
@@ -76,7 +80,10 @@ TEST_F(SharedText, PickedIdsJoinedInTheAnsiCodePage)
     EXPECT_EQ(FormatPickedIds({}, {}), ";");
     EXPECT_EQ(FormatPickedIds({L"parts1", L"parts2"}, {L"instance3"}), "parts1,parts2;instance3");
     KySetAnsiCodePage(932);
-    EXPECT_EQ(FormatPickedIds({L"\u90e8\u54c1"}, {L"a,b;c"}), "\x95\x94\x95\x69;a\x81\x43" "b\x81\x47" "c");
+    EXPECT_EQ(FormatPickedIds({L"\u90e8\u54c1"}, {L"a,b;c"}),
+              "\x95\x94\x95\x69;a\x81\x43"
+              "b\x81\x47"
+              "c");
     KySetAnsiCodePage(1252);
     EXPECT_EQ(FormatPickedIds({L"a,b"}, {L"c;d", L"e"}), "a_b;c_d,e");
 }

@@ -3,15 +3,14 @@
 
 #include <afxwin.h>
 
-
+#include "RenderTestSupport.h"
 #include "kyfoundation/XformBuilders.h"
-#include "kyrender/KywDocument.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KywDocument.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 #include "merovant/PlaceData.h"
-#include "RenderTestSupport.h"
 
 namespace {
 

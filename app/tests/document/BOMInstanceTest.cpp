@@ -1,10 +1,10 @@
 // The program's instance class and the labels its drawer shows beside highlighted elements.
 #include <gtest/gtest.h>
 
-#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
+#include <kyrender/KyvSelectionInfo.h>
 
 #include "merovant/BOMInstance.h"
 #include "merovant/TarvikModelDrawer.h"
@@ -13,7 +13,8 @@ using boost::intrusive_ptr;
 
 namespace {
 
-intrusive_ptr<BOMInstance> MakePart(const intrusive_ptr<Ky::KymModel>& model, const wchar_t* name, BOMInstance::Type type)
+intrusive_ptr<BOMInstance> MakePart(const intrusive_ptr<Ky::KymModel>& model, const wchar_t* name,
+                                    BOMInstance::Type type)
 {
     auto part = model->Create<BOMInstance>();
     part->SetName(name);

@@ -25,6 +25,9 @@ bool Enabled(UINT id)
     return ui.enabled == 1;
 }
 
-ON_Xform TransformOf(const BOMInstance* instance) { return instance->GetTransform() ? *instance->GetTransform() : ON_Xform(1.0); }
+ON_Xform TransformOf(const BOMInstance* instance)
+{
+    return instance->GetTransform() ? *instance->GetTransform() : ON_Xform(1.0);
+}
 
 }  // namespace ExplodeTest

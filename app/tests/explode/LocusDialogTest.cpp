@@ -59,9 +59,14 @@ protected:
     }
     static void SetChecked(PartsLocusDialog& dialog, int item, bool checked)
     {
-        static_cast<QListWidget*>(dialog.GetList().KyWidget())->item(item)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        static_cast<QListWidget*>(dialog.GetList().KyWidget())
+            ->item(item)
+            ->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
-    static void Press(PartsLocusDialog& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void Press(PartsLocusDialog& dialog, UINT id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
     std::vector<bool> Visibility() const
     {
         std::vector<bool> out;

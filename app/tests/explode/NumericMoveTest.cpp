@@ -29,7 +29,10 @@ void Type(InputXYZDialog& dialog, const wchar_t* x, const wchar_t* y, const wcha
     dialog.SetDlgItemText(InputXYZDialog::IDC_Z, z);
 }
 
-void Press(CDialog& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void Press(CDialog& dialog, UINT id)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
 
 // Runs the numeric move with the answer; false when no dialog came up.
 bool NumericMove(std::function<void(InputXYZDialog&)> answer)
@@ -231,4 +234,3 @@ APP_X_TEST(BalloonReset, EndsARunningBalloonToolFirstAndDropsItsNewBalloons)
     EXPECT_EQ(o.doc->GetPlaceData().size(), records.size() - 1);
     StopApp();
 }
-

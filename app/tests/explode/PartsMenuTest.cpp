@@ -98,7 +98,10 @@ void Move(OpenGearbox& o, BOMInstance* instance, const ON_3dVector& by)
     UndoRedoBuffer::GetInstance()->Push(command);
 }
 
-ON_3dVector Offset(const ON_Xform& m) { return ON_3dVector(m.m_xform[0][3], m.m_xform[1][3], m.m_xform[2][3]); }
+ON_3dVector Offset(const ON_Xform& m)
+{
+    return ON_3dVector(m.m_xform[0][3], m.m_xform[1][3], m.m_xform[2][3]);
+}
 
 void ExpectOffset(const BOMInstance* instance, const ON_Xform& before, const ON_3dVector& by)
 {
@@ -172,7 +175,8 @@ APP_X_TEST(PartsMenu, AssemblyStepsAndResetsCarryTheirDescendants)
     BOMInstance* unit = o.g.inputShaft.get();
     BOMInstance* shaft = o.g.shaft.get();
     BOMInstance* bearing = o.g.bearings[1].get();
-    const ON_Xform unitPlaced = TransformOf(unit), shaftPlaced = TransformOf(shaft), bearingPlaced = TransformOf(bearing);
+    const ON_Xform unitPlaced = TransformOf(unit), shaftPlaced = TransformOf(shaft),
+                   bearingPlaced = TransformOf(bearing);
     Move(o, shaft, {0, 0, 3});
     Move(o, bearing, {0, 4, 0});
     Move(o, unit, {0, 6, 0});
@@ -343,4 +347,3 @@ APP_X_TEST(PartsMenu, TrajectoryListFromThePartMenu)
     EXPECT_FALSE(shaft->GetMoveLines()[1]->IsVisible());
     StopApp();
 }
-

@@ -29,7 +29,10 @@ int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 
 namespace AppTest {
 
-CTarvikApp& App() { return theApp; }
+CTarvikApp& App()
+{
+    return theApp;
+}
 
 MessageBoxLog& MessageBoxes()
 {
@@ -37,9 +40,15 @@ MessageBoxLog& MessageBoxes()
     return log;
 }
 
-bool IsChild() { return std::getenv("KY_APP_CHILD") != nullptr; }
+bool IsChild()
+{
+    return std::getenv("KY_APP_CHILD") != nullptr;
+}
 
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+bool HaveDisplay()
+{
+    return std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+}
 
 bool RunChild(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,
               KyTest::ProcessResult* result)

@@ -55,33 +55,33 @@ private:
 
 }  // namespace AppTest
 
-#define APP_CHILD_TEST(suite, name)                                                                 \
-    static void suite##_##name##_Body();                                                            \
-    TEST(suite, name)                                                                               \
-    {                                                                                               \
-        if (!AppTest::IsChild()) GTEST_SKIP() << "runs in a child process";                         \
-        suite##_##name##_Body();                                                                    \
-    }                                                                                               \
+#define APP_CHILD_TEST(suite, name)                                         \
+    static void suite##_##name##_Body();                                    \
+    TEST(suite, name)                                                       \
+    {                                                                       \
+        if (!AppTest::IsChild()) GTEST_SKIP() << "runs in a child process"; \
+        suite##_##name##_Body();                                            \
+    }                                                                       \
     static void suite##_##name##_Body()
 
 // A test of the program under the X server: the test suite.name runs the child test suite##Child.name,
 // whose body follows, in a program of its own.
-#define APP_X_TEST(suite, name)                                                                     \
-    TEST(suite, name)                                                                               \
-    {                                                                                               \
-        if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";                           \
-        AppTest::RunChild(#suite "Child." #name);                                                   \
-    }                                                                                               \
+#define APP_X_TEST(suite, name)                                           \
+    TEST(suite, name)                                                     \
+    {                                                                     \
+        if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server"; \
+        AppTest::RunChild(#suite "Child." #name);                         \
+    }                                                                     \
     APP_CHILD_TEST(suite##Child, name)
 
 // The same on an X server of the test's own, for cases that give real mouse and keyboard input: no other test's window
 // can take their clicks.
-#define APP_X_INPUT_TEST(suite, name)                                                               \
-    TEST(suite, name)                                                                               \
-    {                                                                                               \
-        if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";                           \
-        KyTest::PrivateXServer server;                                                              \
-        if (server.Display().empty()) GTEST_SKIP() << "no X server of its own (Xvfb)";              \
-        AppTest::RunChild(#suite "Child." #name, {{"DISPLAY", server.Display()}});                  \
-    }                                                                                               \
+#define APP_X_INPUT_TEST(suite, name)                                                  \
+    TEST(suite, name)                                                                  \
+    {                                                                                  \
+        if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";              \
+        KyTest::PrivateXServer server;                                                 \
+        if (server.Display().empty()) GTEST_SKIP() << "no X server of its own (Xvfb)"; \
+        AppTest::RunChild(#suite "Child." #name, {{"DISPLAY", server.Display()}});     \
+    }                                                                                  \
     APP_CHILD_TEST(suite##Child, name)

@@ -29,9 +29,15 @@ using namespace AppTest;
 
 namespace {
 
-CMainFrame* Frame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+CMainFrame* Frame()
+{
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
 
-bool Shown(CControlBar& bar) { return bar.IsVisible() != FALSE; }
+bool Shown(CControlBar& bar)
+{
+    return bar.IsVisible() != FALSE;
+}
 
 std::vector<std::wstring> TopMenuTexts()
 {

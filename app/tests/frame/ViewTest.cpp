@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <KyaMeshPrimitive.h>
 #include <afxwin.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
-#include <KyaMeshPrimitive.h>
 
 #include <cmath>
 
@@ -21,7 +21,10 @@ using namespace AppTest;
 
 namespace {
 
-CTarvikView* TheView() { return dynamic_cast<CTarvikView*>(GetActiveKyvView()); }
+CTarvikView* TheView()
+{
+    return dynamic_cast<CTarvikView*>(GetActiveKyvView());
+}
 
 ON_Xform Inverse(ON_Xform m)
 {
@@ -89,14 +92,16 @@ APP_X_TEST(View, ShiftStepsCameraExactAtTheStartAndCtrlZoom)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.drag);
         const ON_Xform start = view->GetModelViewMatrix();
-        const int dx = static_cast<int>(std::lround(s.drag * ON_PI / 180.0 * viewport.Width() / view->GetRotationSpeed()));
+        const int dx =
+            static_cast<int>(std::lround(s.drag * ON_PI / 180.0 * viewport.Width() / view->GetRotationSpeed()));
         view->OnRButtonDown(MK_RBUTTON, centre);
         view->OnMouseMove(MK_RBUTTON, CPoint(centre.x + dx / 2, centre.y));
         view->OnMouseMove(MK_RBUTTON, CPoint(centre.x + dx, centre.y));
         EXPECT_EQ(view->GetViewTrackMode(), Ky::TRACK_ROTATE);
         const ON_Xform inverse = Inverse(start);
         ON_Xform turn;
-        turn.Rotation(s.turn * ON_PI / 180.0, inverse * ON_3dVector(0, 1, 0), inverse * ON_3dPoint(0, 0, view->GetScreenZ()));
+        turn.Rotation(s.turn * ON_PI / 180.0, inverse * ON_3dVector(0, 1, 0),
+                      inverse * ON_3dPoint(0, 0, view->GetScreenZ()));
         ExpectNear(view->GetModelViewMatrix(), start * turn);
         // Back where it began: exactly the camera of the start.
         view->OnMouseMove(MK_RBUTTON, centre);
@@ -174,4 +179,3 @@ APP_X_TEST(View, PartMenuOnlyForAnUnchangedCameraAndOnePickedPart)
     EXPECT_FALSE(view->GetContextInstance());
     StopApp();
 }
-

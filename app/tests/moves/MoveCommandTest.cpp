@@ -3,11 +3,11 @@
 // order over several commands.
 #include <gtest/gtest.h>
 
+#include <KyaMeshPrimitive.h>
 #include <afxwin.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
-#include <KyaMeshPrimitive.h>
 
 #include <functional>
 #include <memory>
@@ -111,7 +111,7 @@ struct Turned {
 };
 
 std::shared_ptr<MoveAndCreateLineCommand> Move(Ky::KyvView* view, std::vector<MoveTarget> targets,
-                                                 const ON_Xform& xform, bool visible = true)
+                                               const ON_Xform& xform, bool visible = true)
 {
     auto command = std::make_shared<MoveAndCreateLineCommand>(view);
     command->SetTargets(targets);
@@ -122,11 +122,23 @@ std::shared_ptr<MoveAndCreateLineCommand> Move(Ky::KyvView* view, std::vector<Mo
     return command;
 }
 
-void Undo() { UndoRedoCommand(true).DoCommand(); }
-void Redo() { UndoRedoCommand(false).DoCommand(); }
+void Undo()
+{
+    UndoRedoCommand(true).DoCommand();
+}
+void Redo()
+{
+    UndoRedoCommand(false).DoCommand();
+}
 
-ON_3dPoint Start(const BOMInstance& instance, std::size_t i) { return instance.GetMoveLines().at(i)->GetPoints().at(0); }
-ON_3dPoint End(const BOMInstance& instance, std::size_t i) { return instance.GetMoveLines().at(i)->GetPoints().at(1); }
+ON_3dPoint Start(const BOMInstance& instance, std::size_t i)
+{
+    return instance.GetMoveLines().at(i)->GetPoints().at(0);
+}
+ON_3dPoint End(const BOMInstance& instance, std::size_t i)
+{
+    return instance.GetMoveLines().at(i)->GetPoints().at(1);
+}
 
 struct Started {
     CTarvikView* view = nullptr;
@@ -357,4 +369,3 @@ APP_X_TEST(MoveCommand, UndoAfterTheDocumentClosedRunsNothing)
     EXPECT_TRUE(UndoRedoBuffer::GetInstance()->IsRedoEmpty());
     StopApp();
 }
-

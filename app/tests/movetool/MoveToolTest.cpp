@@ -43,7 +43,10 @@ void ExpectNear(const ON_Xform& a, const ON_Xform& b)
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m_xform[i][j], b.m_xform[i][j], 1e-9) << i << "," << j;
 }
 
-ON_3dVector TranslationOf(const ON_Xform& m) { return m * ON_3dPoint::Origin - ON_3dPoint::Origin; }
+ON_3dVector TranslationOf(const ON_Xform& m)
+{
+    return m * ON_3dPoint::Origin - ON_3dPoint::Origin;
+}
 
 ON_Xform Shift(const ON_3dVector& v)
 {
@@ -90,7 +93,10 @@ public:
     int checked = -1;
 };
 
-MoveTool* Tool(Ky::KyvView* view) { return dynamic_cast<MoveTool*>(view->GetCurrentTool().get()); }
+MoveTool* Tool(Ky::KyvView* view)
+{
+    return dynamic_cast<MoveTool*>(view->GetCurrentTool().get());
+}
 
 void UseTool(Ky::KyvView* view, UINT id)
 {
@@ -134,7 +140,10 @@ std::size_t UndoCount()
 }
 
 // The segment's red, blended by the line's smoothing: red well above green and blue.
-bool PureRed(const QColor& c) { return c.red() > 120 && c.green() < 40 && c.blue() < 40; }
+bool PureRed(const QColor& c)
+{
+    return c.red() > 120 && c.green() < 40 && c.blue() < 40;
+}
 
 // Whether a pixel of the kind lies within two pixels of the point.
 bool Near(const QImage& image, CPoint at, bool (*kind)(const QColor&))
@@ -147,9 +156,15 @@ bool Near(const QImage& image, CPoint at, bool (*kind)(const QColor&))
         }
     return false;
 }
-bool RedNear(const QImage& image, CPoint at) { return Near(image, at, PureRed); }
+bool RedNear(const QImage& image, CPoint at)
+{
+    return Near(image, at, PureRed);
+}
 // The segment's dark outline.
-bool Dark(const QColor& c) { return c.red() < 50 && c.green() < 50 && c.blue() < 50; }
+bool Dark(const QColor& c)
+{
+    return c.red() < 50 && c.green() < 50 && c.blue() < 50;
+}
 
 // Selects the Pinion (or the level `row` above it) with a click through the level dialog.
 void SelectLevel(OpenGearbox& o, const BOMInstance* on, int row, LevelDialog& seen)
@@ -407,16 +422,15 @@ APP_X_TEST(MoveTool, LevelsModesAndCutDrags)
          [&] {
              UseTool(o.view, ID_TOOL_MOVE_LOCUS);
              SelectLevel(o, g.oilPlug.get(), -1, seen);
-             EXPECT_EQ(seen.rows,
-                       (std::vector<std::wstring>{L"Gearbox", L"Output unit", L"Plug holder", L"Oil plug"}));
+             EXPECT_EQ(seen.rows, (std::vector<std::wstring>{L"Gearbox", L"Output unit", L"Plug holder", L"Oil plug"}));
              const ON_3dPoint centre = g.WorldBox(g.oilPlug.get()).Center();
              Drag(o, g.oilPlug.get(), 30, [&] {
                  MoveTool* tool = Tool(o.view);
                  ASSERT_EQ(tool->GetGhosts().size(), 1u);
                  // Placed as the plug is seen, outermost factor on the left, the drag on the right.
-                 ExpectNear(*tool->GetGhosts()[0]->GetTransform(),
-                            ComposeInstancePath(g.PathAbove(g.oilPlug.get()), g.oilPlug.get()) *
-                                tool->GetDragTransform());
+                 ExpectNear(
+                     *tool->GetGhosts()[0]->GetTransform(),
+                     ComposeInstancePath(g.PathAbove(g.oilPlug.get()), g.oilPlug.get()) * tool->GetDragTransform());
                  ExpectNear(tool->GetBasePoint(), centre);
              });
              ASSERT_EQ(g.oilPlug->GetMoveLines().size(), 1u);
@@ -531,4 +545,3 @@ APP_X_TEST(MoveTool, LevelsModesAndCutDrags)
     }
     StopApp();
 }
-

@@ -15,7 +15,10 @@ ON_UUID FixtureId(unsigned serial)
 
 }  // namespace
 
-Fixture3dm::Fixture3dm() { m_model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = ON::LengthUnitSystem::Millimeters; }
+Fixture3dm::Fixture3dm()
+{
+    m_model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = ON::LengthUnitSystem::Millimeters;
+}
 
 int Fixture3dm::Layer(const std::wstring& name, int parent, bool visible)
 {
@@ -49,8 +52,7 @@ void Fixture3dm::Add(ON_Object* object, int layer, int block)
 void Fixture3dm::Cube(int layer, const ON_3dPoint& corner, int block)
 {
     auto* mesh = new ON_Mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh->m_V.Append(ON_3fPoint(corner + ON_3dVector(i & 1, (i >> 1) & 1, (i >> 2) & 1)));
+    for (int i = 0; i < 8; ++i) mesh->m_V.Append(ON_3fPoint(corner + ON_3dVector(i & 1, (i >> 1) & 1, (i >> 2) & 1)));
     const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads) {
         ON_MeshFace& face = mesh->m_F.AppendNew();
@@ -114,7 +116,10 @@ void Fixture3dm::Reference(int block, int layer, const ON_Xform& xform, int inBl
     Add(reference, layer, inBlock);
 }
 
-bool Fixture3dm::Write(const std::filesystem::path& path) { return m_model.Write(path.string().c_str(), 4); }
+bool Fixture3dm::Write(const std::filesystem::path& path)
+{
+    return m_model.Write(path.string().c_str(), 4);
+}
 
 ON_Xform Translation(double x, double y, double z)
 {

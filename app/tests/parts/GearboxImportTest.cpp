@@ -76,7 +76,10 @@ std::vector<std::pair<std::string, Box>> FactBoxes(const std::string& facts)
     return out;
 }
 
-bool Near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}); }
+bool Near(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)});
+}
 
 bool Inside(const Box& inner, const Box& outer)
 {
@@ -132,10 +135,9 @@ std::vector<Box> Boxes(const std::vector<std::pair<std::string, Box>>& named, co
 
 const std::vector<std::string>& GearboxPartFiles()
 {
-    static const std::vector<std::string> files = {"Housing .3dm",    "Shaft .3dm",   "Pinion .3dm",
-                                                   "Bearing .3dm",    "Shaft _1.3dm", "Layer 09.3dm",
-                                                   "Bearing _1.3dm",  "Bolt .3dm",    "Oil plug .3dm",
-                                                   std::string(kSeal) + ".3dm"};
+    static const std::vector<std::string> files = {
+        "Housing .3dm", "Shaft .3dm",     "Pinion .3dm", "Bearing .3dm",  "Shaft _1.3dm",
+        "Layer 09.3dm", "Bearing _1.3dm", "Bolt .3dm",   "Oil plug .3dm", std::string(kSeal) + ".3dm"};
     return files;
 }
 
@@ -157,7 +159,8 @@ TEST(GearboxImport, TheProgramImportsTheGearboxIntoTenPartsAndShowsIt)
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
     KyTest::TempDir tmp;
     const fs::path out = tmp / "OUT";
-    const auto run = RunProgram({"--import", source.string(), out.string(), "--screenshot", (tmp / "OUT.png").string()});
+    const auto run =
+        RunProgram({"--import", source.string(), out.string(), "--screenshot", (tmp / "OUT.png").string()});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
 
     std::set<std::string> expected(GearboxPartFiles().begin(), GearboxPartFiles().end());
@@ -166,15 +169,15 @@ TEST(GearboxImport, TheProgramImportsTheGearboxIntoTenPartsAndShowsIt)
     for (const auto& entry : fs::directory_iterator(out)) found.insert(entry.path().filename().string());
     EXPECT_EQ(found, expected);
 
-    EXPECT_EQ(FileLines(out / "PartsList.csv"),
-              (std::vector<std::string>{"2", "assy1,Gearbox,,parts1;assy2;assy3;assy4;parts9;parts10",
-                                        "parts1,Housing ,Housing .3dm,", "assy2,Input shaft ,,parts2;parts3;parts4",
-                                        "parts2,Shaft ,Shaft .3dm,", "parts3,Pinion ,Pinion .3dm,",
-                                        "parts4,Bearing ,Bearing .3dm,", "assy3,Output shaft ,,parts5;parts6;parts7",
-                                        "parts5,Shaft _1,Shaft _1.3dm,", "parts6,Layer 09,Layer 09.3dm,",
-                                        "parts7,Bearing _1,Bearing _1.3dm,", "assy4,Fasteners ,,parts8",
-                                        "parts8,Bolt ,Bolt .3dm,", "parts9,Oil plug ,Oil plug .3dm,",
-                                        std::string("parts10,") + kSeal + "," + kSeal + ".3dm,"}));
+    EXPECT_EQ(
+        FileLines(out / "PartsList.csv"),
+        (std::vector<std::string>{
+            "2", "assy1,Gearbox,,parts1;assy2;assy3;assy4;parts9;parts10", "parts1,Housing ,Housing .3dm,",
+            "assy2,Input shaft ,,parts2;parts3;parts4", "parts2,Shaft ,Shaft .3dm,", "parts3,Pinion ,Pinion .3dm,",
+            "parts4,Bearing ,Bearing .3dm,", "assy3,Output shaft ,,parts5;parts6;parts7",
+            "parts5,Shaft _1,Shaft _1.3dm,", "parts6,Layer 09,Layer 09.3dm,", "parts7,Bearing _1,Bearing _1.3dm,",
+            "assy4,Fasteners ,,parts8", "parts8,Bolt ,Bolt .3dm,", "parts9,Oil plug ,Oil plug .3dm,",
+            std::string("parts10,") + kSeal + "," + kSeal + ".3dm,"}));
     const char* ids[] = {"assy1",  "parts1", "assy2",  "parts2", "parts3", "parts4", "assy3",
                          "parts5", "parts6", "parts7", "assy4",  "parts8", "parts9", "parts10"};
     const int parents[] = {0, 1, 1, 3, 3, 3, 1, 7, 7, 7, 1, 11, 1, 1};
@@ -202,7 +205,8 @@ TEST(GearboxImport, TheProgramImportsTheGearboxIntoTenPartsAndShowsIt)
     if (const auto oracle = KyTest::OracleDir()) {
         std::size_t theirs = 0;
         for (const std::string& file : GearboxPartFiles()) {
-            const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", (out / file).string()});
+            const auto dump =
+                KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", (out / file).string()});
             ASSERT_EQ(dump.exitCode, 0) << dump.errors;
             const auto boxes = FactBoxes(dump.output);
             theirs += boxes.size();
@@ -232,8 +236,8 @@ TEST(GearboxImport, BothVersionsGiveTwentyFiveBodiesInVisibleFiles)
         ++seen;
         SCOPED_TRACE(name);
         KyTest::TempDir tmp;
-        const auto run = RunProgram({"--import", source->string(), (tmp / "out").string(), "--screenshot",
-                                     (tmp / "shot.png").string()});
+        const auto run = RunProgram(
+            {"--import", source->string(), (tmp / "out").string(), "--screenshot", (tmp / "shot.png").string()});
         ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
         std::size_t ours = 0, theirs = 0, files = 0;
         const auto oracle = KyTest::OracleDir();
@@ -246,7 +250,8 @@ TEST(GearboxImport, BothVersionsGiveTwentyFiveBodiesInVisibleFiles)
             ReadModel(entry.path(), &bodies);
             ours += bodies.size();
             if (!oracle) continue;
-            const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", entry.path().string()});
+            const auto dump =
+                KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", entry.path().string()});
             EXPECT_EQ(dump.exitCode, 0) << file << ": " << dump.errors;
             theirs += FactBoxes(dump.output).size();
         }
@@ -266,8 +271,8 @@ TEST(GearboxImport, TheImportSaysWhatItLeftOut)
     KY_REQUIRE_TESTDATA(source, "3dm/V4/v4_example_file.3dm");
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
     KyTest::TempDir tmp;
-    const auto run = RunProgram({"--import", source.string(), (tmp / "out").string(), "--screenshot",
-                                 (tmp / "shot.png").string()});
+    const auto run =
+        RunProgram({"--import", source.string(), (tmp / "out").string(), "--screenshot", (tmp / "shot.png").string()});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("読み込まなかったもの: 曲線 7、注釈 6、ハッチング 1、ライト 2\n"), std::string::npos)
         << run.errors;
@@ -293,7 +298,8 @@ TEST(GearboxImport, FacesThatCannotBeMeshedAreToldOnce)
     ASSERT_EQ(told.size(), 1u) << run.errors;
     // The run speaks Japanese whatever the locale: the program has no English form of every text.
     EXPECT_EQ(told[0].rfind("Disc, Ring の 2 面はメッシュになりません。ボディ", 0), 0u) << told[0];
-    EXPECT_NE(told[0].find("の面 0 はメッシュになりません: トリムループが交差しています。"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("の面 0 はメッシュになりません: トリムループが交差しています。"), std::string::npos)
+        << told[0];
     EXPECT_EQ(run.errors.find("Merovant:"), std::string::npos) << "no message box: " << run.errors;
 }
 
@@ -311,9 +317,9 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
         return n;
     };
     KyTest::TempDir tmp;
-    for (const char* name : {"3dm/V1/v1_DeformSpheres", "3dm/V1/v1_Stearman", "3dm/V1/v1_UntrimmedSurfaces",
-                             "3dm/V1/v1_five_solids", "3dm/V1/v1_three_points", "3dm/V1/v1_three_curves",
-                             "3dm-pending/V1/v1_Flow3"}) {
+    for (const char* name :
+         {"3dm/V1/v1_DeformSpheres", "3dm/V1/v1_Stearman", "3dm/V1/v1_UntrimmedSurfaces", "3dm/V1/v1_five_solids",
+          "3dm/V1/v1_three_points", "3dm/V1/v1_three_curves", "3dm-pending/V1/v1_Flow3"}) {
         SCOPED_TRACE(name);
         const auto found = KyTest::FindTestData(std::string(name) + ".3dm");
         if (!found) continue;
@@ -322,8 +328,8 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
         std::ifstream factsFile(fs::path(source).replace_extension(".facts"));
         const std::size_t expected = bodies(std::string{std::istreambuf_iterator<char>(factsFile), {}});
         const fs::path out = tmp / stem;
-        const auto run = RunProgram({"--import", source.string(), out.string(), "--screenshot",
-                                     (tmp / (stem + ".png")).string()});
+        const auto run =
+            RunProgram({"--import", source.string(), out.string(), "--screenshot", (tmp / (stem + ".png")).string()});
         if (expected == 0) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_NE((run.output + run.errors).find("no body to import"), std::string::npos) << run.errors;
@@ -363,8 +369,8 @@ TEST(GearboxImport, Version1MaterialsReachThePartFiles)
     KY_REQUIRE_TESTDATA(source, "3dm-pending/V1/v1_Camera.3dm");
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
     KyTest::TempDir tmp;
-    const auto run = RunProgram({"--import", source.string(), (tmp / "camera").string(), "--screenshot",
-                                 (tmp / "camera.png").string()});
+    const auto run = RunProgram(
+        {"--import", source.string(), (tmp / "camera").string(), "--screenshot", (tmp / "camera.png").string()});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("読み込まなかったもの: 曲線 54、ライト 4\n"), std::string::npos) << run.errors;
     std::size_t breps = 0;
@@ -409,8 +415,8 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
     ASSERT_TRUE(fs::exists(KY_SAMPLE_3DM));
     KyTest::TempDir tmp;
-    const auto run = RunProgram({"--import", KY_SAMPLE_3DM, (tmp / "gearbox").string(), "--screenshot",
-                                 (tmp / "shot.png").string()});
+    const auto run = RunProgram(
+        {"--import", KY_SAMPLE_3DM, (tmp / "gearbox").string(), "--screenshot", (tmp / "shot.png").string()});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     const auto lines = FileLines(tmp / "gearbox" / "PartsList.csv");
     ASSERT_EQ(lines.size(), 12u);
@@ -533,9 +539,11 @@ APP_CHILD_TEST(GearboxChild, TheTreeShowsTheRootTheGearboxAndItsThirteenEntries)
     };
     walk(gearbox, L"Gearbox");
     EXPECT_EQ(entries.size(), 13u);
-    const std::pair<std::wstring, std::wstring> some[] = {
-        {L"Housing ", L"Gearbox"}, {L"Pinion ", L"Input shaft "}, {L"Shaft _1", L"Output shaft "},
-        {L"Layer 09", L"Output shaft "}, {L"Bolt ", L"Fasteners "}};
+    const std::pair<std::wstring, std::wstring> some[] = {{L"Housing ", L"Gearbox"},
+                                                          {L"Pinion ", L"Input shaft "},
+                                                          {L"Shaft _1", L"Output shaft "},
+                                                          {L"Layer 09", L"Output shaft "},
+                                                          {L"Bolt ", L"Fasteners "}};
     for (const auto& entry : some)
         EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end())
             << QString::fromStdWString(entry.first).toStdString();
@@ -553,7 +561,8 @@ TEST(GearboxImport, TheOpenSwitchLoadsAPairAndFailsOnABadOne)
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
     KyTest::TempDir tmp;
     const fs::path out = tmp / "gearbox";
-    ASSERT_EQ(RunProgram({"--import", KY_SAMPLE_3DM, out.string(), "--screenshot", (tmp / "a.png").string()}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"--import", KY_SAMPLE_3DM, out.string(), "--screenshot", (tmp / "a.png").string()}).exitCode,
+              0);
     const auto open = RunProgram({"--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string(),
                                   "--screenshot", (tmp / "b.png").string()});
     EXPECT_EQ(open.exitCode, 0) << open.errors;

@@ -51,7 +51,13 @@ TEST(ImportNames, ACommaTakesTheFieldSubstituteBeforeUniqueness)
     if (!std::setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
     EXPECT_EQ(UniqueNames({L"Seal (rubber, 2x) (7c74)"}), std::vector<std::wstring>{L"Seal (rubber\xFF0C 2x) "});
     // Written alike, the two names would name one file: the second gets a number.
-    EXPECT_EQ(UniqueNames({L"a,b", L"a\xFF0C" L"b"}), (std::vector<std::wstring>{L"a\xFF0C" L"b", L"a\xFF0C" L"b_1"}));
+    EXPECT_EQ(UniqueNames({L"a,b",
+                           L"a\xFF0C"
+                           L"b"}),
+              (std::vector<std::wstring>{L"a\xFF0C"
+                                         L"b",
+                                         L"a\xFF0C"
+                                         L"b_1"}));
     std::setlocale(LC_ALL, restore.c_str());
 }
 
@@ -137,8 +143,12 @@ TEST(ImportNames, NamesThatFoldTogetherGetDistinctVisibleStems)
         {CP_UTF8, {L"?", L"*", L"_", L"|", L"__1"}, {L"_", L"__1", L"__2", L"__3", L"__1_1"}},
         // Folded by the code page.
         {28591, {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"_", L"\x00E9t\x00E9"}, {L"_", L"_1", L"__1", L"\x00E9t\x00E9"}},
-        {932, {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2(2)", L"\x00E9"}, {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2_1", L"_"}},
-        {CP_UTF8, {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2"}, {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2_1"}},
+        {932,
+         {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2(2)", L"\x00E9"},
+         {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2_1", L"_"}},
+        {CP_UTF8,
+         {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2"},
+         {L"\x30AE\x30A2", L"\x6B6F\x8ECA", L"\x30AE\x30A2_1"}},
         // Names ending in dots, and dots first.
         {CP_UTF8, {L"Bolt.", L"Bolt", L"Bolt..", L".", L"./"}, {L"Bolt.", L"Bolt", L"Bolt..", L"_.", L"_._1"}},
     };

@@ -22,6 +22,7 @@
 
 #include "AppChild.h"
 #include "Fixture3dm.h"
+#include "KyaMeshPrimitive.h"
 #include "PartsTestSupport.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
@@ -33,7 +34,6 @@
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/MoveLines.h"
 #include "merovant/PartsAssy.h"
-#include "KyaMeshPrimitive.h"
 
 using namespace AppTest;
 using namespace PartsTest;
@@ -41,7 +41,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CTarvikDoc* Doc() { return dynamic_cast<CTarvikDoc*>(GetActiveKyvView()->GetDocument()); }
+CTarvikDoc* Doc()
+{
+    return dynamic_cast<CTarvikDoc*>(GetActiveKyvView()->GetDocument());
+}
 
 // Runs the import with both members set; the command's error text (empty on success).
 std::wstring Import(const fs::path& source, const fs::path& folder)
@@ -63,7 +66,10 @@ std::string Identity(const std::string& parts, const std::string& id, const std:
     return "1,1," + parts + "," + id + "," + parent + ",1,0,0,0,1,0,0,0,1,0,0,0,1";
 }
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // The part and assembly instances under the root assembly of the document's model, by name.
 std::vector<std::wstring> TopNames()
@@ -175,10 +181,9 @@ APP_X_TEST(Parts, TheLayerTreeDecidesPartsAndAssemblies)
                   (std::vector<std::string>{"2", "assy1,R,,parts1", "parts1,S1,S1.3dm,", "assy2,P,,parts2",
                                             "parts2,C,C.3dm,"}));
         EXPECT_EQ(FileLines(tmp / "tree" / "PlaceInfo.csv"),
-                  (std::vector<std::string>{"1", Identity("assy1", "instance1", ""),
-                                            Identity("parts1", "instance2", "instance1"),
-                                            Identity("assy2", "instance4", ""),
-                                            Identity("parts2", "instance5", "instance4")}));
+                  (std::vector<std::string>{
+                      "1", Identity("assy1", "instance1", ""), Identity("parts1", "instance2", "instance1"),
+                      Identity("assy2", "instance4", ""), Identity("parts2", "instance5", "instance4")}));
         // The assembly layer's own bodies still get a file, which the list does not name.
         EXPECT_TRUE(fs::exists(tmp / "tree" / "P.3dm"));
         EXPECT_FALSE(fs::exists(tmp / "tree" / "S2.3dm"));
@@ -201,10 +206,9 @@ APP_X_TEST(Parts, TheLayerTreeDecidesPartsAndAssemblies)
                                             "parts3,Self,Self.3dm,"}));
         // B hangs under A only: the ring's members are top layers, so A got no parent.
         EXPECT_EQ(FileLines(tmp / "ring" / "PlaceInfo.csv"),
-                  (std::vector<std::string>{"1", Identity("assy1", "instance1", ""),
-                                            Identity("parts1", "instance2", ""),
-                                            Identity("parts2", "instance3", "instance1"),
-                                            Identity("parts3", "instance4", "")}));
+                  (std::vector<std::string>{
+                      "1", Identity("assy1", "instance1", ""), Identity("parts1", "instance2", ""),
+                      Identity("parts2", "instance3", "instance1"), Identity("parts3", "instance4", "")}));
     }
     {
         SCOPED_TRACE("no bodies at all: refused before anything is written");
@@ -234,7 +238,8 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         ASSERT_TRUE(file.Write(tmp / "names.3dm"));
         MessageBoxes().texts.clear();
         EXPECT_EQ(Import(tmp / "names.3dm", tmp / "names"), L"");
-        EXPECT_TRUE(MessageBoxes().texts.empty()) << (MessageBoxes().texts.empty() ? "" : QString::fromStdWString(MessageBoxes().texts.back()).toStdString());
+        EXPECT_TRUE(MessageBoxes().texts.empty())
+            << (MessageBoxes().texts.empty() ? "" : QString::fromStdWString(MessageBoxes().texts.back()).toStdString());
         const auto lines = FileLines(tmp / "names" / "PartsList.csv");
         ASSERT_EQ(lines.size(), 5u);
         const std::string seal = std::string("Seal (rubber") + (MB_CUR_MAX > 1 ? "\xEF\xBC\x8C" : "_") + " 2x) ";
@@ -248,7 +253,8 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         ASSERT_EQ(Doc()->GetInstancesByPartsEntry().size(), 4u);
         for (const auto& [id, instances] : Doc()->GetInstancesByPartsEntry()) {
             ASSERT_EQ(instances.size(), 1u);
-            EXPECT_FALSE(instances.front()->GetChildAssembly()->GetChildInstances().empty()) << QString::fromStdWString(id).toStdString();
+            EXPECT_FALSE(instances.front()->GetChildAssembly()->GetChildInstances().empty())
+                << QString::fromStdWString(id).toStdString();
         }
     }
     {
@@ -268,8 +274,9 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         ASSERT_EQ(boxes.size(), 3u);
         for (int k = 0; k < 3; ++k) {
             const ON_BoundingBox expected(ON_3dPoint(10.0 * k, 0, 0), ON_3dPoint(10.0 * k + 1, 1, 1));
-            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return SameBox(b, expected, 1e-5); }))
-                << k;
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                return SameBox(b, expected, 1e-5);
+            })) << k;
         }
     }
     {
@@ -310,7 +317,8 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         std::set<std::string> files;
         for (const auto& entry : fs::directory_iterator(tmp / "turned")) files.insert(entry.path().filename().string());
         EXPECT_EQ(files, (std::set<std::string>{"Turned.3dm", "PartsList.csv", "PlaceInfo.csv"}));
-        EXPECT_EQ(FileLines(tmp / "turned" / "PartsList.csv"), (std::vector<std::string>{"2", "parts1,Turned,Turned.3dm,"}));
+        EXPECT_EQ(FileLines(tmp / "turned" / "PartsList.csv"),
+                  (std::vector<std::string>{"2", "parts1,Turned,Turned.3dm,"}));
         EXPECT_EQ(FileLines(tmp / "turned" / "PlaceInfo.csv"),
                   (std::vector<std::string>{"1", Identity("parts1", "instance1", "")}));
         // And what it throws: a split without bodies writes nothing.
@@ -323,8 +331,8 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         EXPECT_TRUE(SameBox(MeshWorldBoxes(*source).at(0), expected, 1e-9));
         const auto written = MeshWorldBoxes(*ReadModel(tmp / "turned" / "Turned.3dm"));
         ASSERT_EQ(written.size(), 1u);
-        EXPECT_TRUE(SameBox(written[0], expected, 1e-5))
-            << written[0].m_min.x << "," << written[0].m_min.y << " " << written[0].m_max.x << "," << written[0].m_max.y;
+        EXPECT_TRUE(SameBox(written[0], expected, 1e-5)) << written[0].m_min.x << "," << written[0].m_min.y << " "
+                                                         << written[0].m_max.x << "," << written[0].m_max.y;
     }
     {
         SCOPED_TRACE("a block reference turned 90 degrees about Z, through the whole road");
@@ -457,7 +465,8 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
         const std::wstring error = Import(tmp / c.file, tmp / "out");
         // A conversion's failure names the file; a read's failure adds the reader's first error.
         if (std::wstring_view(c.message).ends_with(L'\n'))
-            EXPECT_TRUE(error == c.message + Wide(tmp / c.file) || error.rfind(c.message + Wide(tmp / c.file) + L": ", 0) == 0)
+            EXPECT_TRUE(error == c.message + Wide(tmp / c.file) ||
+                        error.rfind(c.message + Wide(tmp / c.file) + L": ", 0) == 0)
                 << QString::fromStdWString(error).toStdString();
         else
             EXPECT_EQ(error, c.message);
@@ -494,11 +503,11 @@ APP_X_TEST(Parts, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     ASSERT_TRUE(file.Write(tmp / "P.3dm"));
     WriteText(tmp / "PartsList.csv",
               "2\r\nassy1,Top,,p1;p2\r\np1,Part one,P.3dm,\r\np2,Odd,part.txt,\r\np3,Nameless,,\r\n");
-    WriteText(tmp / "PlaceInfo.csv",
-              "1\r\n" + Identity("assy1", "i1", "") + "\r\n" + Identity("p1", "i2", "i1") + "\r\n" +
-                  "1,1,p1,i3,nobody,1,0,0,0,1,0,0,0,1,5,0,0,1\r\n" + Identity("p2", "i4", "i1") + "\r\n" +
-                  Identity("p3", "i5", "i6") + "\r\n" + Identity("p3", "i6", "i5") + "\r\n" + Identity("p3", "i7", "i7") +
-                  "\r\n6,1,loose,0,0,0,0,1,1,1,1,nobody\r\n6,1,owned,0,0,0,0,2,2,2,1,i2\r\n");
+    WriteText(tmp / "PlaceInfo.csv", "1\r\n" + Identity("assy1", "i1", "") + "\r\n" + Identity("p1", "i2", "i1") +
+                                         "\r\n" + "1,1,p1,i3,nobody,1,0,0,0,1,0,0,0,1,5,0,0,1\r\n" +
+                                         Identity("p2", "i4", "i1") + "\r\n" + Identity("p3", "i5", "i6") + "\r\n" +
+                                         Identity("p3", "i6", "i5") + "\r\n" + Identity("p3", "i7", "i7") +
+                                         "\r\n6,1,loose,0,0,0,0,1,1,1,1,nobody\r\n6,1,owned,0,0,0,0,2,2,2,1,i2\r\n");
     MessageBoxes().texts.clear();
     EXPECT_EQ(Open(tmp.Path()), L"");
     EXPECT_TRUE(MessageBoxes().texts.empty());
@@ -569,9 +578,10 @@ APP_X_TEST(Parts, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     } refused[] = {
         {"a FIFO as part file", "2\r\np1,Housing,Housing.3dm,\r\n", "1\r\n" + Identity("p1", "i1", "") + "\r\n",
          L"Housing.3dm is not a regular file"},
-        {"a ring of children", "2\r\nassy1,A,-,assy2\r\nassy2,B,-,assy1\r\n", "1\r\n" + Identity("assy1", "i1", "") + "\r\n",
-         L"parts assy contains itself: assy1 > assy2 > assy1"},
-        {"placements nested too deep", "2\r\np3,Nameless,,\r\n", chain, L"instance i1001 is nested deeper than 1000 levels"},
+        {"a ring of children", "2\r\nassy1,A,-,assy2\r\nassy2,B,-,assy1\r\n",
+         "1\r\n" + Identity("assy1", "i1", "") + "\r\n", L"parts assy contains itself: assy1 > assy2 > assy1"},
+        {"placements nested too deep", "2\r\np3,Nameless,,\r\n", chain,
+         L"instance i1001 is nested deeper than 1000 levels"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -654,7 +664,8 @@ APP_X_TEST(Parts, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
     refused.DoCommand();
     EXPECT_FALSE(refused.Saved());
     ASSERT_EQ(MessageBoxes().texts.size(), 1u);
-    EXPECT_EQ(MessageBoxes().texts[0].rfind(L"cannot copy part file\n" + Wide(tmp / "blocker" / "P.3dm") + L": ", 0), 0u);
+    EXPECT_EQ(MessageBoxes().texts[0].rfind(L"cannot copy part file\n" + Wide(tmp / "blocker" / "P.3dm") + L": ", 0),
+              0u);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "out" / "PartsList.csv"));
 
@@ -683,7 +694,8 @@ APP_X_TEST(Parts, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
     EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "out" / "PartsList.csv"));
 
     fs::create_directories(tmp / "saved");
-    LoadSavePartsListCommand saving(false, Wide(tmp / "saved" / "PartsList.csv"), Wide(tmp / "saved" / "PlaceInfo.csv"));
+    LoadSavePartsListCommand saving(false, Wide(tmp / "saved" / "PartsList.csv"),
+                                    Wide(tmp / "saved" / "PlaceInfo.csv"));
     saving.DoCommand();
     EXPECT_TRUE(saving.Saved());
     EXPECT_FALSE(doc->IsModified());
@@ -702,7 +714,8 @@ APP_X_TEST(Parts, ReceivedTextLoadsLikeTheFiles)
     ASSERT_TRUE(file.Write(tmp / "P.3dm"));
     const std::wstring lists = Wide(tmp / "PartsList.csv") + L"\n\n" + Wide(tmp / "PlaceInfo.csv") + L"\n\n";
     const std::wstring parts = L"2\np1\tPart\tP.3dm\t";
-    const std::wstring place = L"1\n1\t1\tp1\ti1\t\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\n\n;\n6\t1\tline\t0\t0\t0\t0\t1\t2\t3\t1\ti1";
+    const std::wstring place =
+        L"1\n1\t1\tp1\ti1\t\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\n\n;\n6\t1\tline\t0\t0\t0\t0\t1\t2\t3\t1\ti1";
     const auto send = [](const std::wstring& text) {
         LoadSavePartsListCommand command(true, L"", L"", &text);
         command.DoCommand();
@@ -728,7 +741,8 @@ APP_X_TEST(Parts, ReceivedTextLoadsLikeTheFiles)
 
     const auto model = doc->GetKymModel();
     std::wstring crlf = good;
-    for (std::size_t at = 0; (at = crlf.find(L"\n\n", at)) != std::wstring::npos; at += 4) crlf.replace(at, 2, L"\r\n\r\n");
+    for (std::size_t at = 0; (at = crlf.find(L"\n\n", at)) != std::wstring::npos; at += 4)
+        crlf.replace(at, 2, L"\r\n\r\n");
     EXPECT_EQ(send(crlf), L"receive message error");
     EXPECT_EQ(send(lists + parts), L"receive message error");
     // A parts-list text ending in a line feed before the separator: the placement text starts with an empty line.
@@ -755,7 +769,8 @@ APP_X_TEST(Parts, TheDialogsChooseAndRememberTheirFolders)
     fs::create_directories(tmp / "busy");
     WriteText(tmp / "busy" / "other.txt", "stays");
     const auto chooseFile = [](const fs::path& path) {
-        KyQueueDialogAnswer([path](CDialog& dialog) { static_cast<CFileDialog&>(dialog).KyChoose(Wide(path).c_str()); });
+        KyQueueDialogAnswer(
+            [path](CDialog& dialog) { static_cast<CFileDialog&>(dialog).KyChoose(Wide(path).c_str()); });
     };
     const auto chooseFolder = [](const fs::path& path) {
         KyQueueDialogAnswer(

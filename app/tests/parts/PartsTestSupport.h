@@ -9,8 +9,8 @@
 #include <kymodel/KymModel.h>
 #include <kywin32/Utf16.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -40,7 +40,10 @@ inline std::vector<std::string> FileLines(const std::filesystem::path& path)
     return lines;
 }
 
-inline std::wstring Wide(const std::filesystem::path& path) { return kywin32::FromFsPath(path); }
+inline std::wstring Wide(const std::filesystem::path& path)
+{
+    return kywin32::FromFsPath(path);
+}
 
 // A 3dm file read as the program reads part files; its body table in `bodies` when given.
 inline boost::intrusive_ptr<Ky::KymModel> ReadModel(const std::filesystem::path& path,

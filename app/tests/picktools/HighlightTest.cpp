@@ -50,8 +50,8 @@ APP_X_TEST(Highlight, IdsSelectTheirVisibleShapesWithRoutesFromTheRoot)
 
     // Every placement of the thrice-placed part; each entry's route runs from the root down to the geometry holder.
     const auto bolts = Highlight(o.view, L"parts6", false);
-    EXPECT_EQ(Placements(bolts), (std::map<Ky::KymInstance*, int>{{g.bolts[0].get(), 1}, {g.bolts[1].get(), 1},
-                                                                  {g.bolts[2].get(), 1}}));
+    EXPECT_EQ(Placements(bolts),
+              (std::map<Ky::KymInstance*, int>{{g.bolts[0].get(), 1}, {g.bolts[1].get(), 1}, {g.bolts[2].get(), 1}}));
     for (const auto& entry : bolts) {
         const auto& path = entry.GetInstancePath();
         ASSERT_EQ(path.size(), 4u);
@@ -60,7 +60,8 @@ APP_X_TEST(Highlight, IdsSelectTheirVisibleShapesWithRoutesFromTheRoot)
         EXPECT_EQ(path[3]->GetChildBody().get(), entry.GetElement()->GetParentBody());
     }
     // An instance id names one placement.
-    EXPECT_EQ(Placements(Highlight(o.view, L"instance9", true)), (std::map<Ky::KymInstance*, int>{{g.bolts[1].get(), 1}}));
+    EXPECT_EQ(Placements(Highlight(o.view, L"instance9", true)),
+              (std::map<Ky::KymInstance*, int>{{g.bolts[1].get(), 1}}));
     // Several ids, empty pieces dropped; an assembly's id selects all below it.
     EXPECT_EQ(Placements(Highlight(o.view, L",parts3,,instance10,", false)),
               (std::map<Ky::KymInstance*, int>{{g.pinion.get(), 2}}));
@@ -96,8 +97,9 @@ APP_X_TEST(Highlight, HiddenPlacementsAreSkipped)
     g.pinion->SetVisible(false);
     EXPECT_TRUE(Highlight(o.view, L"parts3", false).empty());
     EXPECT_TRUE(Highlight(o.view, L"instance5", true).empty());
-    EXPECT_EQ(Placements(Highlight(o.view, L"assy2", false)),
-              (std::map<Ky::KymInstance*, int>{{g.shaft.get(), 1}, {g.bearings[0].get(), 1}, {g.bearings[1].get(), 1}}));
+    EXPECT_EQ(
+        Placements(Highlight(o.view, L"assy2", false)),
+        (std::map<Ky::KymInstance*, int>{{g.shaft.get(), 1}, {g.bearings[0].get(), 1}, {g.bearings[1].get(), 1}}));
     // A hidden assembly hides what is below it.
     g.plugHolder->SetVisible(false);
     EXPECT_TRUE(Highlight(o.view, L"assy7", false).empty());
@@ -113,9 +115,9 @@ APP_X_TEST(Highlight, OtherToolsGiveWayToAPickTool)
     Highlight(o.view, L"parts3", false);
     EXPECT_EQ(o.view->GetCurrentTool(), kept) << "a pick tool of the viewer is kept";
 
-    const std::vector<std::shared_ptr<Ky::KycTool>> others = {std::make_shared<BalloonTool>(), std::make_shared<MoveTool>(1),
-                                                              std::make_shared<OtherTool>(),
-                                                              std::make_shared<BOMTreeSyncTool>()};
+    const std::vector<std::shared_ptr<Ky::KycTool>> others = {
+        std::make_shared<BalloonTool>(), std::make_shared<MoveTool>(1), std::make_shared<OtherTool>(),
+        std::make_shared<BOMTreeSyncTool>()};
     for (const auto& other : others) {
         o.view->SetCurrentTool(other);
         EXPECT_EQ(Highlight(o.view, L"parts3", false).size(), 2u);
@@ -156,4 +158,3 @@ APP_X_TEST(Highlight, SelectionIsDrawnWhereThePartIs)
     EXPECT_GT(selected.red(), selected.blue());
     StopApp();
 }
-

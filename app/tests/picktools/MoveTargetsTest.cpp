@@ -2,8 +2,8 @@
 // model (no window needed).
 #include <gtest/gtest.h>
 
-#include <kyrender/KycPickFilter.h>
 #include <kymodel/KymBody.h>
+#include <kyrender/KycPickFilter.h>
 
 #include "GearboxModel.h"
 #include "SyntheticModel.h"
@@ -33,7 +33,10 @@ std::vector<Ky::KyvSelectionInfo> PickedShapes(const Gearbox& g, std::initialize
     return entries;
 }
 
-MoveTarget TargetOf(const Gearbox& g, BOMInstance* instance) { return MoveTarget(instance, g.PathAbove(instance)); }
+MoveTarget TargetOf(const Gearbox& g, BOMInstance* instance)
+{
+    return MoveTarget(instance, g.PathAbove(instance));
+}
 
 std::string Names(const std::vector<MoveTarget>& targets)
 {
@@ -96,23 +99,27 @@ TEST(TreeSyncTargets, MoveTargetsReplaceFullChildSetsByTheirAssembly)
     } cases[] = {
         {"nothing", {}, {}},
         {"one part", PickedShapes(g, g.pinion.get()), {TargetOf(g, g.pinion.get())}},
-        {"one shape of a part", {MakeShapeSelection(g.pinionHub, g.PickPath(g.pinion.get()))}, {TargetOf(g, g.pinion.get())}},
+        {"one shape of a part",
+         {MakeShapeSelection(g.pinionHub, g.PickPath(g.pinion.get()))},
+         {TargetOf(g, g.pinion.get())}},
         {"every child of the input shaft",
          PickedShapes(g, {g.shaft.get(), g.pinion.get(), g.bearings[0].get(), g.bearings[1].get()}),
          {TargetOf(g, g.inputShaft.get())}},
         {"all but one bearing",
          PickedShapes(g, {g.bearings[1].get(), g.shaft.get(), g.pinion.get()}),
          {TargetOf(g, g.bearings[1].get()), TargetOf(g, g.shaft.get()), TargetOf(g, g.pinion.get())}},
-        {"two bolts of three, in selection order", PickedShapes(g, {g.bolts[2].get(), g.bolts[0].get()}),
+        {"two bolts of three, in selection order",
+         PickedShapes(g, {g.bolts[2].get(), g.bolts[0].get()}),
          {TargetOf(g, g.bolts[2].get()), TargetOf(g, g.bolts[0].get())}},
         // Plug and seal make the plug holder, which is all of the output unit.
         {"a chain of full sets", PickedShapes(g, {g.seal.get(), g.oilPlug.get()}), {TargetOf(g, g.outputUnit.get())}},
-        {"the parts of the shifted holder and one bolt", PickedShapes(g, {g.oilPlug.get(), g.bolts[1].get()}),
+        {"the parts of the shifted holder and one bolt",
+         PickedShapes(g, {g.oilPlug.get(), g.bolts[1].get()}),
          {TargetOf(g, g.oilPlug.get()), TargetOf(g, g.bolts[1].get())}},
         // Everything: the gearbox alone, never the root.
-        {"the whole model", PickedShapes(g, {g.shaft.get(), g.pinion.get(), g.bearings[0].get(), g.bearings[1].get(),
-                                             g.bolts[0].get(), g.bolts[1].get(), g.bolts[2].get(), g.oilPlug.get(),
-                                             g.seal.get()}),
+        {"the whole model",
+         PickedShapes(g, {g.shaft.get(), g.pinion.get(), g.bearings[0].get(), g.bearings[1].get(), g.bolts[0].get(),
+                          g.bolts[1].get(), g.bolts[2].get(), g.oilPlug.get(), g.seal.get()}),
          {TargetOf(g, g.gearbox.get())}},
         {"a part twice", PickedShapes(g, {g.pinion.get(), g.pinion.get()}), {TargetOf(g, g.pinion.get())}},
     };
@@ -173,8 +180,7 @@ TEST(InstanceRoutes, OneRoutePerWayUpInParentOrder)
     std::vector<InstanceRoute> routes;
     CollectInstancePaths(holder, {}, routes);
     ASSERT_EQ(routes.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(routes[i], (InstanceRoute{holder, g.bolts[i], g.gearbox, root})) << i;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(routes[i], (InstanceRoute{holder, g.bolts[i], g.gearbox, root})) << i;
     // Appended to what the route held; the root alone is a route of its own.
     routes.clear();
     CollectInstancePaths(g.pinion.get(), {g.pinionGear->GetParentBody()->GetParentInstances().front()}, routes);

@@ -31,11 +31,16 @@ std::vector<Ky::KyvSelectionInfo> ShapesOf(const Gearbox& g, std::initializer_li
 {
     std::vector<Ky::KyvSelectionInfo> entries;
     for (const BOMInstance* instance : instances)
-        for (const auto& shape : g.ShapesOf(instance)) entries.push_back(MakeShapeSelection(shape, g.PickPath(instance)));
+        for (const auto& shape : g.ShapesOf(instance))
+            entries.push_back(MakeShapeSelection(shape, g.PickPath(instance)));
     return Sorted(entries);
 }
 
-std::set<Ky::KymInstance*> TreeSelection() { auto s = SelectedInstances(Tree()); return {s.begin(), s.end()}; }
+std::set<Ky::KymInstance*> TreeSelection()
+{
+    auto s = SelectedInstances(Tree());
+    return {s.begin(), s.end()};
+}
 
 void ClearTree()
 {
@@ -159,7 +164,8 @@ APP_X_TEST(TreeSync, TreeItemsLookupsAndAssemblySelection)
     EXPECT_EQ(items.size(), g.All().size() + 2);
     for (Ky::KymInstance* instance : items) {
         SCOPED_TRACE(CStringA(instance->GetName().c_str()).GetString());
-        EXPECT_TRUE(instance == root.get() || instance == marker.get() || instance->IsKindOf(RUNTIME_CLASS(BOMInstance)));
+        EXPECT_TRUE(instance == root.get() || instance == marker.get() ||
+                    instance->IsKindOf(RUNTIME_CLASS(BOMInstance)));
     }
     EXPECT_TRUE(ItemsOf(tree, work.get()).empty());
     EXPECT_EQ(ItemsOf(tree, g.bolts[2].get()).size(), 1u);
@@ -186,7 +192,8 @@ APP_X_TEST(TreeSync, TreeItemsLookupsAndAssemblySelection)
         EXPECT_EQ(entry.GetInstancePath().front(), root);
         owners.insert(entry.GetInstancePath().back().get());
     }
-    EXPECT_EQ(owners, (std::multiset<Ky::KymInstance*>{g.shaft.get(), g.pinion.get(), g.pinion.get(), g.bearings[1].get()}));
+    EXPECT_EQ(owners,
+              (std::multiset<Ky::KymInstance*>{g.shaft.get(), g.pinion.get(), g.pinion.get(), g.bearings[1].get()}));
     // Mirroring back found no items for those paths, so the tree kept what the user chose.
     EXPECT_EQ(TreeSelection(), std::set<Ky::KymInstance*>{g.inputShaft.get()});
 
@@ -211,8 +218,8 @@ APP_X_TEST(TreeSync, TreeMenuOnlyForOneSelectedItem)
     ClickItem(tree, pinion, Qt::RightButton);
     Pump(100);
     ASSERT_EQ(popups.opened.size(), 1u);
-    EXPECT_EQ(popups.opened[0], (std::vector<std::wstring>{L"プロパティ(&P)", L"軌跡表示オンオフ切り替え(&O)", L"1つ進む(&N)",
-                                                           L"1つ戻る(&B)", L"パーツ移動のリセット(&R)",
+    EXPECT_EQ(popups.opened[0], (std::vector<std::wstring>{L"プロパティ(&P)", L"軌跡表示オンオフ切り替え(&O)",
+                                                           L"1つ進む(&N)", L"1つ戻る(&B)", L"パーツ移動のリセット(&R)",
                                                            L"移動 数値指定(&M)\tCtrl+Shift+M"}));
     EXPECT_EQ(tree->m_popupInstance, g.pinion);
 
@@ -286,15 +293,16 @@ APP_X_TEST(TreeSync, TheLevelDialogChoosesWhatAClickSelects)
     Click(o.view, pinion);
     EXPECT_EQ(KyPendingDialogAnswers(), 0);
     EXPECT_EQ(seen.caption, L"移動対象を選択してください");
-    EXPECT_EQ(seen.lines, (std::vector<std::wstring>{L"Gearbox(assy1 - instance1)", L"    └ Input shaft(assy2 - instance2)",
-                                                     L"        └ Pinion(parts3 - instance5)"}));
+    EXPECT_EQ(seen.lines,
+              (std::vector<std::wstring>{L"Gearbox(assy1 - instance1)", L"    └ Input shaft(assy2 - instance2)",
+                                         L"        └ Pinion(parts3 - instance5)"}));
     EXPECT_EQ(seen.selected, 2) << "the part is chosen first";
     // The input shaft's shapes, with the paths a pick gives them.
     EXPECT_EQ(Sorted(tool->GetSelectedElements()),
               ShapesOf(g, {g.shaft.get(), g.pinion.get(), g.bearings[0].get(), g.bearings[1].get()}));
     // The tree shows the parts the shapes belong to.
-    EXPECT_EQ(TreeSelection(), (std::set<Ky::KymInstance*>{g.shaft.get(), g.pinion.get(), g.bearings[0].get(),
-                                                           g.bearings[1].get()}));
+    EXPECT_EQ(TreeSelection(),
+              (std::set<Ky::KymInstance*>{g.shaft.get(), g.pinion.get(), g.bearings[0].get(), g.bearings[1].get()}));
 
     // Cancelled: a Shift click keeps what was selected, a plain click empties the selection.
     LevelDialog cancelled;
@@ -316,4 +324,3 @@ APP_X_TEST(TreeSync, TheLevelDialogChoosesWhatAClickSelects)
     KyClearDialogAnswers();
     StopApp();
 }
-

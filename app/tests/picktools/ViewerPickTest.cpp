@@ -15,7 +15,10 @@ using namespace ToolFixture;
 
 namespace {
 
-std::string Shared() { return GetSharedMemory()->ReadText(); }
+std::string Shared()
+{
+    return GetSharedMemory()->ReadText();
+}
 
 // What the peer program prints of the block.
 std::string PeerReads()
@@ -119,8 +122,8 @@ APP_X_TEST(ViewerPick, ALongSelectionIsCutAtAWholeCharacter)
     Click(o.view, CentreOf(o.view, g, g.pinion.get()));
     ASSERT_EQ(PickToolSelectionSize(o.view), 3000u);
 
-    const std::string full = FormatPickedIds(std::vector<std::wstring>(3000, partsId),
-                                             std::vector<std::wstring>(3000, L"instance5"));
+    const std::string full =
+        FormatPickedIds(std::vector<std::wstring>(3000, partsId), std::vector<std::wstring>(3000, L"instance5"));
     ASSERT_GT(full.size(), SharedMemory::kSize);
     HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, L"SharedMemory");
     ASSERT_TRUE(mapping);
@@ -141,4 +144,3 @@ APP_X_TEST(ViewerPick, ALongSelectionIsCutAtAWholeCharacter)
     EXPECT_EQ(i, end);
     StopApp();
 }
-

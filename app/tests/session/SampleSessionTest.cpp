@@ -1,7 +1,7 @@
 // The program as a user meets it on the project's sample: imported through the program, driven through its
 // window messages and, where the user's hand is the point, through input made by the X server.
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -33,8 +33,8 @@
 #include "merovant/MoveTool.h"
 #include "merovant/PartsAssyCandidate.h"
 #include "merovant/PlaceData.h"
-#include "merovant/SelectPartsAssyDialog.h"
 #include "merovant/Resource.h"
+#include "merovant/SelectPartsAssyDialog.h"
 #include "merovant/UndoRedoBuffer.h"
 
 using namespace AppTest;
@@ -42,10 +42,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Wide(const fs::path& path) { return path.wstring(); }
+std::wstring Wide(const fs::path& path)
+{
+    return path.wstring();
+}
 
-CTarvikView* View() { return dynamic_cast<CTarvikView*>(GetActiveKyvView()); }
-CTarvikDoc* Doc() { return View() ? dynamic_cast<CTarvikDoc*>(View()->GetDocument()) : nullptr; }
+CTarvikView* View()
+{
+    return dynamic_cast<CTarvikView*>(GetActiveKyvView());
+}
+CTarvikDoc* Doc()
+{
+    return View() ? dynamic_cast<CTarvikDoc*>(View()->GetDocument()) : nullptr;
+}
 
 bool Import(const fs::path& folder)
 {
@@ -150,7 +159,8 @@ bool PointOnAPart(CTarvikView* view, CPoint& at, boost::intrusive_ptr<Ky::KymIns
                 std::vector<Ky::KyvSelectionInfo> hits;
                 if (!view->PickElements(CRect(p.x, p.y, p.x + 1, p.y + 1), &filter, hits, true, false) || hits.empty())
                     continue;
-                for (auto it = hits.front().GetInstancePath().rbegin(); it != hits.front().GetInstancePath().rend(); ++it)
+                for (auto it = hits.front().GetInstancePath().rbegin(); it != hits.front().GetInstancePath().rend();
+                     ++it)
                     if (*it && (*it)->IsKindOf(RUNTIME_CLASS(BOMInstance))) {
                         at = p;
                         part = *it;
@@ -238,10 +248,12 @@ APP_X_INPUT_TEST(SampleSession, LoadingWhileBalloonsAreMadeKeepsTheNewDataAsRead
         Open(tmp / "A");
         BeginBalloons();
         EXPECT_EQ(CountOf(*Doc(), C3DPlaceData::TYPE_WORKPLANE), 0u) << "the tool holds it until it ends";
-        KyQueueDialogAnswer([](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(Wide(KY_SAMPLE_3DM).c_str())); });
+        KyQueueDialogAnswer(
+            [](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(Wide(KY_SAMPLE_3DM).c_str())); });
         const fs::path c = tmp / "C";
         fs::create_directories(c);
-        KyQueueDialogAnswer([c](CDialog& d) { EXPECT_TRUE(static_cast<CFolderPickerDialog&>(d).KyChooseFolder(Wide(c).c_str())); });
+        KyQueueDialogAnswer(
+            [c](CDialog& d) { EXPECT_TRUE(static_cast<CFolderPickerDialog&>(d).KyChooseFolder(Wide(c).c_str())); });
         Command(AfxGetMainWnd(), ID_FILE_IMPORT_3DM);
         Pump(200);
         EXPECT_EQ(Doc()->GetPlaceInfoPath(), Wide(c / "PlaceInfo.csv"));
@@ -402,7 +414,8 @@ APP_X_INPUT_TEST(SampleSession, DeveloperDataOpensThePairBesideTheProgram)
     // Two levels above the program there is no such pair here: the placement reader, which reads first, says so.
     ASSERT_EQ(MessageBoxes().texts.size(), 1u);
     const std::wstring place = folder + L"../../data/default/PartsList_PlaceInfo.csv";
-    EXPECT_NE(MessageBoxes().texts[0].find(place), std::wstring::npos) << CStringA(MessageBoxes().texts[0].c_str()).GetString();
+    EXPECT_NE(MessageBoxes().texts[0].find(place), std::wstring::npos)
+        << CStringA(MessageBoxes().texts[0].c_str()).GetString();
     StopApp();
 }
 
@@ -478,9 +491,9 @@ APP_X_INPUT_TEST(SampleSession, LevelLinesBeginWithTheTreeNamesOnEveryLoad)
     }
     {
         SCOPED_TRACE("the parts data received as text (12346)");
-        const std::wstring text = (tmp / "A" / "PartsList.csv").wstring() + L"\n\n" + (tmp / "A" / "PlaceInfo.csv").wstring() +
-                                  L"\n\n" + ReceivedForm(tmp / "A" / "PartsList.csv") + L"\n\n" +
-                                  ReceivedForm(tmp / "A" / "PlaceInfo.csv");
+        const std::wstring text =
+            (tmp / "A" / "PartsList.csv").wstring() + L"\n\n" + (tmp / "A" / "PlaceInfo.csv").wstring() + L"\n\n" +
+            ReceivedForm(tmp / "A" / "PartsList.csv") + L"\n\n" + ReceivedForm(tmp / "A" / "PlaceInfo.csv");
         MessageBoxes().texts.clear();
         LoadSavePartsListCommand(true, L"", L"", &text).DoCommand();
         EXPECT_TRUE(MessageBoxes().texts.empty());
@@ -507,7 +520,8 @@ APP_X_INPUT_TEST(SampleSession, TheHoverHighlightGoesWhenThePointerLeavesTheView
     ToolFixture::Paint(View());
     const QImage plain = ToolFixture::Grab(View());
     ASSERT_TRUE(RealInput::MoveTo(ScreenOf(View(), at)));
-    EXPECT_TRUE(PumpUntil([&] { return ToolFixture::Grab(View()) != plain; }, 5000)) << "no highlight under the pointer";
+    EXPECT_TRUE(PumpUntil([&] { return ToolFixture::Grab(View()) != plain; }, 5000))
+        << "no highlight under the pointer";
     ASSERT_TRUE(RealInput::MoveTo(outside));
     EXPECT_TRUE(PumpUntil([&] { return ToolFixture::Grab(View()) == plain; }, 5000))
         << "the highlight stayed after the pointer left";

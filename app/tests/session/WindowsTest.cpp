@@ -55,10 +55,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CTarvikView* ShownView() { return dynamic_cast<CTarvikView*>(GetActiveKyvView()); }
-CTarvikDoc* ShownDoc() { return ShownView() ? dynamic_cast<CTarvikDoc*>(ShownView()->GetDocument()) : nullptr; }
+CTarvikView* ShownView()
+{
+    return dynamic_cast<CTarvikView*>(GetActiveKyvView());
+}
+CTarvikDoc* ShownDoc()
+{
+    return ShownView() ? dynamic_cast<CTarvikDoc*>(ShownView()->GetDocument()) : nullptr;
+}
 
-fs::path DumpFolder() { return std::getenv("KY_WINDOW_DUMP") ? fs::path(std::getenv("KY_WINDOW_DUMP")) : fs::path(); }
+fs::path DumpFolder()
+{
+    return std::getenv("KY_WINDOW_DUMP") ? fs::path(std::getenv("KY_WINDOW_DUMP")) : fs::path();
+}
 
 // The user-facing texts of a window: its title, labels, buttons, group titles, tabs, list rows and column titles.
 void CollectTexts(QWidget* widget, std::vector<QString>& out)
@@ -118,7 +127,8 @@ void RecordNextDialog(const std::string& name, const std::string& dialogClass,
                       std::function<void(CDialog&)> inside = nullptr)
 {
     KyQueueDialogAnswer([name, dialogClass, inside](CDialog& d) {
-        EXPECT_NE(std::string(typeid(d).name()).find(dialogClass), std::string::npos) << name << ": " << typeid(d).name();
+        EXPECT_NE(std::string(typeid(d).name()).find(dialogClass), std::string::npos)
+            << name << ": " << typeid(d).name();
         Pump(200);
         Record(name, d.KyWidget() ? d.KyWidget()->window() : nullptr);
         if (inside) inside(d);
@@ -203,8 +213,11 @@ TEST(Windows, EveryWindowOfARunShowsItsOneLanguageInEveryLocale)
         SCOPED_TRACE(locale);
         fs::remove_all(top / locale);
         fs::create_directories(top / locale);
-        RunChild("WindowsChild.ShowEveryWindow", {{"DISPLAY", server.Display()}, {"LC_ALL", locale}, {"LANG", locale},
-                                                  {"LANGUAGE", ""}, {"KY_WINDOW_DUMP", (top / locale).string()}});
+        RunChild("WindowsChild.ShowEveryWindow", {{"DISPLAY", server.Display()},
+                                                  {"LC_ALL", locale},
+                                                  {"LANG", locale},
+                                                  {"LANGUAGE", ""},
+                                                  {"KY_WINDOW_DUMP", (top / locale).string()}});
     }
     const auto english = ReadDump(top / "C.UTF-8");
     const auto japanese = ReadDump(top / "ja_JP.UTF-8");
@@ -238,7 +251,8 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
         if (record && record->GetType() == C3DPlaceData::TYPE_INSTANCE && partId.empty()) {
             const auto& instance = static_cast<C3DPlaceData_Instance&>(*record);
             auto* bom = dynamic_cast<BOMInstance*>(instance.m_pInstance.get());
-            if (bom && bom->GetType() == BOMInstance::Part) partId = CStringA(instance.m_instanceId.c_str()).GetString();
+            if (bom && bom->GetType() == BOMInstance::Part)
+                partId = CStringA(instance.m_instanceId.c_str()).GetString();
         }
     std::ofstream(tmp / "A" / "PlaceInfo.csv", std::ios::binary | std::ios::app)
         << "6,1,m1,0,0,0,0,0,0,5,1," << partId << "\r\n6,1,m2,0,0,0,5,0,0,9,1," << partId << "\r\n";
@@ -332,7 +346,8 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
         for (int r = 0; r < 300; r += 8) {
             std::vector<Ky::KyvSelectionInfo> hits;
             const CPoint p(at.x + r, at.y);
-            if (ShownView()->PickElements(CRect(p.x, p.y, p.x + 1, p.y + 1), &filter, hits, true, false) && !hits.empty()) {
+            if (ShownView()->PickElements(CRect(p.x, p.y, p.x + 1, p.y + 1), &filter, hits, true, false) &&
+                !hits.empty()) {
                 at = p;
                 break;
             }
@@ -370,8 +385,8 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
         EXPECT_EQ(withCurves.GetError(), L"");
         Pump(300);
         std::ofstream(DumpFolder() / "texts.txt", std::ios::app | std::ios::binary)
-            << "status-left-out\t" << QString::fromWCharArray(frame->GetStatusBar().GetPaneText(0).GetString()).toStdString()
-            << '\n';
+            << "status-left-out\t"
+            << QString::fromWCharArray(frame->GetStatusBar().GetPaneText(0).GetString()).toStdString() << '\n';
         Record("main-left-out", main);
     }
     // Closing with unsaved changes asks.

@@ -42,8 +42,9 @@ bool RenderPng(const std::filesystem::path& svg, const std::filesystem::path& pn
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
     auto be32 = [&](std::size_t at) {
-        return static_cast<int>((static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-                                (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]));
+        return static_cast<int>(
+            (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+            (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]));
     };
     width = be32(16);
     height = be32(20);

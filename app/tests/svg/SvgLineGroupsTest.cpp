@@ -22,7 +22,10 @@ namespace {
 
 const char* const kGroup = "//*[local-name()='g']";
 
-std::string GroupPath(const std::string& id) { return std::string(kGroup) + "[@id='" + id + "']"; }
+std::string GroupPath(const std::string& id)
+{
+    return std::string(kGroup) + "[@id='" + id + "']";
+}
 
 std::string ReadAll(const fs::path& path)
 {
@@ -30,7 +33,10 @@ std::string ReadAll(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-KyHLR::StrokeLine Stroke(int type, std::vector<ON_2dPoint> points) { return KyHLR::StrokeLine{std::move(points), type}; }
+KyHLR::StrokeLine Stroke(int type, std::vector<ON_2dPoint> points)
+{
+    return KyHLR::StrokeLine{std::move(points), type};
+}
 
 std::shared_ptr<C3DPlaceData_Balloon> Balloon(const wchar_t* text, int x, int y)
 {
@@ -86,7 +92,8 @@ TEST_F(SvgLineGroupsTest, GroupsInPaintingOrderWithEveryKindWritten)
     const fs::path svg = Written(drawing);
     std::string ids;
     const int groups = SvgCheck::XPathCount(svg, kGroup);
-    for (int i = 1; i <= groups; ++i) ids += SvgCheck::XPathString(svg, "(" + std::string(kGroup) + ")[" + std::to_string(i) + "]/@id") + " ";
+    for (int i = 1; i <= groups; ++i)
+        ids += SvgCheck::XPathString(svg, "(" + std::string(kGroup) + ")[" + std::to_string(i) + "]/@id") + " ";
     EXPECT_EQ(ids, "hidden sunken_sharp raised_sharp silhouette face unknown move_line balloon balloon_text ");
     EXPECT_EQ(SvgCheck::XPathCount(svg, "/*[local-name()='svg']/*"), 9) << "every group at the top level";
 }
@@ -138,12 +145,15 @@ TEST_F(SvgLineGroupsTest, StylesComeFromTheRecordsInAttributeOrder)
     EXPECT_EQ(SvgCheck::XPathString(svg, GroupPath("hidden") + "/@stroke-dasharray"), "4 2");
     EXPECT_EQ(SvgCheck::XPathCount(svg, GroupPath("sunken_sharp") + "/@*"), 2);
     const std::string text = ReadAll(svg);
-    EXPECT_NE(text.find("<g id=\"silhouette\" fill=\"none\" stroke=\"black\" stroke-width=\"2\" stroke-linecap=\"round\" "
-                        "stroke-miterlimit=\"  \">"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<g id=\"silhouette\" fill=\"none\" stroke=\"black\" stroke-width=\"2\" stroke-linecap=\"round\" "
+                  "stroke-miterlimit=\"  \">"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("<g id=\"balloon_text\" stroke=\"none\" fill=\"black\" font-family=\"ＭＳ ゴシック\" font-size=\"14\">"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<g id=\"balloon_text\" stroke=\"none\" fill=\"black\" font-family=\"ＭＳ ゴシック\" font-size=\"14\">"),
+        std::string::npos)
         << "UTF-8 as it stands";
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", 0), 0u);
 }

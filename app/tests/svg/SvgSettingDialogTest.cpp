@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QWidget>
 #include <QTabBar>
+#include <QWidget>
 
 #include <afxwin.h>
 #include <kywin32/MessageBox.h>
@@ -44,13 +44,25 @@ CString Text(CDialog& page, UINT id)
     return text;
 }
 
-bool Enabled(CWnd& page, UINT id) { return page.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE; }
+bool Enabled(CWnd& page, UINT id)
+{
+    return page.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE;
+}
 // Shown on its page, whether or not the page is the one on display.
-bool Shown(CWnd& page, UINT id) { return !page.GetDlgItem(static_cast<int>(id))->KyWidget()->isHidden(); }
+bool Shown(CWnd& page, UINT id)
+{
+    return !page.GetDlgItem(static_cast<int>(id))->KyWidget()->isHidden();
+}
 
-void Click(CWnd& page, UINT id) { static_cast<QAbstractButton*>(page.GetDlgItem(static_cast<int>(id))->KyWidget())->click(); }
+void Click(CWnd& page, UINT id)
+{
+    static_cast<QAbstractButton*>(page.GetDlgItem(static_cast<int>(id))->KyWidget())->click();
+}
 
-QTabBar* Bar(SvgSettingDialog& dialog) { return dialog.GetTabCtrl().KyWidget()->findChild<QTabBar*>(); }
+QTabBar* Bar(SvgSettingDialog& dialog)
+{
+    return dialog.GetTabCtrl().KyWidget()->findChild<QTabBar*>();
+}
 
 class SvgSettingDialogTest : public KyTest::QtTest {
 protected:
@@ -92,7 +104,10 @@ protected:
         return ran;
     }
     static void Ok(SvgSettingDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
-    static void Cancel(SvgSettingDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+    static void Cancel(SvgSettingDialog& dialog)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
 
     kywin32::MessageBoxHook m_previous = nullptr;
     AppSetting m_before;
@@ -106,7 +121,12 @@ TEST_F(SvgSettingDialogTest, OpensWithTheDefaults)
         EXPECT_EQ(caption, L"SVG出力設定");
         CTabCtrl& tabs = dialog.GetTabCtrl();
         ASSERT_EQ(tabs.GetItemCount(), 7);
-        const wchar_t* labels[] = {L"全般", L"外形線", L"陰線", L"シャープエッジ(凹)", L"シャープエッジ(凸)", L"オブジェクト移動線",
+        const wchar_t* labels[] = {L"全般",
+                                   L"外形線",
+                                   L"陰線",
+                                   L"シャープエッジ(凹)",
+                                   L"シャープエッジ(凸)",
+                                   L"オブジェクト移動線",
                                    L"バルーン、引出線"};
         for (int i = 0; i < 7; ++i) EXPECT_EQ(Bar(dialog)->tabText(i).toStdWString(), labels[i]);
         EXPECT_EQ(tabs.GetCurSel(), 0);
@@ -273,7 +293,8 @@ TEST_F(SvgSettingDialogTest, EnglishTexts)
         dialog.GetWindowText(caption);
         EXPECT_EQ(caption, L"SVG Output Settings");
         EXPECT_EQ(Bar(dialog)->tabText(2).toStdWString(), L"Hidden lines");
-        EXPECT_EQ(Text(dialog.GetAttributePage(1), Page::IDC_EXTRACT), L"Extract Hidden lines into the &vector drawing");
+        EXPECT_EQ(Text(dialog.GetAttributePage(1), Page::IDC_EXTRACT),
+                  L"Extract Hidden lines into the &vector drawing");
         Cancel(dialog);
     }));
 }

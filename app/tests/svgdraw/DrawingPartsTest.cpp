@@ -2,11 +2,11 @@
 // line and the placed meshes made from the bodies' caches.
 #include <gtest/gtest.h>
 
+#include <KyaMeshPrimitive.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
-#include <KyaMeshPrimitive.h>
 
 #include <cmath>
 #include <iterator>
@@ -20,14 +20,23 @@ namespace {
 TEST(SvgFolderOf, ThePathWithoutItsLastElementAndTheSeparatorsBefore)
 {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"/home/u/out.svg", L"/home/u"},      {L"/home/u//out.svg", L"/home/u"}, {L"C:\\data\\out.svg", L"C:\\data"},
-        {L"C:\\data\\\\out.svg", L"C:\\data"}, {L"/out.svg", L"/"},              {L"C:\\out.svg", L"C:\\"},
-        {L"C:/out.svg", L"C:/"},               {L"out.svg", L""},                {L"a/b\\c.svg", L"a/b"},
+        {L"/home/u/out.svg", L"/home/u"},
+        {L"/home/u//out.svg", L"/home/u"},
+        {L"C:\\data\\out.svg", L"C:\\data"},
+        {L"C:\\data\\\\out.svg", L"C:\\data"},
+        {L"/out.svg", L"/"},
+        {L"C:\\out.svg", L"C:\\"},
+        {L"C:/out.svg", L"C:/"},
+        {L"out.svg", L""},
+        {L"a/b\\c.svg", L"a/b"},
     };
     for (const auto& [path, folder] : cases) EXPECT_EQ(SvgFolderOf(path), folder) << std::wstring(path).size();
 }
 
-KyHLR::StrokeLine Stroke(int type, std::vector<ON_2dPoint> points) { return {std::move(points), type}; }
+KyHLR::StrokeLine Stroke(int type, std::vector<ON_2dPoint> points)
+{
+    return {std::move(points), type};
+}
 
 TEST(MapStrokesToWindow, TheReferenceLineGoesAndEveryPointIsMappedByIt)
 {
@@ -52,8 +61,15 @@ TEST(MapStrokesToWindow, AReferenceThatCannotMapIsRefusedAndNothingChanges)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::vector<ON_2dPoint>> references = {
-        {}, {{0, 0}}, {{0, 0}, {1, 1}, {2, 2}}, {{0, 0}, {0, 1}}, {{0, 0}, {1, 0}}, {{nan, 0}, {1, 1}},
-        {{0, 0}, {1, nan}}, {{0, 0}, {inf, 1}}, {{-inf, 0}, {1, 1}},
+        {},
+        {{0, 0}},
+        {{0, 0}, {1, 1}, {2, 2}},
+        {{0, 0}, {0, 1}},
+        {{0, 0}, {1, 0}},
+        {{nan, 0}, {1, 1}},
+        {{0, 0}, {1, nan}},
+        {{0, 0}, {inf, 1}},
+        {{-inf, 0}, {1, 1}},
     };
     for (const auto& reference : references) {
         std::vector<KyHLR::StrokeLine> strokes = {Stroke(0, reference), Stroke(0, {{0.25, 0.5}})};
@@ -68,11 +84,11 @@ TEST(MapStrokesToWindow, AReferenceThatCannotMapIsRefusedAndNothingChanges)
 TEST(DropDotStrokes, StrokesShorterThanAHundredthOfAPixelGoAndTheOthersKeepTheirOrder)
 {
     std::vector<KyHLR::StrokeLine> strokes = {
-        Stroke(0, {{10, 10}, {10, 10}}),                    // an edge seen end-on
-        Stroke(3, {{0, 0}, {40, 30}}),                      // 50 pixels
-        Stroke(1, {{5, 5}}),                                // one point
-        Stroke(2, {{7, 7}, {7.004, 7}, {7.008, 7}}),        // 0.008 pixels in two steps
-        Stroke(6, {{1, 1}, {1.006, 1}, {1.006, 1.006}}),   // 0.012 pixels in two steps
+        Stroke(0, {{10, 10}, {10, 10}}),                  // an edge seen end-on
+        Stroke(3, {{0, 0}, {40, 30}}),                    // 50 pixels
+        Stroke(1, {{5, 5}}),                              // one point
+        Stroke(2, {{7, 7}, {7.004, 7}, {7.008, 7}}),      // 0.008 pixels in two steps
+        Stroke(6, {{1, 1}, {1.006, 1}, {1.006, 1.006}}),  // 0.012 pixels in two steps
         Stroke(0, {{3, 3}, {3, 3}, {3, 3}, {3, 3}}),
         Stroke(1, {{0, 0}, {0, 0.02}}),
     };

@@ -2,13 +2,13 @@
 
 #include "merovant/CalcSilhouetteCommand.h"
 
+#include <KyaMeshPrimitive.h>
 #include <kyhlr/HLRCalcSilhouette.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymPolyline.h>
 #include <kyrender/KyvView.h>
-#include <KyaMeshPrimitive.h>
 
 #include <algorithm>
 
@@ -44,13 +44,15 @@ boost::intrusive_ptr<Ky::KymMesh> WorldMesh(const Ky::KyaMesh& source, const ON_
     auto vertices = std::make_shared<Ky::KyaMeshPrimitive::VertexArray>();
     for (const ON_3dPoint& p : *source.GetVertexArray()) vertices->push_back(Apply(xform, p));
     primitive->SetVertexArray(vertices);
-    primitive->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(*source.GetVertexIndexArray()));
+    primitive->SetVertexIndexArray(
+        std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(*source.GetVertexIndexArray()));
     auto mesh = scratch.Create<Ky::KymMesh>();
     mesh->SetPrimitive(primitive);
     return mesh;
 }
 
-void Walk(Ky::KymInstance* instance, std::vector<Ky::KymInstance*> route, std::vector<std::vector<Ky::KymInstance*>>& out)
+void Walk(Ky::KymInstance* instance, std::vector<Ky::KymInstance*> route,
+          std::vector<std::vector<Ky::KymInstance*>>& out)
 {
     route.push_back(instance);
     Ky::KymAssembly* assembly = instance->GetParentAssembly();

@@ -3,6 +3,7 @@
 // failures and what the file keeps of outside text.
 #include <gtest/gtest.h>
 
+#include <KyaMeshPrimitive.h>
 #include <afxwin.h>
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/Strings.h>
@@ -10,7 +11,6 @@
 #include <kymodel/KyaVisitors.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymPolyline.h>
-#include <KyaMeshPrimitive.h>
 #include <kyrender/KyvView.h>
 
 #include <sys/stat.h>
@@ -35,9 +35,9 @@
 #include "merovant/CalcSilhouetteStrings.h"
 #include "merovant/CommandResource.h"
 #include "merovant/ExternalControl.h"
-#include "merovant/MessageMarks.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/MessageMarks.h"
 #include "merovant/MoveLines.h"
 #include "merovant/MoveTool.h"
 #include "merovant/Resource.h"
@@ -48,9 +48,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Wide(const fs::path& path) { return path.wstring(); }
+std::wstring Wide(const fs::path& path)
+{
+    return path.wstring();
+}
 
-CTarvikDoc* Doc() { return dynamic_cast<CTarvikDoc*>(GetActiveKyvView()->GetDocument()); }
+CTarvikDoc* Doc()
+{
+    return dynamic_cast<CTarvikDoc*>(GetActiveKyvView()->GetDocument());
+}
 
 // The entry behind --open.
 void Open(const fs::path& folder)
@@ -86,7 +92,10 @@ std::wstring Draw(const fs::path& svg, const std::wstring& records)
     return MessageBoxes().texts.empty() ? std::wstring() : MessageBoxes().texts.front();
 }
 
-std::wstring Text(unsigned id) { return Ky::LoadResourceString(id); }
+std::wstring Text(unsigned id)
+{
+    return Ky::LoadResourceString(id);
+}
 
 // The file's groups against the direct result, polyline for polyline, point for point; at least `least` of them.
 void ExpectSameStrokes(const SvgDrawing::File& file, const std::map<std::string, ExpectedDrawing::Polylines>& expected,
@@ -135,7 +144,8 @@ struct CacheImage {
                 const auto triangles = primitive->GetVertexIndexArray();
                 arrays.push_back(primitive.get());
                 arrays.push_back(vertices.get());
-                bytes.emplace_back(reinterpret_cast<const char*>(vertices->data()), vertices->size() * sizeof(ON_3dPoint));
+                bytes.emplace_back(reinterpret_cast<const char*>(vertices->data()),
+                                   vertices->size() * sizeof(ON_3dPoint));
                 bytes.emplace_back(reinterpret_cast<const char*>(triangles->data()),
                                    triangles->size() * sizeof(Ky::KyaMeshPrimitive::TriangleIndex));
                 changes.push_back(mesh->GetPrimitiveChangedCount());
@@ -263,8 +273,8 @@ APP_X_TEST(SvgDrawing, TheGearboxDrawingAgreesWithTheHiddenLineRemovalRunDirectl
             }
         }
     }
-    ASSERT_TRUE(ExpectedDrawing::Strokes(*view, *model, TheTarvikApp().GetSettings().m_svg_sharp_edge_angle, byPath,
-                                         expected));
+    ASSERT_TRUE(
+        ExpectedDrawing::Strokes(*view, *model, TheTarvikApp().GetSettings().m_svg_sharp_edge_angle, byPath, expected));
     ExpectSameStrokes(file, expected);
 
     // The visible two-point line at its projected ends.
@@ -280,8 +290,8 @@ APP_X_TEST(SvgDrawing, TheGearboxDrawingAgreesWithTheHiddenLineRemovalRunDirectl
     EXPECT_EQ(file.Find("hidden")->attributes,
               (std::vector<std::pair<std::string, std::string>>{{"id", "hidden"}, {"fill", "none"}}));
     EXPECT_FALSE(SvgDrawing::Polylines(*file.Find("hidden")).empty());
-    EXPECT_EQ(file.Find("silhouette")->attributes,
-              (std::vector<std::pair<std::string, std::string>>{{"id", "silhouette"}, {"fill", "none"}, {"stroke", "black"}}));
+    EXPECT_EQ(file.Find("silhouette")->attributes, (std::vector<std::pair<std::string, std::string>>{
+                                                       {"id", "silhouette"}, {"fill", "none"}, {"stroke", "black"}}));
 
     // Balloons: circles at the centres with the radius, leaders in record order; numbers 5.6 below, centred.
     const auto& balloon = file.Find("balloon")->elements;
@@ -339,15 +349,16 @@ std::map<std::wstring, ON_Xform> WriteTurnedFixture(const fs::path& folder)
     std::ofstream(folder / "PartsList.csv", std::ios::binary)
         << "2\r\nassy1,Top,,assy2\r\nassy2,Sub,,parts1\r\nparts1,Cube,Cube.3dm,\r\n";
     const std::map<std::wstring, ON_Xform> placed = {
-        {L"instance1", PartsTest::RotationAboutZ(90)},        {L"instance2", PartsTest::Translation(10, 0, 0)},
-        {L"instance3", PartsTest::Translation(0, 0, 0)},      {L"instance4", PartsTest::Translation(0, 3, 0)},
+        {L"instance1", PartsTest::RotationAboutZ(90)},     {L"instance2", PartsTest::Translation(10, 0, 0)},
+        {L"instance3", PartsTest::Translation(0, 0, 0)},   {L"instance4", PartsTest::Translation(0, 3, 0)},
         {L"instance5", PartsTest::Translation(2, 0, 1.5)},
     };
     std::ofstream place(folder / "PlaceInfo.csv", std::ios::binary);
     place << "1\r\n1,1,assy1,instance1," << Numbers(placed.at(L"instance1")) << ",1\r\n"
           << "1,1,assy2,instance2,instance1" << Numbers(placed.at(L"instance2")) << ",1\r\n";
     for (const std::wstring id : {L"instance3", L"instance4", L"instance5"})
-        place << "1,1,parts1," << std::string(id.begin(), id.end()) << ",instance2" << Numbers(placed.at(id)) << ",1\r\n";
+        place << "1,1,parts1," << std::string(id.begin(), id.end()) << ",instance2" << Numbers(placed.at(id))
+              << ",1\r\n";
     return placed;
 }
 
@@ -627,8 +638,8 @@ APP_CHILD_TEST(SvgDrawingChild, AnEmptyClientAreaIsRefusedBeforeAnyWork)
     view->GetClientRect(&client);
     if (client.Width() > 0 && client.Height() > 0) GTEST_SKIP() << "the window system kept an area";
     // The message, then why: the area as the view has it.
-    const std::wstring area =
-        FillMessageMarks(Text(IDS_SVG_NO_DRAWING_AREA), {std::to_wstring(client.Width()), std::to_wstring(client.Height())});
+    const std::wstring area = FillMessageMarks(Text(IDS_SVG_NO_DRAWING_AREA),
+                                               {std::to_wstring(client.Width()), std::to_wstring(client.Height())});
     EXPECT_EQ(Draw(tmp / "flat.svg", L""), Text(IDS_SVG_HLR_FAILED) + L"\n" + area);
     EXPECT_EQ(Text(IDS_SVG_HLR_FAILED), L"隠線処理に失敗しました");
     EXPECT_FALSE(fs::exists(tmp / "flat.svg"));
@@ -683,18 +694,16 @@ APP_X_TEST(SvgDrawing, HighlightRequestsSelectTheImportedBolts)
         }
     }
     EXPECT_EQ(bodies, 12u);
-    for (const auto& [code, text] : {std::pair{kCodeHighlightParts, L"parts8"}, std::pair{kCodeHighlightInstances,
-                                                                                        L"instance12"}}) {
+    for (const auto& [code, text] :
+         {std::pair{kCodeHighlightParts, L"parts8"}, std::pair{kCodeHighlightInstances, L"instance12"}}) {
         SCOPED_TRACE(code);
         EXPECT_TRUE(HandleControlMessage(code, text, true));
         const auto tool = std::dynamic_pointer_cast<Ky::KycPickTool>(view->GetCurrentTool());
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(tool->GetSelectedElements().size(), shapes);
         std::set<Ky::KymBody*> selectedBodies;
-        for (const auto& info : tool->GetSelectedElements())
-            selectedBodies.insert(info.GetElement()->GetParentBody());
+        for (const auto& info : tool->GetSelectedElements()) selectedBodies.insert(info.GetElement()->GetParentBody());
         EXPECT_EQ(selectedBodies.size(), 12u);
     }
     StopApp();
 }
-

@@ -23,7 +23,8 @@ std::string TagOf(const std::string& line)
     const std::size_t start = line.find('<');
     if (start == std::string::npos) return std::string();
     std::size_t end = start + 1;
-    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '/' || line[end] == '?'))
+    while (end < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '/' || line[end] == '?'))
         ++end;
     return line.substr(start + 1, end - start - 1);
 }
@@ -40,12 +41,18 @@ std::string Unescape(const std::string& text)
         }
         const std::size_t end = text.find(';', i);
         const std::string entity = text.substr(i + 1, end - i - 1);
-        if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "amp") out += '&';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
-        else out += "&" + entity + ";";
+        if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "amp")
+            out += '&';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else
+            out += "&" + entity + ";";
         i = end;
     }
     return out;
@@ -91,7 +98,8 @@ File Read(const std::filesystem::path& path)
         } else if (open && (tag == "polyline" || tag == "circle" || tag == "text")) {
             Element& element = open->elements.emplace_back();
             element.tag = tag;
-            for (const auto& [name, value] : Attributes(line.substr(0, line.find('>')))) element.attributes[name] = value;
+            for (const auto& [name, value] : Attributes(line.substr(0, line.find('>'))))
+                element.attributes[name] = value;
             if (tag == "text") {
                 const std::size_t start = line.find('>') + 1;
                 element.text = Unescape(line.substr(start, line.rfind("</text>") - start));

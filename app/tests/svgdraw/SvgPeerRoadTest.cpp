@@ -1,6 +1,6 @@
 // The drawing as the peer asks for it: the gearbox imported with --import, opened by `merovant /V --batch --open`, then
-// 12348 with an absolute path, the program's work plane at another size, two balloons and their leaders; the file checked with
-// xmllint and rendered with rsvg-convert.
+// 12348 with an absolute path, the program's work plane at another size, two balloons and their leaders; the file
+// checked with xmllint and rendered with rsvg-convert.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -98,15 +98,19 @@ TEST(SvgPeerRoad, TheGearboxDrawnOnThePeersRequest)
               (std::vector<std::pair<std::string, std::string>>{
                   {"id", "hidden"}, {"fill", "none"}, {"stroke", "gray"}, {"stroke-dasharray", "4 2"}}));
     for (const char* id : {"sunken_sharp", "raised_sharp", "silhouette", "move_line", "balloon"})
-        EXPECT_EQ(file.Find(id)->attributes,
-                  (std::vector<std::pair<std::string, std::string>>{{"id", id}, {"fill", "none"}, {"stroke", "black"}}));
+        EXPECT_EQ(file.Find(id)->attributes, (std::vector<std::pair<std::string, std::string>>{
+                                                 {"id", id}, {"fill", "none"}, {"stroke", "black"}}));
     EXPECT_EQ(file.Find("balloon_text")->attributes,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"id", "balloon_text"}, {"stroke", "none"}, {"fill", "black"}, {"font-family", "arial"}, {"font-size", "14"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"id", "balloon_text"},
+                                                                {"stroke", "none"},
+                                                                {"fill", "black"},
+                                                                {"font-family", "arial"},
+                                                                {"font-size", "14"}}));
     const auto& balloon = file.Find("balloon")->elements;
     ASSERT_EQ(balloon.size(), 4u);
-    EXPECT_EQ(balloon[0].attributes.at("cx") + " " + balloon[0].attributes.at("cy") + " " + balloon[0].attributes.at("r"),
-              "120.000 100.000 18.000");
+    EXPECT_EQ(
+        balloon[0].attributes.at("cx") + " " + balloon[0].attributes.at("cy") + " " + balloon[0].attributes.at("r"),
+        "120.000 100.000 18.000");
     EXPECT_EQ(balloon[1].attributes.at("points"), "120.000 118.000 200.000 200.000");
     EXPECT_EQ(balloon[2].attributes.at("cx") + " " + balloon[2].attributes.at("cy"), "250.000 260.000");
     EXPECT_EQ(balloon[3].attributes.at("points"), "232.000 260.000 150.000 200.000");
@@ -138,7 +142,8 @@ TEST(SvgPeerRoad, TheGearboxDrawnOnThePeersRequest)
         EXPECT_LT(DarkestAround(image, x + 18, y), 100);
         EXPECT_LT(DarkestAround(image, x, y - 18), 100);
     }
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1}, std::pair{width - 1, height - 1}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1}, std::pair{width - 1, height - 1}})
         EXPECT_GT(qGray(image.pixel(x, y)), 200) << x << " " << y;
     EXPECT_TRUE(program.Terminate(30));
 }

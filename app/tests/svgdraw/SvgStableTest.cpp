@@ -35,8 +35,10 @@ public:
     }
     ~EnvironmentValue()
     {
-        if (m_old.empty()) ::unsetenv(m_name.c_str());
-        else ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        if (m_old.empty())
+            ::unsetenv(m_name.c_str());
+        else
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
     }
     EnvironmentValue(const EnvironmentValue&) = delete;
     EnvironmentValue& operator=(const EnvironmentValue&) = delete;
@@ -74,7 +76,9 @@ TEST(SvgStable, TheSampleIsDrawnAlikeOnEveryRunAndAtEveryThreadCount)
         EXPECT_TRUE(program.Terminate(30));
         const std::string drawing = Bytes(svg);
         ASSERT_NE(drawing.find("<polyline"), std::string::npos);
-        if (first.empty()) first = drawing;
-        else EXPECT_TRUE(drawing == first) << svg << " differs from the first drawing";
+        if (first.empty())
+            first = drawing;
+        else
+            EXPECT_TRUE(drawing == first) << svg << " differs from the first drawing";
     }
 }

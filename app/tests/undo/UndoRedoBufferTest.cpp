@@ -74,7 +74,10 @@ public:
     std::vector<std::string> log;
 };
 
-TEST_F(UndoRedoBufferTest, OneBufferForTheProcess) { EXPECT_EQ(UndoRedoBuffer::GetInstance(), buffer); }
+TEST_F(UndoRedoBufferTest, OneBufferForTheProcess)
+{
+    EXPECT_EQ(UndoRedoBuffer::GetInstance(), buffer);
+}
 
 TEST_F(UndoRedoBufferTest, SequencesOfPushUndoRedoAndClear)
 {

@@ -56,20 +56,16 @@ Samples Load(bool prebuild)
                 Ky::KymVertex* b = edge.GetVertex(1).get();
                 return std::make_pair(std::min(a, b), std::max(a, b));
             };
-            for (auto const& edge : edges)
-                ++pairs[key(*edge)];
+            for (auto const& edge : edges) ++pairs[key(*edge)];
             for (auto const& edge : edges) {
                 ++samples.edges;
                 auto curve = edge->GetCurve();
-                if (!curve)
-                    continue;
+                if (!curve) continue;
                 ++samples.curves;
-                if (pairs[key(*edge)] > 1)
-                    ++samples.groupedCurves;
+                if (pairs[key(*edge)] > 1) ++samples.groupedCurves;
                 if (auto const* nurbs = ON_NurbsCurve::Cast(curve->GetPrimitive().get()))
                     curve->SetPrimitive(std::make_shared<CountingCurve>(*nurbs));
-                if (prebuild)
-                    Ky::GetPolylineAndUpdatePrimitive(kTolerance, 8.0, curve, nullptr, nullptr);
+                if (prebuild) Ky::GetPolylineAndUpdatePrimitive(kTolerance, 8.0, curve, nullptr, nullptr);
             }
             samples.bodies.push_back(sample.body);
         }
@@ -95,8 +91,7 @@ void Merge(benchmark::State& state, bool prebuild)
         state.ResumeTiming();
 
         Ky::KyaEdgeMerger merger(kTolerance, 8.0);
-        for (auto const& body : samples->bodies)
-            merger(body);
+        for (auto const& body : samples->bodies) merger(body);
 
         state.PauseTiming();
         builds += g_builds - before;
@@ -112,8 +107,14 @@ void Merge(benchmark::State& state, bool prebuild)
         benchmark::Counter(grouped ? double(builds) / double(grouped) : 0.0, benchmark::Counter::kAvgIterations);
 }
 
-void BM_MergeFull(benchmark::State& state) { Merge(state, false); }
-void BM_MergePrebuilt(benchmark::State& state) { Merge(state, true); }
+void BM_MergeFull(benchmark::State& state)
+{
+    Merge(state, false);
+}
+void BM_MergePrebuilt(benchmark::State& state)
+{
+    Merge(state, true);
+}
 
 }  // namespace
 

@@ -29,13 +29,14 @@ Meshes const& TorusPair()
         for (auto& p : *moved) p += ON_3dVector(off(rng), off(rng), off(rng));
         m.source = new Ky::KyaMesh();
         m.source->SetVertexArray(moved);
-        m.source->SetVertexIndexArray(std::make_shared<std::vector<Ky::KyaMeshPrimitive::TriangleIndex>>(
-            *m.target->GetVertexIndexArray()));
+        m.source->SetVertexIndexArray(
+            std::make_shared<std::vector<Ky::KyaMeshPrimitive::TriangleIndex>>(*m.target->GetVertexIndexArray()));
         // Every vertex of the torus grid is used; each edge gives one sample.
         std::vector<std::pair<size_t, size_t>> edges;
         for (auto const& t : *m.target->GetVertexIndexArray())
             for (int k = 0; k < 3; ++k)
-                edges.emplace_back(std::min(t.index[k], t.index[(k + 1) % 3]), std::max(t.index[k], t.index[(k + 1) % 3]));
+                edges.emplace_back(std::min(t.index[k], t.index[(k + 1) % 3]),
+                                   std::max(t.index[k], t.index[(k + 1) % 3]));
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
         m.points = double(moved->size() + edges.size());
@@ -65,8 +66,4 @@ void BM_CheckMeshDist(benchmark::State& state)
 }  // namespace
 
 // Wall time with the whole process's CPU time beside it: the passes run on OpenMP's threads.
-BENCHMARK(BM_CheckMeshDist)
-    ->DenseRange(1, 8)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckMeshDist)->DenseRange(1, 8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

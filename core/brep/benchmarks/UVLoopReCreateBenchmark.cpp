@@ -35,7 +35,8 @@ long long SamplesOf(Ky::KymLoop const& loop)
 void ReCreateFace(Ky::KymFace const& face, double tolerance, Count& count)
 {
     auto nurbs = std::make_shared<ON_NurbsSurface>();
-    if (!face.GetSurface() || !face.GetSurface()->GetPrimitive() || !face.GetSurface()->GetPrimitive()->GetNurbForm(*nurbs))
+    if (!face.GetSurface() || !face.GetSurface()->GetPrimitive() ||
+        !face.GetSurface()->GetPrimitive()->GetNurbForm(*nurbs))
         return;
     KyaUVLoopReCreator creator(true, false, tolerance, nurbs, 8.0);
     bool outer = true;
@@ -76,7 +77,8 @@ void BM_ReCreateGearbox(benchmark::State& state)
     state.counters["failed"] = benchmark::Counter(double(count.failed));
     state.counters["samples"] = benchmark::Counter(double(count.samples));
     state.counters["loops/s"] = benchmark::Counter(double(count.loops), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["samples/s"] = benchmark::Counter(double(count.samples), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["samples/s"] =
+        benchmark::Counter(double(count.samples), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The plane [0, 10]² as a cubic NURBS surface with `spans` × `spans` spans.
@@ -115,13 +117,14 @@ void BM_CircleLoopPerSample(benchmark::State& state)
     KyaUVLoopReCreator creator(true, false, 1e-5, surface, 8.0);
     long long samples = 0;
     for (auto _ : state) {
-        if (creator.Execute(true, loop) != KyaUVLoopReCreator::NoError) return state.SkipWithError("re-creation failed");
+        if (creator.Execute(true, loop) != KyaUVLoopReCreator::NoError)
+            return state.SkipWithError("re-creation failed");
         samples = SamplesOf(*loop);
     }
     state.counters["spans"] = benchmark::Counter(double(spans) * spans);
     state.counters["samples"] = benchmark::Counter(double(samples));
-    state.counters["s/sample"] = benchmark::Counter(double(samples), benchmark::Counter::kIsIterationInvariantRate |
-                                                                          benchmark::Counter::kInvert);
+    state.counters["s/sample"] = benchmark::Counter(
+        double(samples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ bool GetPolylineAndUpdatePrimitive(double tolerance, double /*secondTolerance*/,
                                    std::vector<ON_3dPoint>* points, std::vector<double>* params)
 {
     std::shared_ptr<const ON_Curve> primitive = curve->GetPrimitive();
-    if (!primitive)
-        return false;
+    if (!primitive) return false;
 
     std::shared_ptr<const KyaNurbsCurve> nurbs = std::dynamic_pointer_cast<const KyaNurbsCurve>(primitive);
     if (nurbs) {
@@ -42,10 +41,8 @@ bool GetPolylineAndUpdatePrimitive(double tolerance, double /*secondTolerance*/,
     }
 
     std::vector<ON_3dPoint> const& cached = nurbs->GetPolyline();
-    if (params)
-        nurbs->GetPolylineParam(*params);
-    if (points && points != &cached)
-        *points = cached;
+    if (params) nurbs->GetPolylineParam(*params);
+    if (points && points != &cached) *points = cached;
 
     if (tolerance > nurbs->GetDistTole()) {
         std::vector<size_t> kept;
@@ -53,15 +50,13 @@ bool GetPolylineAndUpdatePrimitive(double tolerance, double /*secondTolerance*/,
         if (points) {
             std::vector<ON_3dPoint> thinned;
             thinned.reserve(kept.size());
-            for (size_t i : kept)
-                thinned.push_back(cached[i]);
+            for (size_t i : kept) thinned.push_back(cached[i]);
             *points = std::move(thinned);
         }
         if (params && params->size() == cached.size()) {
             std::vector<double> thinned;
             thinned.reserve(kept.size());
-            for (size_t i : kept)
-                thinned.push_back((*params)[i]);
+            for (size_t i : kept) thinned.push_back((*params)[i]);
             *params = std::move(thinned);
         }
     }

@@ -19,8 +19,7 @@ boost::intrusive_ptr<KymEdge> DuplicateEdge(KymEdge const& edge)
     // A map of its own for each copy: one shared map would answer the second copy with the first.
     KyuDuplicateMap map;
     auto copy = edge.Duplicate(map, nullptr);
-    if (!copy || !copy->IsKindOf(RUNTIME_CLASS(KymEdge)))
-        return nullptr;
+    if (!copy || !copy->IsKindOf(RUNTIME_CLASS(KymEdge))) return nullptr;
     return boost::intrusive_ptr<KymEdge>(static_cast<KymEdge*>(copy.get()));
 }
 
@@ -34,8 +33,7 @@ boost::intrusive_ptr<KymCurve> MakeCurve(KymModel& model, ON_Curve* piece)
 // SetVertex refuses null: a missing end stays empty, as the duplicate has it.
 void SetEnd(KymEdge& edge, size_t index, boost::intrusive_ptr<KymVertex> const& vertex)
 {
-    if (vertex)
-        edge.SetVertex(index, vertex);
+    if (vertex) edge.SetVertex(index, vertex);
 }
 
 }  // namespace
@@ -45,11 +43,9 @@ bool SplitEdge(boost::intrusive_ptr<KymEdge> edge, double t, boost::intrusive_pt
 {
     KymModel* model = edge->GetModel();
     auto curve = edge->GetCurve();
-    if (!model || !curve)
-        return false;
+    if (!model || !curve) return false;
     std::shared_ptr<const ON_Curve> primitive = curve->GetPrimitive();
-    if (!primitive)
-        return false;
+    if (!primitive) return false;
 
     vertex = model->Create<KymVertex>();
     vertex->SetPoint(primitive->PointAt(t));
@@ -58,12 +54,10 @@ bool SplitEdge(boost::intrusive_ptr<KymEdge> edge, double t, boost::intrusive_pt
     ON_Curve* right = nullptr;
     const bool split = primitive->Split(t, left, right);
     std::unique_ptr<ON_Curve> leftPiece(left), rightPiece(right);
-    if (!split || !leftPiece || !rightPiece)
-        return false;
+    if (!split || !leftPiece || !rightPiece) return false;
 
     auto first = DuplicateEdge(*edge), second = DuplicateEdge(*edge);
-    if (!first || !second)
-        return false;
+    if (!first || !second) return false;
     first->SetCurve(MakeCurve(*model, leftPiece.release()));
     SetEnd(*first, 0, edge->GetVertex(0));
     first->SetVertex(1, vertex);
@@ -77,8 +71,7 @@ bool SplitEdge(boost::intrusive_ptr<KymEdge> edge, double t, boost::intrusive_pt
     const std::vector<boost::intrusive_ptr<KymTEdge>> uses(edge->GetTEdges().begin(), edge->GetTEdges().end());
     for (auto const& old : uses) {
         KymLoop* loop = old->GetLoop();
-        if (!loop)
-            continue;
+        if (!loop) continue;
         std::vector<boost::intrusive_ptr<KymTEdge>> sequence;
         sequence.reserve(loop->GetTEdges().size() + 1);
         for (auto const& tedge : loop->GetTEdges()) {
@@ -100,8 +93,7 @@ bool SplitEdge(boost::intrusive_ptr<KymEdge> edge, double t, boost::intrusive_pt
             }
         }
         loop->ClearTEdges();
-        for (auto const& tedge : sequence)
-            loop->AddTEdge(tedge);
+        for (auto const& tedge : sequence) loop->AddTEdge(tedge);
     }
     return true;
 }
@@ -114,15 +106,12 @@ void SplitSharedVertexInDifferentLoop(boost::intrusive_ptr<KymFace> face)
         std::vector<boost::intrusive_ptr<KymVertex>> met;
         for (auto const& tedge : loop->GetTEdges()) {
             auto edge = tedge->GetEdge();
-            if (!edge)
-                continue;
+            if (!edge) continue;
             for (size_t i = 0; i < 2; ++i) {
                 auto v = edge->GetVertex(i);
-                if (!v)
-                    continue;
+                if (!v) continue;
                 met.push_back(v);
-                if (!seen.count(v))
-                    continue;
+                if (!seen.count(v)) continue;
                 auto& replacement = replacements[v];
                 if (!replacement) {
                     replacement = v->GetModel()->Create<KymVertex>();

@@ -16,8 +16,7 @@ namespace {
 
 KymFace* FaceOf(KymTEdge const& tedge)
 {
-    if (tedge.IsDegenerate())
-        return nullptr;
+    if (tedge.IsDegenerate()) return nullptr;
     KymLoop* loop = tedge.GetLoop();
     return loop ? loop->GetFace() : nullptr;
 }
@@ -29,15 +28,12 @@ std::vector<std::pair<KymFace*, bool>> NeighbourTable(KymFace& face)
     InsertionOrderedMap<KymFace*, bool> table;
     for (auto const& loop : face.GetLoops())
         for (auto const& tedge : loop->GetTEdges()) {
-            if (tedge->IsDegenerate())
-                continue;
+            if (tedge->IsDegenerate()) continue;
             auto edge = tedge->GetEdge();
-            if (!edge)
-                continue;
+            if (!edge) continue;
             for (KymTEdge const* other : edge->GetTEdges()) {
                 KymFace* neighbour = other ? FaceOf(*other) : nullptr;
-                if (!neighbour || neighbour == &face)
-                    continue;
+                if (!neighbour || neighbour == &face) continue;
                 table[neighbour] = other->IsReverse3D() == tedge->IsReverse3D();
             }
         }
@@ -51,14 +47,12 @@ bool HasDisagreement(std::vector<boost::intrusive_ptr<KymFace>> const& faces)
         for (auto const& loop : face->GetLoops())
             for (auto const& tedge : loop->GetTEdges()) {
                 auto edge = tedge->GetEdge();
-                if (!edge || edge->GetTEdges().size() != 2)
-                    continue;
+                if (!edge || edge->GetTEdges().size() != 2) continue;
                 KymTEdge const* a = edge->GetTEdges().front();
                 KymTEdge const* b = edge->GetTEdges().back();
                 KymFace* fa = a ? FaceOf(*a) : nullptr;
                 KymFace* fb = b ? FaceOf(*b) : nullptr;
-                if (fa && fb && fa != fb && a->IsReverse3D() == b->IsReverse3D())
-                    return true;
+                if (fa && fb && fa != fb && a->IsReverse3D() == b->IsReverse3D()) return true;
             }
     return false;
 }
@@ -78,8 +72,7 @@ bool AlignFaceDirection(boost::intrusive_ptr<KymBody> body)
     };
     std::vector<Frame> stack;
     for (auto const& seed : faces) {
-        if (!visited.insert(seed.get()).second)
-            continue;
+        if (!visited.insert(seed.get()).second) continue;
         stack.push_back(Frame{NeighbourTable(*seed)});
         while (!stack.empty()) {
             Frame& top = stack.back();
@@ -88,10 +81,8 @@ bool AlignFaceDirection(boost::intrusive_ptr<KymBody> body)
                 continue;
             }
             auto const [neighbour, reverse] = top.neighbours[top.next++];
-            if (!visited.insert(neighbour).second)
-                continue;
-            if (reverse && !neighbour->Reverse())
-                reversed = false;
+            if (!visited.insert(neighbour).second) continue;
+            if (reverse && !neighbour->Reverse()) reversed = false;
             stack.push_back(Frame{NeighbourTable(*neighbour)});  // `top` is not used past here
         }
     }

@@ -56,7 +56,8 @@ bool CheckEdgeVertex(double tolerance, boost::intrusive_ptr<const KymEdge> edge,
     return tolerance > largest;
 }
 
-bool CheckIntersectLoop(double tolerance, boost::intrusive_ptr<KymFace> face, std::shared_ptr<ON_NurbsSurface>* surfaceOut)
+bool CheckIntersectLoop(double tolerance, boost::intrusive_ptr<KymFace> face,
+                        std::shared_ptr<ON_NurbsSurface>* surfaceOut)
 {
     if (!face) return false;
     return LoopCrossingCheckHook()(tolerance, face, surfaceOut);

@@ -19,8 +19,7 @@ struct Entry {
     bool forward;
     bool operator<(Entry const& other) const
     {
-        if (edge != other.edge)
-            return edge < other.edge;
+        if (edge != other.edge) return edge < other.edge;
         return forward < other.forward;
     }
 };
@@ -33,8 +32,7 @@ struct Filed {
     Entry entry;
     bool operator<(Filed const& other) const
     {
-        if (key != other.key)
-            return key < other.key;
+        if (key != other.key) return key < other.key;
         return entry < other.entry;
     }
     bool operator==(Filed const& other) const
@@ -56,9 +54,9 @@ struct EdgeGrouping : KyaTypedVisitorBase {
         if constexpr (std::is_same_v<T, KymEdge>) {
             auto v0 = node->GetVertex(0), v1 = node->GetVertex(1);
             const bool forward = v0 < v1;
-            filed.push_back(Filed{forward ? VertexKey(std::move(v0), std::move(v1))
-                                          : VertexKey(std::move(v1), std::move(v0)),
-                                  Entry{node, forward}});
+            filed.push_back(
+                Filed{forward ? VertexKey(std::move(v0), std::move(v1)) : VertexKey(std::move(v1), std::move(v0)),
+                      Entry{node, forward}});
             return false;
         }
         return true;
@@ -73,8 +71,7 @@ struct Candidate {
 
 void MergeGroup(double tolerance, double secondBound, Filed const* begin, Filed const* end)
 {
-    if (end - begin < 2)
-        return;
+    if (end - begin < 2) return;
     std::vector<Candidate> candidates;
     candidates.reserve(std::size_t(end - begin));
     for (Filed const* filed = begin; filed != end; ++filed) {
@@ -83,16 +80,14 @@ void MergeGroup(double tolerance, double secondBound, Filed const* begin, Filed 
             if (GetPolylineAndUpdatePrimitive(tolerance, secondBound, curve, nullptr, nullptr)) {
                 std::shared_ptr<ON_Curve> geometry = curve->GetModifiablePrimitive();
                 candidate.nurbs = dynamic_cast<KyaNurbsCurve const*>(geometry.get());
-                if (candidate.nurbs)
-                    candidate.geometry = geometry;
+                if (candidate.nurbs) candidate.geometry = geometry;
             }
         }
         candidates.push_back(std::move(candidate));
     }
 
     for (size_t i = 0; i < candidates.size(); ++i) {
-        if (!candidates[i].nurbs)
-            continue;
+        if (!candidates[i].nurbs) continue;
         for (size_t j = i + 1; j < candidates.size();) {
             Candidate const& survivor = candidates[i];
             Candidate const& duplicate = candidates[j];
@@ -104,10 +99,9 @@ void MergeGroup(double tolerance, double secondBound, Filed const* begin, Filed 
             }
             // Each move takes the trimming edge off the duplicate's list: walk a copy, holding them.
             std::vector<boost::intrusive_ptr<KymTEdge>> tedges(duplicate.entry.edge->GetTEdges().begin(),
-                                                                duplicate.entry.edge->GetTEdges().end());
+                                                               duplicate.entry.edge->GetTEdges().end());
             for (auto const& tedge : tedges) {
-                if (flip)
-                    tedge->SetReverse3D(!tedge->IsReverse3D());
+                if (flip) tedge->SetReverse3D(!tedge->IsReverse3D());
                 tedge->SetEdge(survivor.entry.edge);
             }
             candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
@@ -126,8 +120,7 @@ void KyaEdgeMerger::operator()(boost::intrusive_ptr<KymBody> const& body) const
     filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
     for (std::size_t i = 0; i < filed.size();) {
         std::size_t j = i + 1;
-        while (j < filed.size() && filed[j].key == filed[i].key)
-            ++j;
+        while (j < filed.size() && filed[j].key == filed[i].key) ++j;
         MergeGroup(m_tolerance, m_secondBound, filed.data() + i, filed.data() + j);
         i = j;
     }

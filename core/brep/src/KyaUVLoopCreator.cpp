@@ -17,7 +17,10 @@ using Point = KyaUVPolylineLoopCreator::Point;
 using EdgePtr = boost::intrusive_ptr<KymEdge>;
 using TEdgePtr = boost::intrusive_ptr<KymTEdge>;
 
-bool IsVertex(KymModelObject const* owner) { return dynamic_cast<KymVertex const*>(owner) != nullptr; }
+bool IsVertex(KymModelObject const* owner)
+{
+    return dynamic_cast<KymVertex const*>(owner) != nullptr;
+}
 
 Point MakePoint(ON_3dPoint const& position, KymModelObject* owner)
 {

@@ -27,7 +27,8 @@ ON_SurfaceTreeNode const* TreeRoot(ON_NurbsSurface const* surface)
     return tree ? tree->Root() : nullptr;
 }
 
-ON_SurfaceTreeNode const* LeafOrRoot(ON_2dPoint const& uv, ON_SurfaceTreeNode const* from, ON_SurfaceTreeNode const* root)
+ON_SurfaceTreeNode const* LeafOrRoot(ON_2dPoint const& uv, ON_SurfaceTreeNode const* from,
+                                     ON_SurfaceTreeNode const* root)
 {
     ON_SurfaceTreeNode const* leaf = FindLeafNodeInUV(uv, from ? from : root);
     return leaf ? leaf : root;
@@ -42,9 +43,15 @@ std::shared_ptr<KyaNurbsCurve const> CachedUVCurve(KymTEdge const& tedge)
     return geometry && geometry->GetPolyline().size() >= 2 ? geometry : nullptr;
 }
 
-ON_2dPoint Mid(ON_2dPoint const& a, ON_2dPoint const& b) { return ON_2dPoint((a.x + b.x) / 2.0, (a.y + b.y) / 2.0); }
+ON_2dPoint Mid(ON_2dPoint const& a, ON_2dPoint const& b)
+{
+    return ON_2dPoint((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+}
 
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double Cross(double ax, double ay, double bx, double by)
+{
+    return ax * by - ay * bx;
+}
 
 }  // namespace
 
@@ -93,7 +100,10 @@ void KyaUVLoopReCreator::KeepSideOfSeam(ON_2dPoint const& previous, ON_2dPoint& 
     }
 }
 
-ON_SurfaceTreeNode const* KyaUVLoopReCreator::Root() const { return TreeRoot(m_surface.get()); }
+ON_SurfaceTreeNode const* KyaUVLoopReCreator::Root() const
+{
+    return TreeRoot(m_surface.get());
+}
 
 int KyaUVLoopReCreator::IsDegenerate(ON_2dPoint const& uv) const
 {
@@ -215,7 +225,8 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
                 DirectedTEdge const& d = current.directed[i];
                 if (!d.isUsable || (shared && d.startVertex != p.endVertex)) continue;
                 const ON_2dPoint& s = d.startUV;
-                if (p.startUV.DistanceTo(s) > p.endUV.DistanceTo(s) && p.endUV.DistanceTo(d.endUV) > p.endUV.DistanceTo(s))
+                if (p.startUV.DistanceTo(s) > p.endUV.DistanceTo(s) &&
+                    p.endUV.DistanceTo(d.endUV) > p.endUV.DistanceTo(s))
                     accepted = i;
             }
             if (accepted < 0) {
@@ -296,7 +307,9 @@ bool KyaUVLoopReCreator::NearCurveEnds(const KyaNurbsCurve& c, const ON_2dPoint*
         const ON_3dPoint point = c.GetPointByPolyline(f);
         near[e].assign(1, ON_2dPoint(0.0, 0.0));
         double distance = kUnboundedSearch;
-        if (!CalcNearestPointOnSurface(m_tolerance, point, start, near[e][0], distance, &m_nodeFinder, kUnboundedSearch)) return false;
+        if (!CalcNearestPointOnSurface(m_tolerance, point, start, near[e][0], distance, &m_nodeFinder,
+                                       kUnboundedSearch))
+            return false;
         for (int d = 0; d < 2; ++d) {
             if (!m_nodeFinder.IsClosed(d)) continue;
             for (int k = 0; k < 2; ++k) {
@@ -353,7 +366,8 @@ bool KyaUVLoopReCreator::VertexUVs(const Terminals& vertices, const TerminalCand
             ON_SurfaceTreeNode const* node = LeafOrRoot(candidate, root, root);
             ON_2dPoint uv(0.0, 0.0);
             double distance = kUnboundedSearch;
-            if (!CalcNearestPointOnSurface(m_tolerance, position, node, uv, distance, &m_nodeFinder, kUnboundedSearch)) return false;
+            if (!CalcNearestPointOnSurface(m_tolerance, position, node, uv, distance, &m_nodeFinder, kUnboundedSearch))
+                return false;
             const int side = IsDegenerate(uv);
             if (side != 0) (e == 0 ? b.isStartDegenerate : b.isEndDegenerate) = true;
             if (side == 1 || side == 2) uv.y = candidate.y;
@@ -364,8 +378,7 @@ bool KyaUVLoopReCreator::VertexUVs(const Terminals& vertices, const TerminalCand
     return true;
 }
 
-void KyaUVLoopReCreator::Place(DirectedTEdge& d, const TerminalCandidates& at, const Terminals& vertices,
-                               std::size_t j)
+void KyaUVLoopReCreator::Place(DirectedTEdge& d, const TerminalCandidates& at, const Terminals& vertices, std::size_t j)
 {
     d.isUsable = true;
     const int from = d.isReverse ? 1 : 0;
@@ -465,7 +478,8 @@ bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const
                 }
                 ON_2dPoint uv(0.0, 0.0);
                 double distance = kUnboundedSearch;
-                if (!CalcNearestPointOnSurface(m_tolerance, points[i], node, uv, distance, &m_nodeFinder, kUnboundedSearch)) {
+                if (!CalcNearestPointOnSurface(m_tolerance, points[i], node, uv, distance, &m_nodeFinder,
+                                               kUnboundedSearch)) {
                     if (!hint) continue;
                     uv = g;
                     distance = kUnboundedSearch;
@@ -475,7 +489,8 @@ bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const
                 if (distance > 5.0 * m_tolerance) {
                     ON_2dPoint global(0.0, 0.0);
                     double globalDistance = kUnboundedSearch;
-                    if (CalcNearestPointOnSurface(m_tolerance, points[i], root, global, globalDistance, &m_nodeFinder, kUnboundedSearch) &&
+                    if (CalcNearestPointOnSurface(m_tolerance, points[i], root, global, globalDistance, &m_nodeFinder,
+                                                  kUnboundedSearch) &&
                         globalDistance < distance) {
                         uv = global;
                         distance = globalDistance;

@@ -24,14 +24,21 @@ ON_SurfaceTreeNode const* RootOf(ON_NurbsSurface const& surface)
 }
 
 // The leaf holding uv, or the root when uv has left the tree's rectangle.
-ON_SurfaceTreeNode const* LeafBelowOrRoot(ON_2dPoint const& uv, ON_SurfaceTreeNode const* from, ON_SurfaceTreeNode const* root)
+ON_SurfaceTreeNode const* LeafBelowOrRoot(ON_2dPoint const& uv, ON_SurfaceTreeNode const* from,
+                                          ON_SurfaceTreeNode const* root)
 {
     ON_SurfaceTreeNode const* leaf = FindLeafNodeInUV(uv, from);
     return leaf ? leaf : root;
 }
 
-double& Coordinate(ON_2dPoint& uv, int d) { return d == 0 ? uv.x : uv.y; }
-double Coordinate(ON_2dPoint const& uv, int d) { return d == 0 ? uv.x : uv.y; }
+double& Coordinate(ON_2dPoint& uv, int d)
+{
+    return d == 0 ? uv.x : uv.y;
+}
+double Coordinate(ON_2dPoint const& uv, int d)
+{
+    return d == 0 ? uv.x : uv.y;
+}
 
 }  // namespace
 
@@ -79,7 +86,8 @@ bool KyaUVPolylineLoopCreator::InitializeSurfaceInfo()
     ON_SurfaceTreeNode const* root = RootOf(*m_surface);
     double width = 0.0, height = 0.0;
     if (m_surface->GetSurfaceSize(&width, &height)) {
-        if (width > 0.0) m_uvTolerance[0] = std::max(m_uvTolerance[0], root->m_domain[0].Length() * m_tolerance / width);
+        if (width > 0.0)
+            m_uvTolerance[0] = std::max(m_uvTolerance[0], root->m_domain[0].Length() * m_tolerance / width);
         if (height > 0.0)
             m_uvTolerance[1] = std::max(m_uvTolerance[1], root->m_domain[1].Length() * m_tolerance / height);
     }
@@ -237,7 +245,8 @@ bool KyaUVPolylineLoopCreator::CreateUVLoop(std::vector<Point>& points) const
     double distance = kFarUV;
     if (!CalcNearestPointOnSurface(m_tolerance, start.point, node, uv, distance, &finder, kFarUV)) return false;
     return std::abs(distance - start.dist) <= 2.0 * m_tolerance &&
-           std::abs(uv.x - start.uv.x) <= 2.0 * m_uvTolerance[0] && std::abs(uv.y - start.uv.y) <= 2.0 * m_uvTolerance[1];
+           std::abs(uv.x - start.uv.x) <= 2.0 * m_uvTolerance[0] &&
+           std::abs(uv.y - start.uv.y) <= 2.0 * m_uvTolerance[1];
 }
 
 void KyaUVPolylineLoopCreator::DivideLoopAtDegenPoint(std::vector<Point>& points) const

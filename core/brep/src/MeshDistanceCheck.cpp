@@ -1,8 +1,8 @@
 #include "kybrep/MeshDistanceCheck.h"
 
+#include <kyfoundation/ParallelPolicy.h>
 #include <kygeometry/KyaLooseOctreeLight.h>
 #include <kygeometry/KyaLooseOctreeTriangleLight.h>
-#include <kyfoundation/ParallelPolicy.h>
 #include <kygeometry/TriangleClosestPoint.h>
 #include <omp.h>
 #include <tbb/parallel_sort.h>
@@ -143,7 +143,8 @@ void CheckMeshDist(double tolerance, boost::intrusive_ptr<const KyaMeshPrimitive
             }
         });
     failure.Rethrow();
-    if (items.empty() && std::find(used.begin(), used.end(), 1) != used.end()) throw std::runtime_error("Tree is empty");
+    if (items.empty() && std::find(used.begin(), used.end(), 1) != used.end())
+        throw std::runtime_error("Tree is empty");
 
     std::vector<MeshDiff> found;
     ParallelPass(vertexCount, found, [&](std::size_t i, std::vector<MeshDiff>& own) {

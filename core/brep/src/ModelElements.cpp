@@ -47,8 +47,7 @@ struct VisibleBodyCollector : KyaTypedVisitorBase {
     bool Visit(boost::intrusive_ptr<U> const& node)
     {
         if constexpr (std::is_same_v<U, KymInstance>) {
-            if (!node->IsVisible())
-                return false;
+            if (!node->IsVisible()) return false;
             path.push_back(node);
             return true;
         } else if constexpr (std::is_same_v<U, KymBody>) {
@@ -61,8 +60,7 @@ struct VisibleBodyCollector : KyaTypedVisitorBase {
     void Leave(boost::intrusive_ptr<U> const& node)
     {
         if constexpr (std::is_same_v<U, KymInstance>) {
-            if (!path.empty() && path.back() == node)
-                path.pop_back();
+            if (!path.empty() && path.back() == node) path.pop_back();
         }
     }
 };

@@ -13,20 +13,16 @@ void FitVertexToCurveTerminal(boost::intrusive_ptr<KymVertex> vertex)
     ON_3dVector sum(0.0, 0.0, 0.0);
     int ends = 0;
     for (KymEdge const* edge : vertex->GetEdges()) {
-        if (!edge || !counted.insert(edge).second)
-            continue;
+        if (!edge || !counted.insert(edge).second) continue;
         auto curve = edge->GetCurve();
-        if (!curve)
-            continue;
+        if (!curve) continue;
         auto primitive = curve->GetPrimitive();
-        if (!primitive)
-            continue;
+        if (!primitive) continue;
         const ON_3dPoint end = edge->GetVertex(0) == vertex ? primitive->PointAtStart() : primitive->PointAtEnd();
         sum += ON_3dVector(end);
         ++ends;
     }
-    if (ends == 0)
-        return;
+    if (ends == 0) return;
     vertex->SetPoint(ON_3dPoint(sum / ends));
 }
 

@@ -44,8 +44,8 @@ struct Case {
 TEST(CurvePolyline, Table)
 {
     const std::vector<Case> cases = {
-        {"line upgraded", [] { return std::make_shared<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0)); },
-         0.01, Outcome::Upgraded},
+        {"line upgraded", [] { return std::make_shared<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0)); }, 0.01,
+         Outcome::Upgraded},
         {"arc upgraded", Arc, 0.01, Outcome::Upgraded},
         {"equal tolerance", [] { return Cached(Arc(), 0.01); }, 0.01, Outcome::SameAsCache},
         {"finer", [] { return Cached(Arc(), 0.1); }, 0.001, Outcome::Refined},
@@ -62,7 +62,8 @@ TEST(CurvePolyline, Table)
         auto curve = MakeCurve(*model, c.primitive());
         const std::shared_ptr<const ON_Curve> before = curve->GetPrimitive();
         const auto* cachedBefore = dynamic_cast<const Ky::KyaNurbsCurve*>(before.get());
-        const std::vector<ON_3dPoint> cacheBefore = cachedBefore ? cachedBefore->GetPolyline() : std::vector<ON_3dPoint>();
+        const std::vector<ON_3dPoint> cacheBefore =
+            cachedBefore ? cachedBefore->GetPolyline() : std::vector<ON_3dPoint>();
         std::vector<double> fullParams;
         if (cachedBefore) cachedBefore->GetPolylineParam(fullParams);
         const long long countBefore = curve->GetChangedCount();
@@ -96,55 +97,55 @@ TEST(CurvePolyline, Table)
         EXPECT_EQ(againParams, params);
 
         switch (c.outcome) {
-        case Outcome::Upgraded:
-            EXPECT_NE(curve->GetPrimitive().get(), before.get());
-            EXPECT_EQ(cached->GetDistTole(), c.tolerance);
-            EXPECT_GT(curve->GetChangedCount(), countBefore);
-            EXPECT_EQ(points, cached->GetPolyline());
-            if (before->PointAtStart() == before->PointAtEnd()) {
-                EXPECT_EQ(points.size(), 2u);
-                EXPECT_EQ(points[0], points[1]);
-            }
-            // The polyline lies on the original geometry.
-            for (const ON_3dPoint& p : points) {
-                if (const auto* arc = ON_ArcCurve::Cast(before.get())) {
-                    EXPECT_NEAR(p.DistanceTo(arc->m_arc.Center()), arc->m_arc.Radius(), 1e-9);
-                } else if (const auto* line = ON_LineCurve::Cast(before.get())) {
-                    EXPECT_LT(line->m_line.DistanceTo(p), 1e-9);
+            case Outcome::Upgraded:
+                EXPECT_NE(curve->GetPrimitive().get(), before.get());
+                EXPECT_EQ(cached->GetDistTole(), c.tolerance);
+                EXPECT_GT(curve->GetChangedCount(), countBefore);
+                EXPECT_EQ(points, cached->GetPolyline());
+                if (before->PointAtStart() == before->PointAtEnd()) {
+                    EXPECT_EQ(points.size(), 2u);
+                    EXPECT_EQ(points[0], points[1]);
                 }
+                // The polyline lies on the original geometry.
+                for (const ON_3dPoint& p : points) {
+                    if (const auto* arc = ON_ArcCurve::Cast(before.get())) {
+                        EXPECT_NEAR(p.DistanceTo(arc->m_arc.Center()), arc->m_arc.Radius(), 1e-9);
+                    } else if (const auto* line = ON_LineCurve::Cast(before.get())) {
+                        EXPECT_LT(line->m_line.DistanceTo(p), 1e-9);
+                    }
+                }
+                break;
+            case Outcome::SameAsCache:
+                EXPECT_EQ(curve->GetPrimitive().get(), before.get());
+                EXPECT_EQ(points, cacheBefore);
+                EXPECT_EQ(params, fullParams);
+                EXPECT_EQ(curve->GetChangedCount(), countBefore);
+                EXPECT_EQ(curve->GetPrimitiveChangedCount(), primitiveCountBefore);
+                break;
+            case Outcome::Refined:
+                EXPECT_EQ(curve->GetPrimitive().get(), before.get());
+                EXPECT_EQ(cached->GetDistTole(), c.tolerance);
+                EXPECT_EQ(curve->GetChangedCount(), countBefore + 1);
+                EXPECT_EQ(curve->GetPrimitiveChangedCount(), primitiveCountBefore + 1);
+                EXPECT_GE(points.size(), std::max<size_t>(cacheBefore.size(), 2));
+                EXPECT_EQ(points, cached->GetPolyline());
+                break;
+            case Outcome::Thinned: {
+                EXPECT_EQ(curve->GetPrimitive().get(), before.get());
+                EXPECT_EQ(cached->GetPolyline(), cacheBefore);
+                EXPECT_EQ(curve->GetChangedCount(), countBefore);
+                EXPECT_EQ(curve->GetPrimitiveChangedCount(), primitiveCountBefore);
+                EXPECT_LT(points.size(), cacheBefore.size());
+                size_t k = 0;
+                for (size_t i = 0; i < points.size(); ++i) {
+                    while (k < cacheBefore.size() && !(cacheBefore[k] == points[i])) ++k;
+                    ASSERT_LT(k, cacheBefore.size()) << "point " << i << " is not in the cache, in order";
+                    EXPECT_EQ(params[i], fullParams[k]);
+                }
+                break;
             }
-            break;
-        case Outcome::SameAsCache:
-            EXPECT_EQ(curve->GetPrimitive().get(), before.get());
-            EXPECT_EQ(points, cacheBefore);
-            EXPECT_EQ(params, fullParams);
-            EXPECT_EQ(curve->GetChangedCount(), countBefore);
-            EXPECT_EQ(curve->GetPrimitiveChangedCount(), primitiveCountBefore);
-            break;
-        case Outcome::Refined:
-            EXPECT_EQ(curve->GetPrimitive().get(), before.get());
-            EXPECT_EQ(cached->GetDistTole(), c.tolerance);
-            EXPECT_EQ(curve->GetChangedCount(), countBefore + 1);
-            EXPECT_EQ(curve->GetPrimitiveChangedCount(), primitiveCountBefore + 1);
-            EXPECT_GE(points.size(), std::max<size_t>(cacheBefore.size(), 2));
-            EXPECT_EQ(points, cached->GetPolyline());
-            break;
-        case Outcome::Thinned: {
-            EXPECT_EQ(curve->GetPrimitive().get(), before.get());
-            EXPECT_EQ(cached->GetPolyline(), cacheBefore);
-            EXPECT_EQ(curve->GetChangedCount(), countBefore);
-            EXPECT_EQ(curve->GetPrimitiveChangedCount(), primitiveCountBefore);
-            EXPECT_LT(points.size(), cacheBefore.size());
-            size_t k = 0;
-            for (size_t i = 0; i < points.size(); ++i) {
-                while (k < cacheBefore.size() && !(cacheBefore[k] == points[i])) ++k;
-                ASSERT_LT(k, cacheBefore.size()) << "point " << i << " is not in the cache, in order";
-                EXPECT_EQ(params[i], fullParams[k]);
-            }
-            break;
-        }
-        case Outcome::Fails:
-            break;
+            case Outcome::Fails:
+                break;
         }
     }
 }

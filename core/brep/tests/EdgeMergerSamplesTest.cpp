@@ -1,7 +1,7 @@
 #include <kybrep/KyaEdgeMerger.h>
+#include <kymodel/KymFace.h>
 #include <kytest/BrepBodies.h>
 #include <kytest/TestData.h>
-#include <kymodel/KymFace.h>
 
 #include <map>
 #include <set>
@@ -18,8 +18,7 @@ std::vector<intrusive_ptr<Ky::KymTEdge>> TEdgesOf(const Ky::KymBody& body)
     for (auto const& shape : body.GetShapes())
         if (auto* face = dynamic_cast<Ky::KymFace*>(shape.get()))
             for (auto const& loop : face->GetLoops())
-                for (auto const& tedge : loop->GetTEdges())
-                    tedges.push_back(tedge);
+                for (auto const& tedge : loop->GetTEdges()) tedges.push_back(tedge);
     return tedges;
 }
 

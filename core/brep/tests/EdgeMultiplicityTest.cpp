@@ -108,20 +108,22 @@ TEST(EdgeMultiplicity, MessagesInBothLanguages)
 {
     {
         ScopedLanguage english(kywin32::kLangEnglish);
-        EXPECT_EQ(Ky::LoadTopologyCheckString(Ky::IDS_KYX_NO_TOPOLOGY_FAULT), L"No free edges and multipled edges found.");
+        EXPECT_EQ(Ky::LoadTopologyCheckString(Ky::IDS_KYX_NO_TOPOLOGY_FAULT),
+                  L"No free edges and multipled edges found.");
         EXPECT_EQ(Ky::EdgeListMessageFormat(Ky::IDS_KYX_FREE_EDGES_FOUND),
                   L"%d Free edges found.\nPress Enter to continue. Press ESC to exit.");
         EXPECT_EQ(Ky::FormatEdgeListMessage(Ky::IDS_KYX_FREE_EDGES_FOUND, 4),
                   L"4 Free edges found.\nPress Enter to continue. Press ESC to exit.");
-        EXPECT_EQ(Ky::FormatEdgeListMessage(Ky::IDS_KYX_SAME_DIRECTION_EDGES_FOUND, 2),
-                  L"2  edges found which used to twice toward same direction.\nPress Enter to continue. Press ESC to exit.");
+        EXPECT_EQ(
+            Ky::FormatEdgeListMessage(Ky::IDS_KYX_SAME_DIRECTION_EDGES_FOUND, 2),
+            L"2  edges found which used to twice toward same direction.\nPress Enter to continue. Press ESC to exit.");
         EXPECT_EQ(Ky::FormatEdgeListMessage(Ky::IDS_KYX_MULTIPLE_EDGES_FOUND, 12),
                   L"12 multiple edges found.\nPress Enter to continue. Press ESC to exit.");
     }
     ScopedLanguage japanese(kywin32::kLangJapanese);
-    for (unsigned id : {Ky::IDS_KYX_NO_TOPOLOGY_FAULT, Ky::IDS_KYX_FREE_EDGES_FOUND,
-                        Ky::IDS_KYX_SAME_DIRECTION_EDGES_FOUND, Ky::IDS_KYX_MULTIPLE_EDGES_FOUND,
-                        Ky::IDS_KYX_PRESS_ENTER_OR_ESC}) {
+    for (unsigned id :
+         {Ky::IDS_KYX_NO_TOPOLOGY_FAULT, Ky::IDS_KYX_FREE_EDGES_FOUND, Ky::IDS_KYX_SAME_DIRECTION_EDGES_FOUND,
+          Ky::IDS_KYX_MULTIPLE_EDGES_FOUND, Ky::IDS_KYX_PRESS_ENTER_OR_ESC}) {
         const std::wstring text = Ky::LoadTopologyCheckString(id);
         EXPECT_FALSE(text.empty()) << id;
         EXPECT_EQ(text.find(L"edges"), std::wstring::npos) << id;

@@ -15,8 +15,14 @@ std::vector<intrusive_ptr<Ky::KymTEdge>> TEdgesOf(const Ky::KymLoop& loop)
 }
 
 // Where the trimming edge starts and ends as the loop runs.
-intrusive_ptr<Ky::KymVertex> From(const Ky::KymTEdge& t) { return t.GetEdge()->GetVertex(t.IsReverse3D() ? 1 : 0); }
-intrusive_ptr<Ky::KymVertex> To(const Ky::KymTEdge& t) { return t.GetEdge()->GetVertex(t.IsReverse3D() ? 0 : 1); }
+intrusive_ptr<Ky::KymVertex> From(const Ky::KymTEdge& t)
+{
+    return t.GetEdge()->GetVertex(t.IsReverse3D() ? 1 : 0);
+}
+intrusive_ptr<Ky::KymVertex> To(const Ky::KymTEdge& t)
+{
+    return t.GetEdge()->GetVertex(t.IsReverse3D() ? 0 : 1);
+}
 
 void ExpectChained(const Ky::KymLoop& loop)
 {
@@ -28,7 +34,8 @@ void ExpectChained(const Ky::KymLoop& loop)
 struct Straight {
     intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
     intrusive_ptr<Ky::KymBody> body = model->Create<Ky::KymBody>();
-    intrusive_ptr<Ky::KymVertex> v0 = MakeVertex(*model, ON_3dPoint(0, 0, 0)), v1 = MakeVertex(*model, ON_3dPoint(10, 0, 0));
+    intrusive_ptr<Ky::KymVertex> v0 = MakeVertex(*model, ON_3dPoint(0, 0, 0)),
+                                 v1 = MakeVertex(*model, ON_3dPoint(10, 0, 0));
     intrusive_ptr<Ky::KymEdge> edge;
     Straight()
     {
@@ -47,8 +54,7 @@ TEST(EdgeSplitting, StraightEdgeSplitsAtTheParameterInLoopOrder)
         Ky::KymLoop* loop = tedge->GetLoop();
         auto before = s.model->Create<Ky::KymTEdge>(), after = s.model->Create<Ky::KymTEdge>();
         loop->ClearTEdges();
-        for (auto const& t : {before, tedge, after})
-            loop->AddTEdge(t);
+        for (auto const& t : {before, tedge, after}) loop->AddTEdge(t);
 
         intrusive_ptr<Ky::KymVertex> vertex;
         intrusive_ptr<Ky::KymEdge> edge0, edge1;
@@ -145,8 +151,7 @@ TEST(EdgeSplitting, BoxEdgeSplitGivesBothFacesTwoNewTrimmingEdges)
     AddBox(*model, box);
     auto edge = box.Edge(0, 1);  // bottom and front
     std::vector<intrusive_ptr<Ky::KymLoop>> loops;
-    for (auto const* t : edge->GetTEdges())
-        loops.push_back(t->GetLoop());
+    for (auto const* t : edge->GetTEdges()) loops.push_back(t->GetLoop());
     ASSERT_EQ(loops.size(), 2u);
     intrusive_ptr<Ky::KymVertex> vertex;
     intrusive_ptr<Ky::KymEdge> edge0, edge1;
@@ -163,8 +168,7 @@ TEST(EdgeSplitting, BoxEdgeSplitGivesBothFacesTwoNewTrimmingEdges)
         EXPECT_NE(part->GetTEdges().front()->IsReverse3D(), part->GetTEdges().back()->IsReverse3D());
         EXPECT_NE(part->GetTEdges().front()->GetLoop(), part->GetTEdges().back()->GetLoop());
     }
-    for (auto const& face : box.faces)
-        ExpectChained(*face->GetLoops().front());
+    for (auto const& face : box.faces) ExpectChained(*face->GetLoops().front());
 }
 
 // A square face with an inner triangle touching the outer loop at `corner`; curve ends near the
@@ -196,8 +200,7 @@ struct TouchingLoops {
     {
         std::set<Ky::KymVertex*> vertices;
         for (auto const& t : loop.GetTEdges())
-            for (size_t i = 0; i < 2; ++i)
-                vertices.insert(t->GetEdge()->GetVertex(i).get());
+            for (size_t i = 0; i < 2; ++i) vertices.insert(t->GetEdge()->GetVertex(i).get());
         return vertices;
     }
 };
@@ -230,8 +233,7 @@ TEST(EdgeSplitting, LoopsTouchingAtAVertexGetOneCopyFittedToTheirCurves)
         const auto vertices = f.VerticesOf(*f.loops[l]);
         EXPECT_FALSE(vertices.count(f.corner.get()));
         EXPECT_EQ(vertices.size(), 3u);
-        for (Ky::KymVertex* v : vertices)
-            EXPECT_FALSE(outer.count(v));
+        for (Ky::KymVertex* v : vertices) EXPECT_FALSE(outer.count(v));
         for (auto const& t : f.loops[l]->GetTEdges())
             if (t->GetEdge()->GetVertex(0) != t->GetEdge()->GetVertex(1)) {
                 for (size_t i = 0; i < 2; ++i) {

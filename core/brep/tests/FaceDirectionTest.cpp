@@ -15,8 +15,7 @@ using Orientations = std::vector<std::vector<std::pair<Ky::KymEdge*, bool>>>;
 Orientations OrientationsOf(const std::vector<intrusive_ptr<Ky::KymFace>>& faces)
 {
     Orientations result;
-    for (auto const& face : faces)
-        result.push_back(Orientation(*face));
+    for (auto const& face : faces) result.push_back(Orientation(*face));
     return result;
 }
 
@@ -24,8 +23,7 @@ Orientations OrientationsOf(const std::vector<intrusive_ptr<Ky::KymFace>>& faces
 void ExpectConsistent(const Polyhedron& p)
 {
     for (auto const& [key, edge] : p.edges) {
-        if (edge->GetTEdges().size() != 2)
-            continue;
+        if (edge->GetTEdges().size() != 2) continue;
         EXPECT_NE(edge->GetTEdges().front()->IsReverse3D(), edge->GetTEdges().back()->IsReverse3D())
             << "edge " << key.first << "-" << key.second;
     }
@@ -53,8 +51,7 @@ TEST(FaceDirection, BoxWithOneFaceTurnedIsTurnedBackOrTheOthersFollowTheSeed)
             ASSERT_TRUE(box.faces[turned]->Reverse());
         }
         std::vector<long long> counts;
-        for (auto const& face : box.faces)
-            counts.push_back(face->GetSurface()->GetPrimitiveChangedCount());
+        for (auto const& face : box.faces) counts.push_back(face->GetSurface()->GetPrimitiveChangedCount());
 
         EXPECT_TRUE(Ky::AlignFaceDirection(box.body));
         ExpectConsistent(box);
@@ -82,8 +79,7 @@ TEST(FaceDirection, TwoGroupsEachFollowTheirOwnFirstFace)
     EXPECT_TRUE(Ky::AlignFaceDirection(boxes.body));
     ExpectConsistent(boxes);
     const Orientations now = OrientationsOf(boxes.faces);
-    for (size_t f = 0; f < 12; ++f)
-        EXPECT_EQ(now[f], f < 6 ? built[f] : Turned(built[f])) << "face " << f;
+    for (size_t f = 0; f < 12; ++f) EXPECT_EQ(now[f], f < 6 ? built[f] : Turned(built[f])) << "face " << f;
 }
 
 // A tube face closed along one seam edge that it uses twice, between two caps. Its seam trimming
@@ -117,7 +113,8 @@ TEST(FaceDirection, SeamFaceIsNotItsOwnNeighbour)
     auto tube = face({{lower, false}, {seam, false}, {upper, true}, {seam, false}});
     auto lowerCap = face({{lower, false}});  // disagrees with the tube: turned
     auto upperCap = face({{upper, false}});  // agrees
-    const auto tubeBefore = Orientation(*tube), lowerBefore = Orientation(*lowerCap), upperBefore = Orientation(*upperCap);
+    const auto tubeBefore = Orientation(*tube), lowerBefore = Orientation(*lowerCap),
+               upperBefore = Orientation(*upperCap);
     EXPECT_TRUE(Ky::AlignFaceDirection(body));
     EXPECT_EQ(Orientation(*tube), tubeBefore);
     EXPECT_EQ(Orientation(*lowerCap), Turned(lowerBefore));
@@ -154,8 +151,7 @@ TEST(FaceDirection, OneSidedRingReportsFalse)
         points.push_back(ON_3dPoint(0, 0, 0) + 3.0 * radial + 0.5 * across);
     }
     std::vector<std::vector<int>> quads;
-    for (int i = 0; i + 1 < n; ++i)
-        quads.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+    for (int i = 0; i + 1 < n; ++i) quads.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
     quads.push_back({2 * (n - 1), 1, 0, 2 * (n - 1) + 1});  // the twist: bottom meets top
     Polyhedron ring;
     AddFaces(*model, ring, points, quads);
@@ -198,13 +194,11 @@ TEST(FaceDirection, LongFaceChainAlignsOnASmallStack)
         points.push_back(ON_3dPoint(i, 1, 0));
     }
     std::vector<std::vector<int>> quads;
-    for (int i = 0; i < n; ++i)
-        quads.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+    for (int i = 0; i < n; ++i) quads.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
     Chain chain;
     AddFaces(*model, chain.strip, points, quads);
     chain.built = OrientationsOf(chain.strip.faces);
-    for (int i = 1; i < n; i += 2)
-        ASSERT_TRUE(chain.strip.faces[i]->Reverse());
+    for (int i = 1; i < n; i += 2) ASSERT_TRUE(chain.strip.faces[i]->Reverse());
 
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);

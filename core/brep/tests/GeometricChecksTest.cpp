@@ -60,13 +60,15 @@ TEST(GeometricChecks, Table)
     auto plane = PlaneSurface(10, 10);
     auto cone = Revolved(new ON_LineCurve(ON_3dPoint(0, 0, 2), ON_3dPoint(1, 0, 0)));
     const Case cases[] = {
-        {"edge vertex: no curve", [&](double* m) { return Ky::CheckEdgeVertex(0.1, MakeEdge(*model, va, vb, nullptr), m); },
-         false, -1.0, 0.0},
+        {"edge vertex: no curve",
+         [&](double* m) { return Ky::CheckEdgeVertex(0.1, MakeEdge(*model, va, vb, nullptr), m); }, false, -1.0, 0.0},
         {"edge vertex: no edge", [&](double* m) { return Ky::CheckEdgeVertex(0.1, nullptr, m); }, false, -1.0, 0.0},
-        {"edge vertex: on the ends", [&](double* m) { return Ky::CheckEdgeVertex(0.1, MakeEdge(*model, va, vb, line(a, b)), m); },
-         true, 0.0, 1e-12},
-        {"edge vertex: swapped", [&](double* m) { return Ky::CheckEdgeVertex(0.1, MakeEdge(*model, vb, va, line(a, b)), m); },
-         false, 5.0, 1e-12},
+        {"edge vertex: on the ends",
+         [&](double* m) { return Ky::CheckEdgeVertex(0.1, MakeEdge(*model, va, vb, line(a, b)), m); }, true, 0.0,
+         1e-12},
+        {"edge vertex: swapped",
+         [&](double* m) { return Ky::CheckEdgeVertex(0.1, MakeEdge(*model, vb, va, line(a, b)), m); }, false, 5.0,
+         1e-12},
         {"curve in the plane",
          [&](double* m) {
              Ky::KyaNurbsCurve curve(0.01, ON_LineCurve(ON_3dPoint(1, 1, 0), ON_3dPoint(8, 3, 0)), 1.0);
@@ -86,17 +88,25 @@ TEST(GeometricChecks, Table)
          },
          false, 0.5, 1e-9},
         {"seam: plane face of four edges",
-         [&](double* m) { return Ky::CheckSeem(0.01, PolygonFace(*model, {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}}}), m); },
+         [&](double* m) {
+             return Ky::CheckSeem(0.01, PolygonFace(*model, {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}}}),
+                                  m);
+         },
          true, -1.0, 0.0},
-        {"seam: no surface", [&](double* m) { return Ky::CheckSeem(0.01, model->Create<Ky::KymFace>(), m); }, false, -1.0, 0.0},
-        {"seam: cylinder along [0, 2]", [&](double* m) { return Ky::CheckSeem(0.01, BoundaryFace(*model, *CylinderAlong(0, 2)), m); },
-         true, 0.0, 1e-9},
+        {"seam: no surface", [&](double* m) { return Ky::CheckSeem(0.01, model->Create<Ky::KymFace>(), m); }, false,
+         -1.0, 0.0},
+        {"seam: cylinder along [0, 2]",
+         [&](double* m) { return Ky::CheckSeem(0.01, BoundaryFace(*model, *CylinderAlong(0, 2)), m); }, true, 0.0,
+         1e-9},
         {"seam: cylinder along [10, 12]",
-         [&](double* m) { return Ky::CheckSeem(0.01, BoundaryFace(*model, *CylinderAlong(10, 12)), m); }, true, 0.0, 1e-9},
+         [&](double* m) { return Ky::CheckSeem(0.01, BoundaryFace(*model, *CylinderAlong(10, 12)), m); }, true, 0.0,
+         1e-9},
         // The apex side is singular: only the seam direction is measured.
         {"seam: cone", [&](double* m) { return Ky::CheckSeem(0.01, BoundaryFace(*model, *cone), m); }, true, 0.0, 1e-9},
-        {"width: above the tolerance", [&](double* m) { return Ky::CheckSurfaceWidth(5.0, *PlaneSurface(10, 6), m); }, true, 6.0, 1e-12},
-        {"width: equal to the tolerance", [&](double* m) { return Ky::CheckSurfaceWidth(6.0, *PlaneSurface(10, 6), m); }, false, 6.0, 1e-12},
+        {"width: above the tolerance", [&](double* m) { return Ky::CheckSurfaceWidth(5.0, *PlaneSurface(10, 6), m); },
+         true, 6.0, 1e-12},
+        {"width: equal to the tolerance",
+         [&](double* m) { return Ky::CheckSurfaceWidth(6.0, *PlaneSurface(10, 6), m); }, false, 6.0, 1e-12},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +139,8 @@ TEST(GeometricChecks, IntersectLoop)
             auto uv = model->Create<Ky::KymUVCurve>();
             uv->SetPrimitive(std::make_shared<ON_LineCurve>(p, q));
             tedge->SetUVCurve(uv);
-            tedge->SetEdge(MakeEdge(*model, MakeVertex(*model, p), MakeVertex(*model, q), std::make_shared<ON_LineCurve>(p, q)));
+            tedge->SetEdge(
+                MakeEdge(*model, MakeVertex(*model, p), MakeVertex(*model, q), std::make_shared<ON_LineCurve>(p, q)));
             inner->AddTEdge(tedge);
         }
         face->AddLoop(inner);

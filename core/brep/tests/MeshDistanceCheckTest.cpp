@@ -40,7 +40,10 @@ intrusive_ptr<Ky::KyaMesh> Grid(int n, double z, int unused = 0)
     return MakeMesh(std::move(vertices), std::move(triangles));
 }
 
-size_t EdgeCount(int n) { return 2 * n * (n + 1) + n * n; }
+size_t EdgeCount(int n)
+{
+    return 2 * n * (n + 1) + n * n;
+}
 
 std::vector<MeshDiff> Check(double tolerance, intrusive_ptr<Ky::KyaMesh> const& source,
                             intrusive_ptr<Ky::KyaMesh> const& target, size_t samples)
@@ -50,7 +53,10 @@ std::vector<MeshDiff> Check(double tolerance, intrusive_ptr<Ky::KyaMesh> const& 
     return diffs;
 }
 
-auto Key(MeshDiff const& d) { return std::make_tuple(d.first, d.second, d.t, d.triangle, d.distance); }
+auto Key(MeshDiff const& d)
+{
+    return std::make_tuple(d.first, d.second, d.t, d.triangle, d.distance);
+}
 
 TEST(MeshDistanceCheck, IdenticalMeshesGiveNoReport)
 {

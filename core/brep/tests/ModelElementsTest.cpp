@@ -24,15 +24,12 @@ TEST(ModelElements, FacesInShapeOrderAndEdgesOncePerUse)
     const auto uses = Ky::CollectEdgeUses(box.body);
     ASSERT_EQ(uses.size(), 24u);
     std::map<Ky::KymEdge*, int> counts;
-    for (auto const& edge : uses)
-        ++counts[edge.get()];
+    for (auto const& edge : uses) ++counts[edge.get()];
     EXPECT_EQ(counts.size(), 12u);
-    for (auto const& [edge, count] : counts)
-        EXPECT_EQ(count, 2);
+    for (auto const& [edge, count] : counts) EXPECT_EQ(count, 2);
     // In walk order: the first face's loop first.
     size_t k = 0;
-    for (auto const& t : box.faces[0]->GetLoops().front()->GetTEdges())
-        EXPECT_EQ(uses[k++], t->GetEdge());
+    for (auto const& t : box.faces[0]->GetLoops().front()->GetTEdges()) EXPECT_EQ(uses[k++], t->GetEdge());
 }
 
 TEST(ModelElements, VisibleBodiesWithTheirInstancePaths)

@@ -27,8 +27,7 @@ struct Polyhedron {
 inline void AddFaces(Ky::KymModel& model, Polyhedron& into, const std::vector<ON_3dPoint>& points,
                      const std::vector<std::vector<int>>& cycles)
 {
-    if (!into.body)
-        into.body = model.Create<Ky::KymBody>();
+    if (!into.body) into.body = model.Create<Ky::KymBody>();
     while (into.vertices.size() < points.size()) {
         into.vertices.push_back(model.Create<Ky::KymVertex>());
         into.vertices.back()->SetPoint(points[into.vertices.size() - 1]);
@@ -37,8 +36,7 @@ inline void AddFaces(Ky::KymModel& model, Polyhedron& into, const std::vector<ON
         auto face = model.Create<Ky::KymFace>();
         auto surface = model.Create<Ky::KymSurface>();
         ON_Plane plane(points[cycle[0]], points[cycle[1]], points[cycle[2]]);
-        if (!plane.IsValid())
-            plane = ON_Plane::World_xy;
+        if (!plane.IsValid()) plane = ON_Plane::World_xy;
         auto primitive = std::make_shared<ON_PlaneSurface>(plane);
         primitive->SetExtents(0, ON_Interval(-1.0, 1.0));
         primitive->SetExtents(1, ON_Interval(-1.0, 1.0));
@@ -72,16 +70,14 @@ inline void AddBox(Ky::KymModel& model, Polyhedron& into, ON_3dPoint origin = ON
 {
     const int base = static_cast<int>(into.vertices.size());
     std::vector<ON_3dPoint> points;
-    for (const auto& v : into.vertices)
-        points.push_back(v->GetPoint());
+    for (const auto& v : into.vertices) points.push_back(v->GetPoint());
     for (int z = 0; z < 2; ++z)
         for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}})
             points.push_back(origin + ON_3dVector(x, y, z));
     std::vector<std::vector<int>> cycles = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     for (auto& cycle : cycles)
-        for (int& i : cycle)
-            i += base;
+        for (int& i : cycle) i += base;
     AddFaces(model, into, points, cycles);
 }
 
@@ -90,16 +86,14 @@ inline std::vector<std::pair<Ky::KymEdge*, bool>> Orientation(const Ky::KymFace&
 {
     std::vector<std::pair<Ky::KymEdge*, bool>> uses;
     for (const auto& loop : face.GetLoops())
-        for (const auto& tedge : loop->GetTEdges())
-            uses.emplace_back(tedge->GetEdge().get(), tedge->IsReverse3D());
+        for (const auto& tedge : loop->GetTEdges()) uses.emplace_back(tedge->GetEdge().get(), tedge->IsReverse3D());
     std::sort(uses.begin(), uses.end());
     return uses;
 }
 
 inline std::vector<std::pair<Ky::KymEdge*, bool>> Turned(std::vector<std::pair<Ky::KymEdge*, bool>> uses)
 {
-    for (auto& use : uses)
-        use.second = !use.second;
+    for (auto& use : uses) use.second = !use.second;
     std::sort(uses.begin(), uses.end());
     return uses;
 }

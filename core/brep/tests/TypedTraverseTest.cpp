@@ -61,14 +61,12 @@ TEST(TypedTraverse, AllObjectsOfABodyPlacedTwiceOnceEach)
 
     Objects objects;
     Ky::GetAllDescendant(model, objects);
-    for (auto const& object : fresh)
-        EXPECT_TRUE(objects.count(object));
-    const Ky::KymObject* expected[] = {body.get(),
-                                       face.get(), surface.get(), surfaceMaterial.get(), tedge->GetLoop(),
-                                       tedge.get(), edge.get(), edge->GetCurve().get(), v0.get(), v1.get(),
-                                       mesh.get(), meshTexture.get(), loose.get()};
-    for (const Ky::KymObject* p : expected)
-        EXPECT_TRUE(Holds(objects, p));
+    for (auto const& object : fresh) EXPECT_TRUE(objects.count(object));
+    const Ky::KymObject* expected[] = {body.get(),       face.get(),  surface.get(), surfaceMaterial.get(),
+                                       tedge->GetLoop(), tedge.get(), edge.get(),    edge->GetCurve().get(),
+                                       v0.get(),         v1.get(),    mesh.get(),    meshTexture.get(),
+                                       loose.get()};
+    for (const Ky::KymObject* p : expected) EXPECT_TRUE(Holds(objects, p));
     EXPECT_FALSE(Holds(objects, surfaceTexture.get()));
     EXPECT_FALSE(Holds(objects, loose->GetCurve().get()));
     EXPECT_FALSE(Holds(objects, v2.get()));
@@ -105,9 +103,8 @@ TEST(TypedTraverse, BodyWalkVisitsInTreeOrderAndLeavesWhatItDoesNotEnter)
     OrderRecorder recorder;
     Ky::TypedTraverse(body, recorder);
     const std::vector<std::string> expected = {
-        "+KymBody",   "+KymFace",    "+KymLoop", "+KymTEdge", "+KymUVCurve", "-KymUVCurve", "+KymEdge",
-        "-KymEdge",   "-KymTEdge",   "-KymLoop", "-KymFace",  "+KymVertex",  "-KymVertex",  "+KymMesh",
-        "-KymMesh",   "-KymBody"};
+        "+KymBody",  "+KymFace", "+KymLoop", "+KymTEdge",  "+KymUVCurve", "-KymUVCurve", "+KymEdge", "-KymEdge",
+        "-KymTEdge", "-KymLoop", "-KymFace", "+KymVertex", "-KymVertex",  "+KymMesh",    "-KymMesh", "-KymBody"};
     EXPECT_EQ(recorder.events, expected);
 }
 

@@ -55,7 +55,10 @@ struct LoopFixture {
                 std::make_shared<ON_LineCurve>(points[i], points[(i + 1) % points.size()]), back, flagsTrue && back);
         }
     }
-    std::vector<intrusive_ptr<Ky::KymTEdge>> TEdges() const { return {loop->GetTEdges().begin(), loop->GetTEdges().end()}; }
+    std::vector<intrusive_ptr<Ky::KymTEdge>> TEdges() const
+    {
+        return {loop->GetTEdges().begin(), loop->GetTEdges().end()};
+    }
 };
 
 const std::vector<ON_3dPoint> kRectangle = {{1, 1, 0}, {9, 1, 0}, {9, 7, 0}, {1, 7, 0}};
@@ -81,7 +84,8 @@ TEST(UVLoopCreator, RectangleWithAForwardAndAReversedEdge)
             // The UV curve runs along the loop; a reversed edge's parameters fall from 1 to 0.
             EXPECT_NEAR(uv->GetPolyline().front().DistanceTo(kRectangle[i]), 0.0, 1e-9);
             EXPECT_NEAR(uv->GetPolyline().back().DistanceTo(kRectangle[(i + 1) % 4]), 0.0, 1e-9);
-            const std::vector<double> expected = secondReversed && i == 1 ? std::vector<double>{1, 0} : std::vector<double>{0, 1};
+            const std::vector<double> expected =
+                secondReversed && i == 1 ? std::vector<double>{1, 0} : std::vector<double>{0, 1};
             EXPECT_EQ(uv->GetParams(), expected);
         }
         EXPECT_TRUE(Ky::IsFineUVLoop(kTolerance, *surface, true, f.loop, 8.0));
@@ -185,15 +189,21 @@ TEST(UVLoopCreator, NonDirectionalLoops)
     const Case cases[] = {
         // Every edge stored backwards and every flag clear: chaining sets all flags; the loop comes out
         // counter-clockwise through the second pass.
-        {"rectangle backwards", [](LoopFixture& f) { f.Polygon(kRectangle, {true, true, true, true}, false); },
+        {"rectangle backwards",
+         [](LoopFixture& f) {
+             f.Polygon(kRectangle, {true, true, true, true}, false);
+         },
          [] { return PlaneSurface(10, 10); }, true},
-        {"clockwise rectangle", [](LoopFixture& f) { f.Polygon(kRectangle, {false, true}, false); },
+        {"clockwise rectangle",
+         [](LoopFixture& f) {
+             f.Polygon(kRectangle, {false, true}, false);
+         },
          [] { return PlaneSurface(10, 10); }, false},
         // Mask 0 runs the circle backwards, which is clockwise: taken at once.
         {"circle clockwise", CircleLoop, [] { return PlaneSurface(10, 10); }, false},
         {"circle counter-clockwise", CircleLoop, [] { return PlaneSurface(10, 10); }, true},
-        {"sphere pole corner backwards", [](LoopFixture& f) { SphereCornerLoop(f, true); }, [] { return SphereSurface(2.0); },
-         true},
+        {"sphere pole corner backwards", [](LoopFixture& f) { SphereCornerLoop(f, true); },
+         [] { return SphereSurface(2.0); }, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +247,8 @@ TEST(UVLoopCreator, ZeroAreaIsTakenEitherWay)
         KyaUVLoopCreator creator(kTolerance, PlaneSurface(10, 10), 8.0);
         EXPECT_FALSE(creator.ExecuteForNonDirectionalLoop(f.loop, ccw)) << "three points are too few";
         LoopFixture g;
-        auto c = MakeVertex(*g.model, {2, 2, 0}), m = MakeVertex(*g.model, {5, 2, 0}), d = MakeVertex(*g.model, {8, 2, 0});
+        auto c = MakeVertex(*g.model, {2, 2, 0}), m = MakeVertex(*g.model, {5, 2, 0}),
+             d = MakeVertex(*g.model, {8, 2, 0});
         g.Add(c, m, std::make_shared<ON_LineCurve>(ON_3dPoint(2, 2, 0), ON_3dPoint(5, 2, 0)), false, false);
         g.Add(m, d, std::make_shared<ON_LineCurve>(ON_3dPoint(5, 2, 0), ON_3dPoint(8, 2, 0)), false, false);
         g.Add(d, c, std::make_shared<ON_LineCurve>(ON_3dPoint(8, 2, 0), ON_3dPoint(2, 2, 0)), false, false);

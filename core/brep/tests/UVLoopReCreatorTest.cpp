@@ -136,7 +136,8 @@ TEST(UVLoopReCreator, FullBoundaryFacesOfClosedSurfaces)
         EXPECT_EQ(DegenerateCount(loop), c.poles);
         for (auto const& tedge : loop.GetTEdges()) {
             if (tedge->IsDegenerate()) {
-                EXPECT_EQ(std::find(before.begin(), before.end(), tedge), before.end()) << "a former degenerate trim stayed";
+                EXPECT_EQ(std::find(before.begin(), before.end(), tedge), before.end())
+                    << "a former degenerate trim stayed";
             }
         }
         // Rebuilt degenerate trims are new ones, each with a UV curve along its pole side.
@@ -167,7 +168,8 @@ TEST(UVLoopReCreator, BorderEdgesRunRoundTheRectangle)
     ASSERT_EQ(loop->GetTEdges().size(), 4u);
     size_t westSides = 0;
     for (auto const& tedge : loop->GetTEdges()) {
-        auto const& points = std::dynamic_pointer_cast<Ky::KyaNurbsCurve const>(tedge->GetUVCurve()->GetPrimitive())->GetPolyline();
+        auto const& points =
+            std::dynamic_pointer_cast<Ky::KyaNurbsCurve const>(tedge->GetUVCurve()->GetPrimitive())->GetPolyline();
         if (std::abs(points.front().x) < 1e-9 && std::abs(points.back().x) < 1e-9) {
             EXPECT_GT(points.front().y, points.back().y) << "the west side runs downwards";
             EXPECT_EQ(tedge->GetEdge(), edge);
@@ -182,9 +184,10 @@ TEST(UVLoopReCreator, FacesMadeBySweepsWithoutUVCurves)
     auto model = Ky::KymModel::CreateModel();
     // Inside the plane surface's unit square, off the revolution axis.
     auto plate = [&] {
-        return PolygonFace(*model,
-                           {{{{0.25, 0, 0.25}, {0.75, 0, 0.25}, {0.75, 0, 0.75}, {0.25, 0, 0.75}}, {false, true, false, false}, {}}},
-                           ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)));
+        return PolygonFace(
+            *model,
+            {{{{0.25, 0, 0.25}, {0.75, 0, 0.25}, {0.75, 0, 0.75}, {0.25, 0, 0.75}}, {false, true, false, false}, {}}},
+            ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1)));
     };
     std::vector<intrusive_ptr<Ky::KymFace>> faces;
     ASSERT_TRUE(Ky::ExtrudeFace(plate(), ON_3dVector(0, 1, 0), faces));

@@ -47,7 +47,8 @@ void ExpectMapsAndContinues(std::vector<Point> const& points, ON_NurbsSurface co
         ON_2dPoint const& next = points[(i + 1) % points.size()].uv;
         for (int d = 0; d < 2; ++d) {
             if (base[d] != surface.Domain(d)) {
-                EXPECT_LT(std::abs((d ? next.y : next.x) - (d ? points[i].uv.y : points[i].uv.x)), 0.5 * base[d].Length())
+                EXPECT_LT(std::abs((d ? next.y : next.x) - (d ? points[i].uv.y : points[i].uv.x)),
+                          0.5 * base[d].Length())
                     << i;
             }
         }
@@ -67,7 +68,10 @@ TEST(UVPolylineLoopCreator, EdgeCases)
     const double r = 2.0;
     const PolylineCase cases[] = {
         {"two points", [] { return PlaneSurface(10, 10); }, {{1, 1, 0}, {2, 2, 0}}, false, nullptr},
-        {"plane", [] { return PlaneSurface(10, 10); }, {{1, 1, 0}, {9, 1, 0}, {9, 8, 0}, {1, 8, 0}}, true,
+        {"plane",
+         [] { return PlaneSurface(10, 10); },
+         {{1, 1, 0}, {9, 1, 0}, {9, 8, 0}, {1, 8, 0}},
+         true,
          [](std::vector<Point> const& points, ON_NurbsSurface const& surface) {
              ASSERT_EQ(points.size(), 4u);
              ExpectMapsAndContinues(points, surface);
@@ -77,8 +81,7 @@ TEST(UVPolylineLoopCreator, EdgeCases)
          }},
         {"cylinder across the seam", [] { return CylinderSurface(2.0, 3.0); }, AroundSeam(0.5, 8), true,
          ExpectMapsAndContinues},
-        {"winding loop",
-         [] { return CylinderSurface(2.0, 3.0); },
+        {"winding loop", [] { return CylinderSurface(2.0, 3.0); },
          [] {
              std::vector<ON_3dPoint> points;
              for (int k = 0; k < 24; ++k) points.push_back(OnCylinder(2.0, 2 * ON_PI * k / 24, 1.0 + 0.01 * k));
@@ -88,8 +91,12 @@ TEST(UVPolylineLoopCreator, EdgeCases)
         {"sphere over the north pole",
          [r] { return SphereSurface(r); },
          // Counter-clockwise in (u, v): along the equator, up at a quarter turn, over the pole, down at u = 0.
-         {{r, 0, 0}, {r * std::cos(ON_PI / 4), r * std::sin(ON_PI / 4), 0}, {0, r, 0},
-          {0, r * std::cos(0.7), r * std::sin(0.7)}, {0, 0, r}, {r * std::cos(0.7), 0, r * std::sin(0.7)}},
+         {{r, 0, 0},
+          {r * std::cos(ON_PI / 4), r * std::sin(ON_PI / 4), 0},
+          {0, r, 0},
+          {0, r * std::cos(0.7), r * std::sin(0.7)},
+          {0, 0, r},
+          {r * std::cos(0.7), 0, r * std::sin(0.7)}},
          true,
          [](std::vector<Point> const& points, ON_NurbsSurface const& surface) {
              // The pole point became two points at v max, arriving with the u before, leaving with the u after.
@@ -103,12 +110,14 @@ TEST(UVPolylineLoopCreator, EdgeCases)
              EXPECT_DOUBLE_EQ(points[5].uv.x, points[6].uv.x);
              EXPECT_NEAR(points[3].uv.x - points[6].uv.x, ON_PI / 2, 1e-3);
              for (size_t i : {0, 1, 2, 3, 6})
-                 EXPECT_LT(surface.PointAt(points[i].uv.x, points[i].uv.y).DistanceTo(points[i].point), 10 * kTolerance);
+                 EXPECT_LT(surface.PointAt(points[i].uv.x, points[i].uv.y).DistanceTo(points[i].point),
+                           10 * kTolerance);
          }},
         // Every point within 5 tolerances of the seam: the walk starts at index 0 on a side of the base rectangle.
         {"all points near a seam",
          [] { return CylinderSurface(2.0, 3.0); },
-         {OnCylinder(2.0, 1e-5, 0.5), OnCylinder(2.0, 1e-5, 2.5), OnCylinder(2.0, -1e-5, 2.5), OnCylinder(2.0, -1e-5, 0.5)},
+         {OnCylinder(2.0, 1e-5, 0.5), OnCylinder(2.0, 1e-5, 2.5), OnCylinder(2.0, -1e-5, 2.5),
+          OnCylinder(2.0, -1e-5, 0.5)},
          true,
          [](std::vector<Point> const& points, ON_NurbsSurface const& surface) {
              const ON_Interval u = Ky::GetBaseDomain(kTolerance, 0, surface);

@@ -25,8 +25,8 @@ TEST(VertexFitting, MovesToTheMeanOfTheCurveEndsThatMeetThere)
 {
     const ON_3dPoint start(9, 9, 9);
     const std::vector<FittingCase> cases = {
-        {"no edges", [](Ky::KymModel&, intrusive_ptr<Ky::KymVertex>) { return std::vector<intrusive_ptr<Ky::KymEdge>>{}; },
-         start},
+        {"no edges",
+         [](Ky::KymModel&, intrusive_ptr<Ky::KymVertex>) { return std::vector<intrusive_ptr<Ky::KymEdge>>{}; }, start},
         {"start of one edge, end of another",
          [](Ky::KymModel& m, intrusive_ptr<Ky::KymVertex> v) {
              auto a = MakeVertex(m, ON_3dPoint(-5, 0, 0)), b = MakeVertex(m, ON_3dPoint(5, 0, 0));
@@ -37,7 +37,8 @@ TEST(VertexFitting, MovesToTheMeanOfTheCurveEndsThatMeetThere)
         {"an edge without a curve counts nothing",
          [](Ky::KymModel& m, intrusive_ptr<Ky::KymVertex> v) {
              auto a = MakeVertex(m, ON_3dPoint(0, 0, 0));
-             return std::vector{MakeEdge(m, v, a, nullptr), MakeEdge(m, a, v, Line(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 4, 6)))};
+             return std::vector{MakeEdge(m, v, a, nullptr),
+                                MakeEdge(m, a, v, Line(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 4, 6)))};
          },
          ON_3dPoint(2, 4, 6)},
         {"no edge has a curve",

@@ -108,7 +108,10 @@ boost::intrusive_ptr<const Ky::KyaMesh> Torus()
     return torus;
 }
 
-std::wstring StlPath() { return kywin32::FromFsPath(std::filesystem::temp_directory_path() / "ky-bench-torus.stl"); }
+std::wstring StlPath()
+{
+    return kywin32::FromFsPath(std::filesystem::temp_directory_path() / "ky-bench-torus.stl");
+}
 
 void BM_StlWriteBinary(benchmark::State& state)
 {
@@ -119,11 +122,17 @@ void BM_StlWriteBinary(benchmark::State& state)
     }
     const std::wstring path = StlPath();
     for (auto _ : state)
-        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) state.SkipWithError("write failed");
+        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(),
+                                                  std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus}))
+            state.SkipWithError("write failed");
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
-BENCHMARK(BM_ConvertRhinoMesh)->ArgNames({"side", "threads"})->ArgsProduct({{8, 32, 100, 320, 1000}, {1, 8}})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertRhinoMesh)
+    ->ArgNames({"side", "threads"})
+    ->ArgsProduct({{8, 32, 100, 320, 1000}, {1, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same into a file that does not exist yet (removed outside the timing).
@@ -139,19 +148,26 @@ void BM_StlWriteBinaryNewFile(benchmark::State& state)
         state.PauseTiming();
         std::filesystem::remove(kywin32::ToFsPath(path));
         state.ResumeTiming();
-        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) state.SkipWithError("write failed");
+        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(),
+                                                  std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus}))
+            state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
-BENCHMARK(BM_StlWriteBinaryNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_StlWriteBinaryNewFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The bytes alone, as the reader takes them in: the part of the read that is not the weld.
 void BM_StlReadBytes(benchmark::State& state)
 {
     auto torus = Torus();
     const std::wstring path = StlPath();
-    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) {
+    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(),
+                                                        std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) {
         state.SkipWithError("no torus");
         return;
     }
@@ -170,7 +186,8 @@ void BM_StlReadBinaryWithWeld(benchmark::State& state)
 {
     auto torus = Torus();
     const std::wstring path = StlPath();
-    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) {
+    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(),
+                                                        std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) {
         state.SkipWithError("no torus");
         return;
     }
@@ -187,6 +204,10 @@ void BM_StlReadBinaryWithWeld(benchmark::State& state)
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
-BENCHMARK(BM_StlReadBinaryWithWeld)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_StlReadBinaryWithWeld)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include "kyexchange/KyxObjImporter.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyexchange/KyxRhinoIO.h"
-#include "kymodel/KyaVisitors.h"
-#include "kymodel/KymMesh.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
+#include "kymodel/KyaVisitors.h"
+#include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kywin32/Utf16.h"
 
@@ -41,8 +41,8 @@ const Sample& TheSample()
         Sample s;
         if (!fs::exists(BigMesh())) return s;
         s.model = Ky::KymModel::CreateModel();
-        Ky::KyxRhinoIO(0.01, false, true, false, false).Import(kywin32::FromFsPath(BigMesh()).c_str(), s.model, nullptr,
-                                                               nullptr);
+        Ky::KyxRhinoIO(0.01, false, true, false, false)
+            .Import(kywin32::FromFsPath(BigMesh()).c_str(), s.model, nullptr, nullptr);
         Ky::KyaElementCollectVisitor<Ky::KymMesh> meshes;
         s.model->GetRootInstance()->Traverse(meshes);
         s.meshes = meshes.m_elements;
@@ -51,7 +51,10 @@ const Sample& TheSample()
     return sample;
 }
 
-fs::path Temp(const char* name) { return fs::temp_directory_path() / name; }
+fs::path Temp(const char* name)
+{
+    return fs::temp_directory_path() / name;
+}
 
 void SetMegabytes(benchmark::State& state, const fs::path& file)
 {
@@ -70,7 +73,14 @@ void BM_ObjWrite(benchmark::State& state)
             state.SkipWithError("write failed");
     SetMegabytes(state, file);
 }
-BENCHMARK(BM_ObjWrite)->ArgName("keepArrays")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ObjWrite)
+    ->ArgName("keepArrays")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 void BM_ObjRead(benchmark::State& state)
 {
@@ -96,7 +106,14 @@ void BM_ObjRead(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(triangles);
     SetMegabytes(state, file);
 }
-BENCHMARK(BM_ObjRead)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ObjRead)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // The parallel parse alone (the lines read anew, outside the timing, since the parse ends tokens in place).
 void BM_ObjParse(benchmark::State& state)
@@ -122,7 +139,14 @@ void BM_ObjParse(benchmark::State& state)
     omp_set_num_threads(saved);
     SetMegabytes(state, file);
 }
-BENCHMARK(BM_ObjParse)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ObjParse)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 void BM_RhinoExport(benchmark::State& state)
 {

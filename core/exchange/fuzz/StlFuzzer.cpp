@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const std::wstring out = wide + L".out";
     std::vector<boost::intrusive_ptr<Ky::KyaMesh>> again;
     if (Ky::KyxStlExporter::ExportSTL_binary(out.c_str(), written)) Ky::KyxStlImporter::ImportSTL(out.c_str(), again);
-    if (Ky::KyxStlExporter::ExportSTL_text(out.c_str(), written, L"fuzz")) Ky::KyxStlImporter::ImportSTL(out.c_str(), again);
+    if (Ky::KyxStlExporter::ExportSTL_text(out.c_str(), written, L"fuzz"))
+        Ky::KyxStlImporter::ImportSTL(out.c_str(), again);
     std::remove((path + ".out").c_str());
     return 0;
 }

@@ -11,7 +11,10 @@ BinaryArchiveReader::BinaryArchiveReader(const unsigned char* block, size_t size
 
 BinaryArchiveReader::~BinaryArchiveReader() = default;
 
-std::uint64_t BinaryArchiveReader::CurrentPosition() const { return m_position; }
+std::uint64_t BinaryArchiveReader::CurrentPosition() const
+{
+    return m_position;
+}
 
 bool BinaryArchiveReader::SeekFromCurrentPosition(std::int64_t offset)
 {
@@ -34,7 +37,10 @@ bool BinaryArchiveReader::SeekFromStart(std::uint64_t offset)
     return true;
 }
 
-bool BinaryArchiveReader::AtEnd() const { return ReadMode() && m_position == m_size; }
+bool BinaryArchiveReader::AtEnd() const
+{
+    return ReadMode() && m_position == m_size;
+}
 
 size_t BinaryArchiveReader::Read(size_t count, void* buffer)
 {
@@ -44,8 +50,14 @@ size_t BinaryArchiveReader::Read(size_t count, void* buffer)
     return count;
 }
 
-size_t BinaryArchiveReader::Write(size_t, const void*) { return 0; }
+size_t BinaryArchiveReader::Write(size_t, const void*)
+{
+    return 0;
+}
 
-bool BinaryArchiveReader::Flush() { return true; }
+bool BinaryArchiveReader::Flush()
+{
+    return true;
+}
 
 }  // namespace Ky

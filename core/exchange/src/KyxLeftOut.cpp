@@ -28,12 +28,17 @@ constexpr KindName kNames[] = {
     {L"other object", L"other objects", L"その他のオブジェクト"},
     {L"object without a layer", L"objects without a layer", L"レイヤのないオブジェクト"},
     {L"linked block", L"linked blocks", L"リンクブロック"},
-    {L"block reference without its definition", L"block references without their definitions", L"定義のないブロック参照"},
+    {L"block reference without its definition", L"block references without their definitions",
+     L"定義のないブロック参照"},
     {L"hidden point", L"hidden points", L"非表示の点"},
-    {L"mesh face with a corner outside the vertices", L"mesh faces with a corner outside the vertices", L"頂点の外を指すメッシュ面"},
-    {L"mesh normal list of the wrong length", L"mesh normal lists of the wrong length", L"長さの合わないメッシュ法線リスト"},
-    {L"mesh colour list of the wrong length", L"mesh colour lists of the wrong length", L"長さの合わないメッシュ色リスト"},
-    {L"mesh texture point list of the wrong length", L"mesh texture point lists of the wrong length", L"長さの合わないメッシュテクスチャ座標リスト"},
+    {L"mesh face with a corner outside the vertices", L"mesh faces with a corner outside the vertices",
+     L"頂点の外を指すメッシュ面"},
+    {L"mesh normal list of the wrong length", L"mesh normal lists of the wrong length",
+     L"長さの合わないメッシュ法線リスト"},
+    {L"mesh colour list of the wrong length", L"mesh colour lists of the wrong length",
+     L"長さの合わないメッシュ色リスト"},
+    {L"mesh texture point list of the wrong length", L"mesh texture point lists of the wrong length",
+     L"長さの合わないメッシュテクスチャ座標リスト"},
 };
 static_assert(std::size(kNames) == static_cast<size_t>(KyxLeftOut::Kind::Count_));
 
@@ -47,17 +52,39 @@ void KyxLeftOut::Add(Kind kind, long long count)
 void KyxLeftOut::AddObject(unsigned int objectType, long long count)
 {
     switch (objectType) {
-    case ON::curve_object: Add(Kind::Curve, count); break;
-    case ON::surface_object: Add(Kind::Surface, count); break;
-    case ON::annotation_object: Add(Kind::Annotation, count); break;
-    case ON::text_dot: Add(Kind::TextDot, count); break;
-    case ON::hatch_object: Add(Kind::Hatch, count); break;
-    case ON::light_object: Add(Kind::Light, count); break;
-    case ON::detail_object: Add(Kind::Detail, count); break;
-    case ON::clipplane_object: Add(Kind::ClippingPlane, count); break;
-    case ON::extrusion_object: Add(Kind::Extrusion, count); break;
-    case ON::subd_object: Add(Kind::SubD, count); break;
-    default: Add(Kind::OtherObject, count); break;
+        case ON::curve_object:
+            Add(Kind::Curve, count);
+            break;
+        case ON::surface_object:
+            Add(Kind::Surface, count);
+            break;
+        case ON::annotation_object:
+            Add(Kind::Annotation, count);
+            break;
+        case ON::text_dot:
+            Add(Kind::TextDot, count);
+            break;
+        case ON::hatch_object:
+            Add(Kind::Hatch, count);
+            break;
+        case ON::light_object:
+            Add(Kind::Light, count);
+            break;
+        case ON::detail_object:
+            Add(Kind::Detail, count);
+            break;
+        case ON::clipplane_object:
+            Add(Kind::ClippingPlane, count);
+            break;
+        case ON::extrusion_object:
+            Add(Kind::Extrusion, count);
+            break;
+        case ON::subd_object:
+            Add(Kind::SubD, count);
+            break;
+        default:
+            Add(Kind::OtherObject, count);
+            break;
     }
 }
 

@@ -62,7 +62,10 @@ std::wstring FolderPart(const std::wstring& path)
     return at == std::wstring::npos ? std::wstring() : path.substr(0, at + 1);
 }
 
-bool FileExists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
+bool FileExists(const std::wstring& path)
+{
+    return PathFileExistsW(path.c_str()) != FALSE;
+}
 
 // The text goes to a temporary file that replaces `path` only once it is written and closed.
 class ReplacingFile {
@@ -119,7 +122,10 @@ void AppendPoint(std::string& out, const char* keyword, const ON_3dPoint& p)
     out += kEol;
 }
 
-void AppendVector(std::string& out, const ON_3dVector& v) { AppendPoint(out, "vn ", ON_3dPoint(v.x, v.y, v.z)); }
+void AppendVector(std::string& out, const ON_3dVector& v)
+{
+    AppendPoint(out, "vn ", ON_3dPoint(v.x, v.y, v.z));
+}
 
 void AppendUV(std::string& out, const ON_2dPoint& p)
 {
@@ -215,7 +221,8 @@ private:
         const long long v0 = FirstNumber(m_vertexArrays, m.vertices, b.nextVertex, b.vertices,
                                          [](std::string& o, const ON_3dPoint& p) { AppendPoint(o, "v ", p); });
         const long long t0 = m.hasUV ? FirstNumber(m_uvArrays, m.uvs, b.nextTexture, b.textures, AppendUV) : 0;
-        const long long n0 = m.hasNormals ? FirstNumber(m_normalArrays, m.normals, b.nextNormal, b.normals, AppendVector) : 0;
+        const long long n0 =
+            m.hasNormals ? FirstNumber(m_normalArrays, m.normals, b.nextNormal, b.normals, AppendVector) : 0;
         auto& f = b.faces;
         for (size_t t = 0; t < m.triangles->size(); ++t) {
             f += 'f';
@@ -236,8 +243,8 @@ private:
     }
 
     template <class Value, class Append>
-    static long long Number(std::unordered_map<Value, long long, CoordinateHash>& numbers, const Value& value, long long& next, std::string& out,
-                            Append append)
+    static long long Number(std::unordered_map<Value, long long, CoordinateHash>& numbers, const Value& value,
+                            long long& next, std::string& out, Append append)
     {
         auto [it, added] = numbers.try_emplace(value, next);
         if (added) {
@@ -265,8 +272,8 @@ private:
                 AppendInt(f, v);
                 if (m.hasUV) {
                     f += '/';
-                    AppendInt(f, Number(m_uvs, (*m.uvs)[(*m.uvTriangles)[t].index[k]], b.nextTexture, b.textures,
-                                        AppendUV));
+                    AppendInt(
+                        f, Number(m_uvs, (*m.uvs)[(*m.uvTriangles)[t].index[k]], b.nextTexture, b.textures, AppendUV));
                 } else if (m.hasNormals) {
                     f += '/';
                 }

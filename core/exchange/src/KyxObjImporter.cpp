@@ -40,10 +40,10 @@ boost::intrusive_ptr<KymMaterial> KyxObjElementCreator::OnCreateMaterial(boost::
 namespace {
 
 using ObjParse::Is;
+using ObjParse::Kind;
 using ObjParse::ReadNumbers;
 using ObjParse::Split;
 using ObjParse::SplitLine;
-using ObjParse::Kind;
 
 class DefaultCreator final : public KyxObjElementCreator {};
 
@@ -104,7 +104,9 @@ public:
                 double c[3];
                 ReadNumbers(s.rest, c, 3);
                 auto m = selected->material->GetModifiablePrimitive(0);
-                ON_Color& colour = s.keyword[1] == 'a' ? m->m_ambient : s.keyword[1] == 'd' ? m->m_diffuse : m->m_specular;
+                ON_Color& colour = s.keyword[1] == 'a'   ? m->m_ambient
+                                   : s.keyword[1] == 'd' ? m->m_diffuse
+                                                         : m->m_specular;
                 colour.SetFractionalRGB(c[0], c[1], c[2]);
             } else if (Is(s, "Ns")) {
                 double n[1];
@@ -181,18 +183,22 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
     for (auto& keyword : keywords) {
         if (ranges.empty() && keyword.faceIndex > 0) createMesh(0);
         switch (keyword.kind) {
-        case Kind::MtlLib: state.ReadMtl(folder + Wide(keyword.text)); break;
-        case Kind::Group:
-            group = keyword.text;
-            createMesh(keyword.faceIndex);
-            break;
-        case Kind::UseMtl: {
-            auto [it, added] = state.m_materials.try_emplace(keyword.text);
-            current = it->second;
-            createMesh(keyword.faceIndex);
-            break;
-        }
-        case Kind::Comment: m_comments.push_back(std::move(keyword.text)); break;
+            case Kind::MtlLib:
+                state.ReadMtl(folder + Wide(keyword.text));
+                break;
+            case Kind::Group:
+                group = keyword.text;
+                createMesh(keyword.faceIndex);
+                break;
+            case Kind::UseMtl: {
+                auto [it, added] = state.m_materials.try_emplace(keyword.text);
+                current = it->second;
+                createMesh(keyword.faceIndex);
+                break;
+            }
+            case Kind::Comment:
+                m_comments.push_back(std::move(keyword.text));
+                break;
         }
     }
     if (ranges.empty() && !faces.empty()) createMesh(0);
@@ -204,7 +210,8 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
         ObjFaces::Triangulate(faces, range.begin, range.end, corners, *vertices, triangles);
         auto& v = *range.primitive->GetModifiableVertexIndexArray();
         auto& t = *range.primitive->GetModifiableTextureUVIndexArray();
-        auto& n = boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*range.primitive->GetModifiableNormalIndexArray());
+        auto& n =
+            boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*range.primitive->GetModifiableNormalIndexArray());
         auto append = [](KyaMeshPrimitive::TriangleArray& to, KyaMeshPrimitive::TriangleArray& from) {
             if (to.empty())
                 to.swap(from);
@@ -225,8 +232,9 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
         const auto normalIndex = primitive->GetNormalIndexArray();
         const auto* perCorner =
             normalIndex ? boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(normalIndex.get()) : nullptr;
-        const std::size_t normalCount =
-            !normalIndex ? 0 : perCorner ? perCorner->size() : boost::get<std::vector<size_t>>(*normalIndex).size();
+        const std::size_t normalCount = !normalIndex ? 0
+                                        : perCorner  ? perCorner->size()
+                                                     : boost::get<std::vector<size_t>>(*normalIndex).size();
         if (normalCount != count) mesh->GetModifiablePrimitive()->CreateNormalPerVertex();
         const auto uvIndex = primitive->GetTextureUVIndexArray();
         if (!uvIndex || uvIndex->size() != count) {

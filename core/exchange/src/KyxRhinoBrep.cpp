@@ -115,7 +115,7 @@ boost::intrusive_ptr<KymLoop> KyxRhinoIO::ConvertRhinoBrepLoopToKym(const ON_Bre
 }
 
 boost::intrusive_ptr<KymEdge> KyxRhinoIO::ConvertRhinoBrepEdgeToKym(const ON_Brep& brep, int edgeIndex,
-                                                                   const ON_BrepTrim& trim)
+                                                                    const ON_BrepTrim& trim)
 {
     if (m_brepEdges[edgeIndex]) return m_brepEdges[edgeIndex];
     const ON_BrepEdge& brepEdge = brep.m_E[edgeIndex];
@@ -161,11 +161,28 @@ boost::intrusive_ptr<KymEdge> KyxRhinoIO::ConvertRhinoIsoEdgeToKym(const ON_Brep
     if (!surface) return nullptr;
     int side = -1, dir = 0, domainEnd = 0;
     switch (trim.m_iso) {
-    case ON_Surface::W_iso: side = 3; dir = 0; domainEnd = 0; break;
-    case ON_Surface::S_iso: side = 0; dir = 1; domainEnd = 0; break;
-    case ON_Surface::E_iso: side = 1; dir = 0; domainEnd = 1; break;
-    case ON_Surface::N_iso: side = 2; dir = 1; domainEnd = 1; break;
-    default: return nullptr;
+        case ON_Surface::W_iso:
+            side = 3;
+            dir = 0;
+            domainEnd = 0;
+            break;
+        case ON_Surface::S_iso:
+            side = 0;
+            dir = 1;
+            domainEnd = 0;
+            break;
+        case ON_Surface::E_iso:
+            side = 1;
+            dir = 0;
+            domainEnd = 1;
+            break;
+        case ON_Surface::N_iso:
+            side = 2;
+            dir = 1;
+            domainEnd = 1;
+            break;
+        default:
+            return nullptr;
     }
     if (surface->IsSingular(side)) return nullptr;
     // The curve of constant first parameter runs along the second one, and the other way round.

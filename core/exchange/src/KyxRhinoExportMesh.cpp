@@ -271,7 +271,8 @@ int KyxRhinoExporter::ConvertKymMaterialToRhino(boost::intrusive_ptr<KymMaterial
     return position;
 }
 
-const std::pair<std::wstring, std::wstring>& KyxRhinoExporter::SettleTextureFiles(boost::intrusive_ptr<KymTexture> texture)
+const std::pair<std::wstring, std::wstring>& KyxRhinoExporter::SettleTextureFiles(
+    boost::intrusive_ptr<KymTexture> texture)
 {
     const std::wstring url = texture ? texture->GetTextureUrl() : std::wstring();
     if (auto it = m_textureFiles.find(url); it != m_textureFiles.end()) return it->second;

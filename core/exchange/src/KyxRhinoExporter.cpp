@@ -75,7 +75,8 @@ bool KyxRhinoExporter::ConvertKymInstanceToRhino(boost::intrusive_ptr<const KymI
 {
     if (!exportHidden && !instance->IsVisible()) return true;
     if (auto assembly = instance->GetChildAssembly())
-        for (const auto& child : assembly->GetChildInstances()) ConvertKymInstanceToRhino(child, shapeGuids, exportHidden);
+        for (const auto& child : assembly->GetChildInstances())
+            ConvertKymInstanceToRhino(child, shapeGuids, exportHidden);
     if (auto body = instance->GetChildBody()) ConvertKymBodyToRhino(body, GetLayerName(instance), shapeGuids);
     return true;
 }

@@ -251,8 +251,7 @@ boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoMeshToKym(const ON_Mes
     return instance;
 }
 
-boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoSurfaceToKym(const ON_Surface& surface,
-                                                                       const ON_Layer* layer,
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoSurfaceToKym(const ON_Surface& surface, const ON_Layer* layer,
                                                                        boost::intrusive_ptr<KymAssembly> assembly,
                                                                        const std::wstring& name)
 {

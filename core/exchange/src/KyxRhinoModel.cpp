@@ -31,7 +31,10 @@ std::wstring UuidText(const ON_UUID& id)
     return result;
 }
 
-std::wstring Text(const ON_wString& s) { return std::wstring(static_cast<const wchar_t*>(s)); }
+std::wstring Text(const ON_wString& s)
+{
+    return std::wstring(static_cast<const wchar_t*>(s));
+}
 
 // Exception texts are in the ANSI code page, as the command base reads them.
 std::string NarrowText(const ON_wString& s)
@@ -60,24 +63,35 @@ double KyxRhinoIO::MillimetersPerUnit(const ON_3dmUnitsAndTolerances& units)
 {
     using US = ON::LengthUnitSystem;
     switch (units.m_unit_system) {
-    case US::Microns: return 0.001;
-    case US::Millimeters: return 1.0;
-    case US::Centimeters: return 10.0;
-    case US::Meters: return 1000.0;
-    case US::Kilometers: return 1e6;
-    case US::Microinches: return 25.4 * 1e-6;
-    case US::Mils: return 0.0254;
-    case US::Inches: return 25.4;
-    case US::Feet: return 12 * 25.4;
-    case US::Miles: return 1609344.0;
-    case US::CustomUnits: {
-        // The stored scale is custom units per metre.
-        const double perMeter = units.m_custom_unit_scale;
-        if (!(perMeter > 0.0) || !std::isfinite(perMeter)) return 1.0;
-        const double scale = 1000.0 / perMeter;
-        return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
-    }
-    default: return 1.0;
+        case US::Microns:
+            return 0.001;
+        case US::Millimeters:
+            return 1.0;
+        case US::Centimeters:
+            return 10.0;
+        case US::Meters:
+            return 1000.0;
+        case US::Kilometers:
+            return 1e6;
+        case US::Microinches:
+            return 25.4 * 1e-6;
+        case US::Mils:
+            return 0.0254;
+        case US::Inches:
+            return 25.4;
+        case US::Feet:
+            return 12 * 25.4;
+        case US::Miles:
+            return 1609344.0;
+        case US::CustomUnits: {
+            // The stored scale is custom units per metre.
+            const double perMeter = units.m_custom_unit_scale;
+            if (!(perMeter > 0.0) || !std::isfinite(perMeter)) return 1.0;
+            const double scale = 1000.0 / perMeter;
+            return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+        }
+        default:
+            return 1.0;
     }
 }
 
@@ -91,7 +105,10 @@ std::wstring KyxRhinoIO::ResolveTexturePath(const std::wstring& fileName, const 
     return kywin32::FromFsPath((folder / kywin32::ToFsPath(relative)).lexically_normal());
 }
 
-void KyxRhinoIO::SetupUnitScale() { m_unitScale = MillimetersPerUnit(m_onxModel->m_settings.m_ModelUnitsAndTolerances); }
+void KyxRhinoIO::SetupUnitScale()
+{
+    m_unitScale = MillimetersPerUnit(m_onxModel->m_settings.m_ModelUnitsAndTolerances);
+}
 
 std::vector<std::wstring> KyxRhinoIO::LayerNamesAsRead(const ON_ObjectArray<ON_Layer>& layers)
 {
@@ -167,8 +184,8 @@ void KyxRhinoIO::ConvertRhinoToKym()
         if (!entry.m_attributes.IsInstanceDefinitionObject()) continue;
         SetupCurMaterial(entry.m_attributes);
         auto& list = m_idefInstances[i];
-        ConvertRhinoObjectToKym(entry.m_object, definitions, std::wstring(), entry.m_attributes, layers, materials, true,
-                                list);
+        ConvertRhinoObjectToKym(entry.m_object, definitions, std::wstring(), entry.m_attributes, layers, materials,
+                                true, list);
     }
     m_inDefinitionPass = false;
 
@@ -227,38 +244,41 @@ bool KyxRhinoIO::ConvertRhinoObjectToKym(const ON_Object* object, boost::intrusi
         return false;
     };
     switch (object->ObjectType()) {
-    case ON::point_object:
-        if (const ON_Point* point = ON_Point::Cast(object)) return take(ConvertRhinoPointToKym(*point, assembly, name));
-        return leaveOut();
-    case ON::pointset_object:
-        if (const ON_PointCloud* cloud = ON_PointCloud::Cast(object))
-            return take(ConvertRhinoPointCloudToKym(*cloud, assembly, name));
-        if (const ON_PointGrid* grid = ON_PointGrid::Cast(object))
-            return take(ConvertRhinoPointGridToKym(*grid, assembly, name));
-        return leaveOut();
-    case ON::curve_object:
-        if (!m_convertCurve) return leaveOut();
-        if (const ON_Curve* curve = ON_Curve::Cast(object))
-            return take(ConvertRhinoCurveObjectToKym(*curve, assembly, name));
-        return leaveOut();
-    case ON::surface_object:
-        if (!m_convertSurface) return leaveOut();
-        if (const ON_Surface* surface = ON_Surface::Cast(object))
-            return take(ConvertRhinoSurfaceToKym(*surface, layer, assembly, name));
-        return leaveOut();
-    case ON::brep_object:
-        if (const ON_Brep* brep = ON_Brep::Cast(object)) return take(ConvertRhinoBrepToKym(*brep, assembly, name));
-        return leaveOut();
-    case ON::mesh_object:
-        if (const ON_Mesh* mesh = ON_Mesh::Cast(object)) return take(ConvertRhinoMeshToKym(*mesh, layer, assembly, name));
-        return leaveOut();
-    case ON::instance_reference:
-        // References inside a definition are followed when a reference in the model places that definition.
-        if (inDefinition) return true;
-        if (const ON_InstanceRef* reference = ON_InstanceRef::Cast(object))
-            ExpandInstanceRef(*reference, assembly, instances);
-        return true;
-    default: return leaveOut();
+        case ON::point_object:
+            if (const ON_Point* point = ON_Point::Cast(object))
+                return take(ConvertRhinoPointToKym(*point, assembly, name));
+            return leaveOut();
+        case ON::pointset_object:
+            if (const ON_PointCloud* cloud = ON_PointCloud::Cast(object))
+                return take(ConvertRhinoPointCloudToKym(*cloud, assembly, name));
+            if (const ON_PointGrid* grid = ON_PointGrid::Cast(object))
+                return take(ConvertRhinoPointGridToKym(*grid, assembly, name));
+            return leaveOut();
+        case ON::curve_object:
+            if (!m_convertCurve) return leaveOut();
+            if (const ON_Curve* curve = ON_Curve::Cast(object))
+                return take(ConvertRhinoCurveObjectToKym(*curve, assembly, name));
+            return leaveOut();
+        case ON::surface_object:
+            if (!m_convertSurface) return leaveOut();
+            if (const ON_Surface* surface = ON_Surface::Cast(object))
+                return take(ConvertRhinoSurfaceToKym(*surface, layer, assembly, name));
+            return leaveOut();
+        case ON::brep_object:
+            if (const ON_Brep* brep = ON_Brep::Cast(object)) return take(ConvertRhinoBrepToKym(*brep, assembly, name));
+            return leaveOut();
+        case ON::mesh_object:
+            if (const ON_Mesh* mesh = ON_Mesh::Cast(object))
+                return take(ConvertRhinoMeshToKym(*mesh, layer, assembly, name));
+            return leaveOut();
+        case ON::instance_reference:
+            // References inside a definition are followed when a reference in the model places that definition.
+            if (inDefinition) return true;
+            if (const ON_InstanceRef* reference = ON_InstanceRef::Cast(object))
+                ExpandInstanceRef(*reference, assembly, instances);
+            return true;
+        default:
+            return leaveOut();
     }
 }
 
@@ -372,14 +392,17 @@ void KyxRhinoIO::SetupCurMaterial(const ON_3dmObjectAttributes& attributes)
     m_onxModel->GetRenderMaterial(attributes, *material);
     const ON_ObjectArray<ON_Layer>& layers = m_onxModel->m_layer_table;
     switch (attributes.ColorSource()) {
-    case ON::color_from_layer: {
-        const int index = attributes.m_layer_index;
-        if (index >= 0 && index < layers.Count() && layers[index].RenderMaterialIndex() == -1)
-            SetPlainMaterialColor(*material, layers[index].Color());
-        break;
-    }
-    case ON::color_from_object: SetPlainMaterialColor(*material, attributes.m_color); break;
-    default: break;
+        case ON::color_from_layer: {
+            const int index = attributes.m_layer_index;
+            if (index >= 0 && index < layers.Count() && layers[index].RenderMaterialIndex() == -1)
+                SetPlainMaterialColor(*material, layers[index].Color());
+            break;
+        }
+        case ON::color_from_object:
+            SetPlainMaterialColor(*material, attributes.m_color);
+            break;
+        default:
+            break;
     }
     for (ON_Color* color : {&material->m_ambient, &material->m_diffuse, &material->m_emission, &material->m_specular,
                             &material->m_reflection})

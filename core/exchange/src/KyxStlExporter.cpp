@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "StlFacet.h"
-#include "kyfoundation/BinaryFile.h"
-#include "kyfoundation/Strings.h"
-#include "kyfoundation/HugePages.h"
-#include "kywin32/Utf16.h"
+#include <io.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
+#include "StlFacet.h"
+#include "kyfoundation/BinaryFile.h"
+#include "kyfoundation/HugePages.h"
+#include "kyfoundation/Strings.h"
+#include "kywin32/Utf16.h"
 #include "windows.h"
-#include <io.h>
 
 namespace Ky {
 
@@ -135,25 +135,19 @@ void WriteBlocks(const std::shared_ptr<BinaryFile::FileHandle>& file, const std:
         unsigned char* buffer;
     };
     tbb::parallel_pipeline(
-        tokens,
-        tbb::make_filter<void, Item>(tbb::filter_mode::serial_in_order,
-                                     [&](tbb::flow_control& flow) -> Item {
-                                         if (next == blocks.size()) {
-                                             flow.stop();
-                                             return {};
-                                         }
-                                         const size_t b = next++;
-                                         return {&blocks[b], ring.get() + (b % tokens) * kBlockRecords * Stl::kRecordSize};
-                                     }) &
-            tbb::make_filter<Item, Item>(tbb::filter_mode::parallel,
-                                         [](Item item) {
-                                             FillRecords(*item.block->source, item.block->first, item.block->count,
-                                                         item.buffer);
-                                             return item;
-                                         }) &
-            tbb::make_filter<Item, void>(tbb::filter_mode::serial_in_order, [&](Item item) {
-                BinaryFile::Write(file, item.buffer, item.block->count * Stl::kRecordSize);
-            }));
+        tokens, tbb::make_filter<void, Item>(tbb::filter_mode::serial_in_order, [&](tbb::flow_control& flow) -> Item {
+                    if (next == blocks.size()) {
+                        flow.stop();
+                        return {};
+                    }
+                    const size_t b = next++;
+                    return {&blocks[b], ring.get() + (b % tokens) * kBlockRecords * Stl::kRecordSize};
+                }) & tbb::make_filter<Item, Item>(tbb::filter_mode::parallel, [](Item item) {
+                    FillRecords(*item.block->source, item.block->first, item.block->count, item.buffer);
+                    return item;
+                }) & tbb::make_filter<Item, void>(tbb::filter_mode::serial_in_order, [&](Item item) {
+                    BinaryFile::Write(file, item.buffer, item.block->count * Stl::kRecordSize);
+                }));
 }
 
 // An existing file is written over in place and then cut to its new length: truncating it at the open frees its
@@ -183,7 +177,8 @@ bool WriteAll(FILE* fp, const std::string& text)
 
 }  // namespace
 
-bool KyxStlExporter::ExportSTL_binary(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh const>> const& meshes)
+bool KyxStlExporter::ExportSTL_binary(wchar_t const* path,
+                                      std::vector<boost::intrusive_ptr<KyaMesh const>> const& meshes)
 {
     return ExportSTL_binary(path, AsPrimitives(meshes));
 }

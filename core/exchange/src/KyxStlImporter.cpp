@@ -66,7 +66,8 @@ struct PointKey {
     // Every key bit reaches the low bits that pick the slot (fmix64 over the three keys).
     std::uint64_t Hash() const
     {
-        std::uint64_t h = (static_cast<std::uint64_t>(k[0]) << 32 | k[1]) ^ static_cast<std::uint64_t>(k[2]) * 0x9E3779B97F4A7C15ull;
+        std::uint64_t h =
+            (static_cast<std::uint64_t>(k[0]) << 32 | k[1]) ^ static_cast<std::uint64_t>(k[2]) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 33;
@@ -80,7 +81,10 @@ const unsigned char* CornerBytes(const unsigned char* records, size_t corner)
     return records + (corner / 3) * Stl::kRecordSize + 12 + 12 * (corner % 3);
 }
 
-PointKey KeyOf(const unsigned char* p) { return {{SortKey(p), SortKey(p + 4), SortKey(p + 8)}}; }
+PointKey KeyOf(const unsigned char* p)
+{
+    return {{SortKey(p), SortKey(p + 4), SortKey(p + 8)}};
+}
 
 // A corner's key with, first, the corner, and after numbering, its point's number within its partition.
 template <class Corner>
@@ -237,9 +241,9 @@ private:
     size_t m_triangles;
     int m_partitionBits = 0;
     size_t m_chunks = 1;
-    std::vector<size_t> m_starts;          // chunk-major: where each chunk's corners of each partition begin
-    std::vector<size_t> m_partitionStart;  // where each partition's entries begin
-    std::vector<size_t> m_base;            // each partition's first point number
+    std::vector<size_t> m_starts;                   // chunk-major: where each chunk's corners of each partition begin
+    std::vector<size_t> m_partitionStart;           // where each partition's entries begin
+    std::vector<size_t> m_base;                     // each partition's first point number
     std::unique_ptr<std::uint8_t[]> m_partitionOf;  // by corner
     std::unique_ptr<KeyedCorner<Corner>[]> m_entries;
     std::vector<std::vector<KeyedCorner<Corner>>> m_points;  // per partition, by number: key and first corner
@@ -308,8 +312,14 @@ void Weld(const unsigned char* records, size_t n, MeshArrays& mesh)
 
 // ASCII reading --------------------------------------------------------------------------------------------------
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kygeometry/DelaunayTriangulator.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kygeometry/DelaunayTriangulator.h"
 
 namespace Ky::ObjFaces {
 
@@ -24,7 +24,10 @@ struct Worker {
     std::vector<ON_3dPoint> added;
 };
 
-bool Valid(std::int32_t index, std::int32_t count) { return index >= 0 && index < count; }
+bool Valid(std::int32_t index, std::int32_t count)
+{
+    return index >= 0 && index < count;
+}
 
 // Appends one fan triangle's three triangles as far as their references allow.
 void AppendTriangle(const Corner& a, const Corner& b, const Corner& c, const Face& face, bool checkVertices,
@@ -34,7 +37,8 @@ void AppendTriangle(const Corner& a, const Corner& b, const Corner& c, const Fac
     if (checkVertices)
         for (const Corner* corner : k)
             if (!Valid(corner->ref[0], face.counts[0])) return;
-    out.vertex.push_back({{static_cast<size_t>(a.ref[0]), static_cast<size_t>(b.ref[0]), static_cast<size_t>(c.ref[0])}});
+    out.vertex.push_back(
+        {{static_cast<size_t>(a.ref[0]), static_cast<size_t>(b.ref[0]), static_cast<size_t>(c.ref[0])}});
     // Once a list has fallen behind the vertex triangles it stays behind: the mesh then loses that kind.
     KyaMeshPrimitive::TriangleArray* lists[2] = {&out.uv, &out.normal};
     for (int kind = 1; kind <= 2; ++kind) {
@@ -149,8 +153,9 @@ void TriangulateFace(const Face& face, std::vector<Corner>& corners, const std::
         bool valid = true;
         for (std::size_t k = 0; k < 4; ++k) valid = valid && Valid(c[k].ref[0], face.counts[0]);
         if (valid) {
-            const ON_3dPoint p[4] = {vertices[static_cast<size_t>(c[0].ref[0])], vertices[static_cast<size_t>(c[1].ref[0])],
-                                     vertices[static_cast<size_t>(c[2].ref[0])], vertices[static_cast<size_t>(c[3].ref[0])]};
+            const ON_3dPoint p[4] = {
+                vertices[static_cast<size_t>(c[0].ref[0])], vertices[static_cast<size_t>(c[1].ref[0])],
+                vertices[static_cast<size_t>(c[2].ref[0])], vertices[static_cast<size_t>(c[3].ref[0])]};
             const int apex = QuadApex(p);
             for (int k = 0; k < 4; ++k) fan[k] = c[(apex + k) % 4];
         }
@@ -183,10 +188,12 @@ void Triangulate(const std::vector<Face>& faces, std::size_t begin, std::size_t 
                  std::vector<ON_3dPoint>& vertices, Triangles& out)
 {
     const std::size_t count = end > begin ? end - begin : 0;
-    const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(count / 64, 1))));
+    const int threads =
+        std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(count / 64, 1))));
     std::vector<Worker> workers(static_cast<size_t>(threads));
     const std::size_t chunk = (count + threads - 1) / threads;
-#pragma omp parallel for schedule(static, 1) num_threads(threads) if (Ky::Parallel::Worth(count, Ky::Parallel::kHeavyUnits))
+#pragma omp parallel for schedule(static, 1) \
+    num_threads(threads) if (Ky::Parallel::Worth(count, Ky::Parallel::kHeavyUnits))
     for (int t = 0; t < threads; ++t) {
         const std::size_t from = begin + std::min(count, static_cast<size_t>(t) * chunk);
         const std::size_t to = begin + std::min(count, static_cast<size_t>(t + 1) * chunk);

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "ObjText.h"
-#include "kyfoundation/TextFile.h"
 #include "kyfoundation/HugePages.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kyfoundation/TextFile.h"
 
 namespace Ky::ObjParse {
 
@@ -157,7 +157,8 @@ void ForEachRun(std::size_t n, int threads, Body body)
 Records Parse(KyuTextFileReader& reader)
 {
     const std::size_t lineCount = reader.GetLineNum();
-    const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(lineCount / 256, 1))));
+    const int threads =
+        std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(lineCount / 256, 1))));
     std::vector<Cursor> cursors(static_cast<size_t>(threads) + 1);
     ForEachRun(lineCount, threads, [&](int t, std::size_t from, std::size_t to) {
         // Each thread counts on its own cursor: neighbouring cursors share cache lines.

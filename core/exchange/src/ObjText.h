@@ -41,7 +41,10 @@ inline void AppendInt(std::string& out, long long value)
     out.append(buffer, r.ptr);
 }
 
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+inline bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // atof: the longest leading number after white space; 0 without one.
 inline double ReadDouble(const char* text)

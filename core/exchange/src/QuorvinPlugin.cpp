@@ -20,9 +20,15 @@ QuorvinPlugin::QuorvinPlugin()
     Load(path);
 }
 
-QuorvinPlugin::QuorvinPlugin(const std::wstring& path) { Load(path); }
+QuorvinPlugin::QuorvinPlugin(const std::wstring& path)
+{
+    Load(path);
+}
 
-QuorvinPlugin::~QuorvinPlugin() { Unload(); }
+QuorvinPlugin::~QuorvinPlugin()
+{
+    Unload();
+}
 
 void QuorvinPlugin::Load(const std::wstring& path)
 {

@@ -9,7 +9,10 @@ namespace Ky {
 namespace {
 
 // Control characters XML 1.0 does not allow at all.
-bool IsForbidden(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+bool IsForbidden(unsigned char c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
 
 // Attribute values: markup characters and the white space an XML parser would normalise become references.
 void WriteAttributeValue(ostringstream& out, const std::string& value)
@@ -17,15 +20,29 @@ void WriteAttributeValue(ostringstream& out, const std::string& value)
     for (const char ch : value) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '&': out << "&amp;"; break;
-        case '<': out << "&lt;"; break;
-        case '>': out << "&gt;"; break;
-        case '"': out << "&quot;"; break;
-        case '\t': out << "&#9;"; break;
-        case '\n': out << "&#10;"; break;
-        case '\r': out << "&#13;"; break;
-        default:
-            if (!IsForbidden(c)) out << ch;
+            case '&':
+                out << "&amp;";
+                break;
+            case '<':
+                out << "&lt;";
+                break;
+            case '>':
+                out << "&gt;";
+                break;
+            case '"':
+                out << "&quot;";
+                break;
+            case '\t':
+                out << "&#9;";
+                break;
+            case '\n':
+                out << "&#10;";
+                break;
+            case '\r':
+                out << "&#13;";
+                break;
+            default:
+                if (!IsForbidden(c)) out << ch;
         }
     }
 }
@@ -35,11 +52,17 @@ void WriteTextBody(ostringstream& out, const std::string& text)
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '&': out << "&amp;"; break;
-        case '<': out << "&lt;"; break;
-        case '>': out << "&gt;"; break;
-        default:
-            if (!IsForbidden(c)) out << ch;
+            case '&':
+                out << "&amp;";
+                break;
+            case '<':
+                out << "&lt;";
+                break;
+            case '>':
+                out << "&gt;";
+                break;
+            default:
+                if (!IsForbidden(c)) out << ch;
         }
     }
 }
@@ -72,7 +95,10 @@ std::string SvgNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::string SvgNumber(int value) { return std::to_string(value); }
+std::string SvgNumber(int value)
+{
+    return std::to_string(value);
+}
 
 ostringstream& ostringstream::operator<<(double value)
 {
@@ -95,9 +121,15 @@ void ostringstream::WriteHex(unsigned char value)
 void ostringstream::EndLine()
 {
     switch (m_lineEnd) {
-    case 0: m_text += '\r'; break;
-    case 1: m_text += '\n'; break;
-    default: m_text += "\r\n"; break;
+        case 0:
+            m_text += '\r';
+            break;
+        case 1:
+            m_text += '\n';
+            break;
+        default:
+            m_text += "\r\n";
+            break;
     }
 }
 
@@ -117,7 +149,10 @@ void SvgElement::WriteBegin(ostringstream& out) const
     out << '>';
 }
 
-void SvgElement::WriteEnd(ostringstream& out) const { out << "</" << m_tag << '>'; }
+void SvgElement::WriteEnd(ostringstream& out) const
+{
+    out << "</" << m_tag << '>';
+}
 
 void SvgElement::WriteAll(ostringstream& out) const
 {

@@ -65,7 +65,8 @@ boost::intrusive_ptr<KymMaterial> ConvertMaterial(const VRMLImporter* importer, 
         const double v = c * ambientIntensity;
         return !(v > 0.0) ? 0 : v >= 255.0 ? 255 : static_cast<int>(v);
     };
-    front->SetAmbient(ON_Color(ambient(diffuseColor.Red()), ambient(diffuseColor.Green()), ambient(diffuseColor.Blue()), alpha));
+    front->SetAmbient(
+        ON_Color(ambient(diffuseColor.Red()), ambient(diffuseColor.Green()), ambient(diffuseColor.Blue()), alpha));
     front->SetEmission(ON_Color(ToColorByte(emissive.r), ToColorByte(emissive.g), ToColorByte(emissive.b), alpha));
     front->SetSpecular(ON_Color(ToColorByte(specular.r), ToColorByte(specular.g), ToColorByte(specular.b), alpha));
     front->SetTransparency(transparency);

@@ -25,8 +25,10 @@ public:
 
     void Child(const NodePtr& node, unsigned level)
     {
-        if (node) PrintNode(*node, level);
-        else Null(level);
+        if (node)
+            PrintNode(*node, level);
+        else
+            Null(level);
     }
 
     template <class T>

@@ -58,7 +58,8 @@ std::uint64_t OwnSize(const Node& node)
 {
     std::uint64_t size = 1;
     for (const auto& [name, value] : node.m_fields)
-        if (!boost::any_cast<NodePtr>(&value) && !boost::any_cast<std::vector<NodePtr>>(&value)) size += ValueCount(value);
+        if (!boost::any_cast<NodePtr>(&value) && !boost::any_cast<std::vector<NodePtr>>(&value))
+            size += ValueCount(value);
     return size;
 }
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kyfoundation/TemporaryPath.h"
 #include "kyfoundation/GZip.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
+#include "kyfoundation/TemporaryPath.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymFace.h"
 #include "kymodel/KymInstance.h"
@@ -117,8 +117,8 @@ bool VRMLExporter::Export(boost::intrusive_ptr<const KymInstance> instance, cons
     return true;
 }
 
-std::shared_ptr<VRMLExporter::Crit> VRMLExporter::OnCreateCrit(boost::intrusive_ptr<const KymModel>, const wchar_t* path,
-                                                                const wchar_t* textureDir)
+std::shared_ptr<VRMLExporter::Crit> VRMLExporter::OnCreateCrit(boost::intrusive_ptr<const KymModel>,
+                                                               const wchar_t* path, const wchar_t* textureDir)
 {
     const std::wstring folder = VRMLFolderOf(path);
     if (!folder.empty()) CreateDirectories(folder);
@@ -233,8 +233,9 @@ bool VRMLExporter::OnWriteBody(boost::intrusive_ptr<const KymBody> body)
     if (!primitive || !primitive->IsKindOf(RUNTIME_CLASS(KyaMeshBody))) return false;
     boost::intrusive_ptr<const KyaMeshBody> tessellation(static_cast<const KyaMeshBody*>(primitive.get()));
     const auto faceOf = [](const boost::intrusive_ptr<KymShape>& shape) {
-        return shape->IsKindOf(RUNTIME_CLASS(KymFace)) ? boost::intrusive_ptr<const KymFace>(static_cast<const KymFace*>(shape.get()))
-                                                        : nullptr;
+        return shape->IsKindOf(RUNTIME_CLASS(KymFace))
+                   ? boost::intrusive_ptr<const KymFace>(static_cast<const KymFace*>(shape.get()))
+                   : nullptr;
     };
     if (!tessellation->GetVertexArray()) {
         for (const auto& shape : body->GetShapes()) {
@@ -243,8 +244,8 @@ bool VRMLExporter::OnWriteBody(boost::intrusive_ptr<const KymBody> body)
             const auto faceMesh = tessellation->GetTessellatedFace(face);
             const auto surface = face->GetSurface();
             if (!faceMesh || !surface) continue;
-            OnWriteMesh(boost::intrusive_ptr<const KyaMesh>(faceMesh.get()), surface->GetMaterial(), surface->GetTexture(),
-                        false);
+            OnWriteMesh(boost::intrusive_ptr<const KyaMesh>(faceMesh.get()), surface->GetMaterial(),
+                        surface->GetTexture(), false);
         }
         return true;
     }

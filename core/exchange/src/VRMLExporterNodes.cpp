@@ -223,14 +223,11 @@ void VRMLExporter::WriteIndexLine(const TriangleIndex& t, bool last)
     EndLine();
 }
 
-bool VRMLExporter::OnWriteMeshIndexes(const std::string& coordId, const std::string& normalId,
-                                      const std::string& colorId, const std::string& texCoordId,
-                                      const std::vector<TriangleIndex>& triangles,
-                                      std::shared_ptr<const IndexArray> normalIndexes,
-                                      std::shared_ptr<const IndexArray> colorIndexes,
-                                      std::shared_ptr<const std::vector<TriangleIndex>> texCoordIndexes,
-                                      const ON_Material& material, const std::string& textureUrl, double creaseAngle,
-                                      bool normalPerVertex)
+bool VRMLExporter::OnWriteMeshIndexes(
+    const std::string& coordId, const std::string& normalId, const std::string& colorId, const std::string& texCoordId,
+    const std::vector<TriangleIndex>& triangles, std::shared_ptr<const IndexArray> normalIndexes,
+    std::shared_ptr<const IndexArray> colorIndexes, std::shared_ptr<const std::vector<TriangleIndex>> texCoordIndexes,
+    const ON_Material& material, const std::string& textureUrl, double creaseAngle, bool normalPerVertex)
 {
     BeginLine(0) << "Shape {";
     EndLine();
@@ -334,7 +331,8 @@ bool VRMLExporter::OnWriteMesh(boost::intrusive_ptr<const KymMesh> mesh, bool no
                        boost::intrusive_ptr<const KymTexture>(mesh->GetTexture()), normalPerVertex);
 }
 
-bool VRMLExporter::OnWriteMesh(boost::intrusive_ptr<const KyaMesh> mesh, boost::intrusive_ptr<const KymMaterial> material,
+bool VRMLExporter::OnWriteMesh(boost::intrusive_ptr<const KyaMesh> mesh,
+                               boost::intrusive_ptr<const KymMaterial> material,
                                boost::intrusive_ptr<const KymTexture> texture, bool normalPerVertex)
 {
     const ON_Material front = material ? *material->GetPrimitive(0)
@@ -365,14 +363,14 @@ bool VRMLExporter::OnWriteMesh(boost::intrusive_ptr<const KyaMesh> mesh, const O
         if (!OnWriteColorArray(*colors, colorId)) return false;
     if (const auto uvs = mesh->GetTextureUVArray())
         if (!OnWriteTextureCoordinateArray(*uvs, texCoordId)) return false;
-    return OnWriteMeshIndexes(coordId, normalId, colorId, texCoordId, *triangles, normalIndexes, colorIndexes, uvIndexes,
-                              material, url, mesh->GetCreaseAngle(), normalPerVertex);
+    return OnWriteMeshIndexes(coordId, normalId, colorId, texCoordId, *triangles, normalIndexes, colorIndexes,
+                              uvIndexes, material, url, mesh->GetCreaseAngle(), normalPerVertex);
 }
 
 bool VRMLExporter::OnWritePolyline(boost::intrusive_ptr<const KymPolyline> polyline)
 {
-    const ON_Material material = VRMLMaterial(ON_Color(51, 51, 51), ON_Color(204, 204, 204), polyline->GetColor(),
-                                              ON_Color(0, 0, 0), 0.2);
+    const ON_Material material =
+        VRMLMaterial(ON_Color(51, 51, 51), ON_Color(204, 204, 204), polyline->GetColor(), ON_Color(0, 0, 0), 0.2);
     return OnWritePolyline(polyline->GetPoints(), material);
 }
 
@@ -386,7 +384,8 @@ bool VRMLExporter::OnWritePolyline(const std::vector<ON_3dPoint>& points, const 
     return OnWriteLineIndexes(coordId, lines, material);
 }
 
-bool VRMLExporter::OnWritePolyline(const std::vector<ON_3dPoint>& points, const Lines& lines, const ON_Material& material)
+bool VRMLExporter::OnWritePolyline(const std::vector<ON_3dPoint>& points, const Lines& lines,
+                                   const ON_Material& material)
 {
     std::string coordId;
     if (!OnWriteVertexArray(points, coordId)) return false;

@@ -19,19 +19,35 @@ using namespace std::string_view_literals;
 namespace {
 
 enum class FieldType {
-    SFBool, SFInt32, SFFloat, SFString, SFVec2f, SFVec3f, SFColor, SFRotation, SFImage, SFNode,
-    MFInt32, MFFloat, MFString, MFVec2f, MFVec3f, MFColor, MFRotation, MFNode
+    SFBool,
+    SFInt32,
+    SFFloat,
+    SFString,
+    SFVec2f,
+    SFVec3f,
+    SFColor,
+    SFRotation,
+    SFImage,
+    SFNode,
+    MFInt32,
+    MFFloat,
+    MFString,
+    MFVec2f,
+    MFVec3f,
+    MFColor,
+    MFRotation,
+    MFNode
 };
 
 const std::map<std::wstring, FieldType>& FieldTypes()
 {
     static const std::map<std::wstring, FieldType> types = {
-        {L"SFBool", FieldType::SFBool},       {L"SFInt32", FieldType::SFInt32},   {L"SFFloat", FieldType::SFFloat},
-        {L"SFTime", FieldType::SFFloat},      {L"SFString", FieldType::SFString}, {L"SFVec2f", FieldType::SFVec2f},
-        {L"SFVec3f", FieldType::SFVec3f},     {L"SFColor", FieldType::SFColor},   {L"SFRotation", FieldType::SFRotation},
-        {L"SFImage", FieldType::SFImage},     {L"SFNode", FieldType::SFNode},     {L"MFInt32", FieldType::MFInt32},
-        {L"MFFloat", FieldType::MFFloat},     {L"MFString", FieldType::MFString}, {L"MFVec2f", FieldType::MFVec2f},
-        {L"MFVec3f", FieldType::MFVec3f},     {L"MFColor", FieldType::MFColor},   {L"MFRotation", FieldType::MFRotation},
+        {L"SFBool", FieldType::SFBool},   {L"SFInt32", FieldType::SFInt32},   {L"SFFloat", FieldType::SFFloat},
+        {L"SFTime", FieldType::SFFloat},  {L"SFString", FieldType::SFString}, {L"SFVec2f", FieldType::SFVec2f},
+        {L"SFVec3f", FieldType::SFVec3f}, {L"SFColor", FieldType::SFColor},   {L"SFRotation", FieldType::SFRotation},
+        {L"SFImage", FieldType::SFImage}, {L"SFNode", FieldType::SFNode},     {L"MFInt32", FieldType::MFInt32},
+        {L"MFFloat", FieldType::MFFloat}, {L"MFString", FieldType::MFString}, {L"MFVec2f", FieldType::MFVec2f},
+        {L"MFVec3f", FieldType::MFVec3f}, {L"MFColor", FieldType::MFColor},   {L"MFRotation", FieldType::MFRotation},
         {L"MFNode", FieldType::MFNode},
     };
     return types;
@@ -96,7 +112,8 @@ auto ParseFront(VRMLTokenizer& tokenizer, Parse parse)
     if (tokenizer.PeekAscii(bytes)) return parse(bytes);
     const std::wstring& text = tokenizer.PeekRef();
     std::string narrow;
-    for (std::size_t k = 0; k < text.size() && text[k] > 0 && text[k] < 128; ++k) narrow.push_back(static_cast<char>(text[k]));
+    for (std::size_t k = 0; k < text.size() && text[k] > 0 && text[k] < 128; ++k)
+        narrow.push_back(static_cast<char>(text[k]));
     return parse(std::string_view(narrow));
 }
 
@@ -257,94 +274,102 @@ void VRMLImporter::LoadFieldValue(const std::wstring& type, VRMLTokenizer& token
     const auto found = types.find(type);
     if (found == types.end()) throw illegal_field_type{type};
     switch (found->second) {
-    case FieldType::SFBool: value = LoadSFString(tokenizer) == L"TRUE"; return;
-    case FieldType::SFInt32: value = LoadSFInt32(tokenizer); return;
-    case FieldType::SFFloat: value = LoadSFFloat(tokenizer); return;
-    case FieldType::SFString: value = LoadSFString(tokenizer); return;
-    case FieldType::SFVec2f: {
-        SFVec2f v;
-        LoadSFVec2f(tokenizer, v);
-        value = v;
-        return;
-    }
-    case FieldType::SFVec3f: {
-        SFVec3f v;
-        LoadSFVec3f(tokenizer, v);
-        value = v;
-        return;
-    }
-    case FieldType::SFColor: {
-        SFColor v;
-        LoadSFColor(tokenizer, v);
-        value = v;
-        return;
-    }
-    case FieldType::SFRotation: {
-        SFRotation v;
-        LoadSFRotation(tokenizer, v);
-        value = v;
-        return;
-    }
-    case FieldType::SFImage: {
-        std::vector<int> pixels;
-        LoadSFImage(tokenizer, pixels);
-        value = std::move(pixels);
-        return;
-    }
-    case FieldType::SFNode: {
-        NodePtr node;
-        LoadSFNode(tokenizer, node);
-        value = std::move(node);
-        return;
-    }
-    case FieldType::MFInt32: {
-        std::vector<int> v;
-        LoadMFInt32(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFFloat: {
-        std::vector<double> v;
-        LoadMFFloat(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFString: {
-        std::vector<std::wstring> v;
-        LoadMFString(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFVec2f: {
-        std::vector<SFVec2f> v;
-        LoadMFVec2f(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFVec3f: {
-        std::vector<SFVec3f> v;
-        LoadMFVec3f(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFColor: {
-        std::vector<SFColor> v;
-        LoadMFColor(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFRotation: {
-        std::vector<SFRotation> v;
-        LoadMFRotation(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
-    case FieldType::MFNode: {
-        std::vector<NodePtr> v;
-        LoadMFNode(tokenizer, v);
-        value = std::move(v);
-        return;
-    }
+        case FieldType::SFBool:
+            value = LoadSFString(tokenizer) == L"TRUE";
+            return;
+        case FieldType::SFInt32:
+            value = LoadSFInt32(tokenizer);
+            return;
+        case FieldType::SFFloat:
+            value = LoadSFFloat(tokenizer);
+            return;
+        case FieldType::SFString:
+            value = LoadSFString(tokenizer);
+            return;
+        case FieldType::SFVec2f: {
+            SFVec2f v;
+            LoadSFVec2f(tokenizer, v);
+            value = v;
+            return;
+        }
+        case FieldType::SFVec3f: {
+            SFVec3f v;
+            LoadSFVec3f(tokenizer, v);
+            value = v;
+            return;
+        }
+        case FieldType::SFColor: {
+            SFColor v;
+            LoadSFColor(tokenizer, v);
+            value = v;
+            return;
+        }
+        case FieldType::SFRotation: {
+            SFRotation v;
+            LoadSFRotation(tokenizer, v);
+            value = v;
+            return;
+        }
+        case FieldType::SFImage: {
+            std::vector<int> pixels;
+            LoadSFImage(tokenizer, pixels);
+            value = std::move(pixels);
+            return;
+        }
+        case FieldType::SFNode: {
+            NodePtr node;
+            LoadSFNode(tokenizer, node);
+            value = std::move(node);
+            return;
+        }
+        case FieldType::MFInt32: {
+            std::vector<int> v;
+            LoadMFInt32(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFFloat: {
+            std::vector<double> v;
+            LoadMFFloat(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFString: {
+            std::vector<std::wstring> v;
+            LoadMFString(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFVec2f: {
+            std::vector<SFVec2f> v;
+            LoadMFVec2f(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFVec3f: {
+            std::vector<SFVec3f> v;
+            LoadMFVec3f(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFColor: {
+            std::vector<SFColor> v;
+            LoadMFColor(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFRotation: {
+            std::vector<SFRotation> v;
+            LoadMFRotation(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
+        case FieldType::MFNode: {
+            std::vector<NodePtr> v;
+            LoadMFNode(tokenizer, v);
+            value = std::move(v);
+            return;
+        }
     }
 }
 

@@ -24,7 +24,10 @@ constexpr std::uint64_t kVrmlUnused = std::numeric_limits<std::uint64_t>::max();
 template <class Source, class Out, class Make>
 class VRMLCompactor {
 public:
-    VRMLCompactor(const std::vector<Source>& values, Make make) : m_values(values), m_position(values.size(), kVrmlUnused), m_make(make) {}
+    VRMLCompactor(const std::vector<Source>& values, Make make)
+        : m_values(values), m_position(values.size(), kVrmlUnused), m_make(make)
+    {
+    }
 
     // False for an index outside the values.
     bool Take(std::int64_t index, std::size_t& position)
@@ -117,8 +120,9 @@ bool TriangulateIndex(const std::vector<int>& indices, std::vector<VRMLTriangle>
             std::size_t e = s + 2;
             while (e + 1 < n && indices[e + 1] >= 0) ++e;
             for (std::size_t i = s + 1; i < e; ++i)
-                triangles.push_back({{static_cast<std::uint64_t>(indices[i]), static_cast<std::uint64_t>(indices[i + 1]),
-                                      static_cast<std::uint64_t>(indices[s])}});
+                triangles.push_back(
+                    {{static_cast<std::uint64_t>(indices[i]), static_cast<std::uint64_t>(indices[i + 1]),
+                      static_cast<std::uint64_t>(indices[s])}});
             s = e + 2;
         }
     }
@@ -194,9 +198,9 @@ boost::intrusive_ptr<KymMesh> ConvertIndexedFaceSet(const VRMLImporter* importer
     if (normal) {
         std::shared_ptr<std::vector<ON_3dVector>> array;
         std::shared_ptr<KyaMeshPrimitive::IndexArray> index;
-        if (BuildIndexedAttribute<SFVec3f, ON_3dVector>(vectors, normalPerVertex, normalIndex, source, kept,
-                                                        [](const SFVec3f& v) { return ON_3dVector(v.x, v.y, v.z); },
-                                                        array, index)) {
+        if (BuildIndexedAttribute<SFVec3f, ON_3dVector>(
+                vectors, normalPerVertex, normalIndex, source, kept,
+                [](const SFVec3f& v) { return ON_3dVector(v.x, v.y, v.z); }, array, index)) {
             mesh->SetNormalArray(array);
             mesh->SetNormalIndexArray(index);
             ownNormals = true;
@@ -205,8 +209,10 @@ boost::intrusive_ptr<KymMesh> ConvertIndexedFaceSet(const VRMLImporter* importer
         }
     }
     if (!ownNormals) {
-        if (!normalPerVertex || creaseAngle == 0.0) mesh->CreateNormalPerTriangle();
-        else mesh->CreateNormalPerVertex();
+        if (!normalPerVertex || creaseAngle == 0.0)
+            mesh->CreateNormalPerTriangle();
+        else
+            mesh->CreateNormalPerVertex();
     }
     if (color) {
         std::shared_ptr<std::vector<ON_Color>> array;
@@ -222,12 +228,12 @@ boost::intrusive_ptr<KymMesh> ConvertIndexedFaceSet(const VRMLImporter* importer
     if (texCoord) {
         std::shared_ptr<std::vector<ON_2dPoint>> array;
         std::shared_ptr<KyaMeshPrimitive::IndexArray> index;
-        if (BuildIndexedAttribute<SFVec2f, ON_2dPoint>(uvs, true, texCoordIndex, source, kept,
-                                                       [](const SFVec2f& p) { return ON_2dPoint(p.x, p.y); }, array,
-                                                       index)) {
+        if (BuildIndexedAttribute<SFVec2f, ON_2dPoint>(
+                uvs, true, texCoordIndex, source, kept, [](const SFVec2f& p) { return ON_2dPoint(p.x, p.y); }, array,
+                index)) {
             mesh->SetTextureUVArray(array);
-            mesh->SetTextureUVIndexArray(
-                std::make_shared<std::vector<TriangleIndex>>(std::move(boost::get<std::vector<TriangleIndex>>(*index))));
+            mesh->SetTextureUVIndexArray(std::make_shared<std::vector<TriangleIndex>>(
+                std::move(boost::get<std::vector<TriangleIndex>>(*index))));
         } else {
             log << L"IndexedFaceSet: a texCoordIndex outside the texture coordinates; they are dropped. ";
         }
@@ -267,8 +273,10 @@ bool ConvertIndexedLineSet(const VRMLImporter* importer, boost::intrusive_ptr<Ky
         run.clear();
     };
     for (const int i : coordIndex) {
-        if (i == -1) endRun();
-        else if (i >= 0 && static_cast<std::size_t>(i) < points.size()) run.emplace_back(points[i].x, points[i].y, points[i].z);
+        if (i == -1)
+            endRun();
+        else if (i >= 0 && static_cast<std::size_t>(i) < points.size())
+            run.emplace_back(points[i].x, points[i].y, points[i].z);
     }
     endRun();
     return !lines.empty();

@@ -84,7 +84,8 @@ InflateResult InflateFile(const char* path, std::uint64_t limit, std::vector<cha
 // The header line: the bytes before the first of `ends`, at most enough of them for the header test.
 std::string FirstLine(const char* begin, const char* end, const char* ends)
 {
-    const char* stop = std::find_if(begin, std::min(end, begin + 64), [ends](char c) { return c && std::strchr(ends, c); });
+    const char* stop =
+        std::find_if(begin, std::min(end, begin + 64), [ends](char c) { return c && std::strchr(ends, c); });
     return std::string(begin, stop);
 }
 
@@ -124,11 +125,13 @@ bool VRMLImporter::Import(const char* path, VRMLImporterProgressObserver& observ
         if (IsGzipCompressedFile(m_filePath)) {
             std::vector<char> content;
             switch (InflateFile(path, m_maxInflatedSize, content)) {
-            case InflateResult::ok: break;
-            case InflateResult::corrupt:
-                m_errLog << L"Error: Cannot decompress by gzip " << WidePath(m_filePath);
-                return false;
-            case InflateResult::tooLarge: throw std::bad_alloc();
+                case InflateResult::ok:
+                    break;
+                case InflateResult::corrupt:
+                    m_errLog << L"Error: Cannot decompress by gzip " << WidePath(m_filePath);
+                    return false;
+                case InflateResult::tooLarge:
+                    throw std::bad_alloc();
             }
             const std::string first = FirstLine(content.data(), content.data() + content.size(), "\n\r");
             if (first.empty() || !LoadHeader(first.c_str())) return false;
@@ -374,7 +377,8 @@ void VRMLImporter::RegisterPrototype(const std::wstring& name, const std::vector
 
 void VRMLImporter::LoadInterfaceDeclarations(VRMLTokenizer& tokenizer, std::vector<InterfaceClass>& declarations)
 {
-    for (InterfaceClass declaration; LoadInterfaceDeclaration(tokenizer, declaration);) declarations.push_back(declaration);
+    for (InterfaceClass declaration; LoadInterfaceDeclaration(tokenizer, declaration);)
+        declarations.push_back(declaration);
 }
 
 bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
@@ -393,10 +397,14 @@ bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceC
 bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     InterfaceKind kind;
-    if (tokenizer.PeekIs(L"eventIn"sv)) kind = eventIn;
-    else if (tokenizer.PeekIs(L"eventOut"sv)) kind = eventOut;
-    else if (tokenizer.PeekIs(L"field"sv)) kind = field;
-    else return false;
+    if (tokenizer.PeekIs(L"eventIn"sv))
+        kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut"sv))
+        kind = eventOut;
+    else if (tokenizer.PeekIs(L"field"sv))
+        kind = field;
+    else
+        return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
     std::wstring name = LoadId(tokenizer);
@@ -413,11 +421,16 @@ bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, 
 bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     InterfaceKind kind;
-    if (tokenizer.PeekIs(L"eventIn"sv)) kind = eventIn;
-    else if (tokenizer.PeekIs(L"eventOut"sv)) kind = eventOut;
-    else if (tokenizer.PeekIs(L"field"sv)) kind = field;
-    else if (tokenizer.PeekIs(L"exposedField"sv)) kind = exposedField;
-    else return false;
+    if (tokenizer.PeekIs(L"eventIn"sv))
+        kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut"sv))
+        kind = eventOut;
+    else if (tokenizer.PeekIs(L"field"sv))
+        kind = field;
+    else if (tokenizer.PeekIs(L"exposedField"sv))
+        kind = exposedField;
+    else
+        return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
     std::wstring name = LoadId(tokenizer);

@@ -4,9 +4,9 @@
 #include <wchar.h>
 
 #include <cstdlib>
-#include <type_traits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kyexchange/VRMLImporter.h"
@@ -412,9 +412,12 @@ std::vector<T> Groups(const wchar_t* text)
     const auto n = Numbers(text);
     std::vector<T> values;
     for (std::size_t k = 0; k + N <= n.size(); k += N) {
-        if constexpr (N == 2) values.push_back(T{n[k], n[k + 1]});
-        else if constexpr (std::is_same_v<T, SFRotation>) values.emplace_back(n[k], n[k + 1], n[k + 2], n[k + 3]);
-        else values.push_back(T{n[k], n[k + 1], n[k + 2]});
+        if constexpr (N == 2)
+            values.push_back(T{n[k], n[k + 1]});
+        else if constexpr (std::is_same_v<T, SFRotation>)
+            values.emplace_back(n[k], n[k + 1], n[k + 2], n[k + 3]);
+        else
+            values.push_back(T{n[k], n[k + 1], n[k + 2]});
     }
     return values;
 }

@@ -74,7 +74,8 @@ void VRMLToKyModelConverter::ConvertNode(const VRMLImporter* importer, NodePtr n
                 for (const auto& child : boost::any_cast<const std::vector<NodePtr>&>(value))
                     ConvertNode(importer, child, instance);
             } catch (const boost::bad_any_cast&) {
-                m_errLog << L"Skipped the rest of " << node->m_typeName << L"." << name << L": a value of another type. ";
+                m_errLog << L"Skipped the rest of " << node->m_typeName << L"." << name
+                         << L": a value of another type. ";
             }
         }
         return;

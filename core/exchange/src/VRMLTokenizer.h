@@ -35,8 +35,9 @@ public:
     {
         for (unsigned c = 0; c < 128; ++c) {
             const auto w = static_cast<wchar_t>(c);
-            m_ascii[c] = static_cast<unsigned char>((is_kept_slow(w) ? kKept : 0) | (is_dropped_slow(w) ? kDropped : 0) |
-                                                    (w == m_comment ? kComment : 0) | (w == m_quote ? kQuote : 0));
+            m_ascii[c] =
+                static_cast<unsigned char>((is_kept_slow(w) ? kKept : 0) | (is_dropped_slow(w) ? kDropped : 0) |
+                                           (w == m_comment ? kComment : 0) | (w == m_quote ? kQuote : 0));
         }
     }
 
@@ -101,7 +102,13 @@ public:
     }
 
 private:
-    enum : unsigned char { kKept = 1, kDropped = 2, kComment = 4, kQuote = 8, kDelimiter = kKept | kDropped | kComment };
+    enum : unsigned char {
+        kKept = 1,
+        kDropped = 2,
+        kComment = 4,
+        kQuote = 8,
+        kDelimiter = kKept | kDropped | kComment
+    };
 
     bool is_kept_slow(wchar_t c) const { return m_kept_delims.find(c) != std::wstring::npos; }
     bool is_dropped_slow(wchar_t c) const { return m_dropped_delims.find(c) != std::wstring::npos; }
@@ -120,20 +127,29 @@ private:
         if (lead < 0x80) return static_cast<wchar_t>(lead);
         int length = 0;
         unsigned value = 0;
-        if (lead >= 0xC0 && lead <= 0xDF) length = 2, value = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF7) length = 4, value = lead & 0x07;
-        else if (lead >= 0xF8 && lead <= 0xFB) length = 5, value = lead & 0x03;
-        else if (lead >= 0xFC && lead <= 0xFD) length = 6, value = lead & 0x01;
-        else return static_cast<wchar_t>(0xFF00u | lead);
-        for (int k = 1; k < length && next != end; ++k) value = (value << 6) | (static_cast<unsigned char>(*next++) & 0x3F);
+        if (lead >= 0xC0 && lead <= 0xDF)
+            length = 2, value = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, value = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF7)
+            length = 4, value = lead & 0x07;
+        else if (lead >= 0xF8 && lead <= 0xFB)
+            length = 5, value = lead & 0x03;
+        else if (lead >= 0xFC && lead <= 0xFD)
+            length = 6, value = lead & 0x01;
+        else
+            return static_cast<wchar_t>(0xFF00u | lead);
+        for (int k = 1; k < length && next != end; ++k)
+            value = (value << 6) | (static_cast<unsigned char>(*next++) & 0x3F);
         return static_cast<wchar_t>(value & 0x7FFFFFFFu);
     }
 
     static void Pass(Iterator& next, Iterator end)
     {
-        if (static_cast<unsigned char>(*next) < 0x80) ++next;
-        else Decode(next, end);
+        if (static_cast<unsigned char>(*next) < 0x80)
+            ++next;
+        else
+            Decode(next, end);
     }
 
     // Passes the characters of class `kinds`; the first other one stays unread.

@@ -30,8 +30,8 @@ TEST(BinaryArchiveReader, ExtremeOffsetsNeitherWrapNorMove)
     const std::vector<unsigned char> block(10, 7);
     Ky::BinaryArchiveReader ar(block.data(), block.size());
     ASSERT_TRUE(ar.SeekFromStart(5));
-    for (const std::int64_t offset : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                                      std::int64_t{-6}, std::int64_t{6}}) {
+    for (const std::int64_t offset : {std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max(), std::int64_t{-6}, std::int64_t{6}}) {
         EXPECT_FALSE(ar.SeekFromCurrentPosition(offset)) << offset;
         EXPECT_EQ(ar.CurrentPosition(), 5u) << offset;
     }

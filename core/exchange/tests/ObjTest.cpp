@@ -44,7 +44,10 @@ using KyTest::Wide;
 
 using KyTest::ReadText;
 
-void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void WriteText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 struct MeshData {
     std::vector<ON_3dPoint> vertices;
@@ -117,8 +120,9 @@ TEST_F(ObjExport, AnEmptyListWritesTheCountLinesOnly)
     WriteText(m_tmp / "empty.obj", "an older file, replaced");
     ASSERT_TRUE(KyxObjExporter().Export(Wide(m_tmp / "empty.obj").c_str(), std::vector<intrusive_ptr<KymMesh>>(), true,
                                         nullptr));
-    EXPECT_EQ(ReadText(m_tmp / "empty.obj"),
-              "o empty\r\n\r\n# 0 vertices\r\n\r\n# 0 normals\r\n\r\n# 0 texture vertices\r\n\r\n# 0 obj_polys\r\n\r\n");
+    EXPECT_EQ(
+        ReadText(m_tmp / "empty.obj"),
+        "o empty\r\n\r\n# 0 vertices\r\n\r\n# 0 normals\r\n\r\n# 0 texture vertices\r\n\r\n# 0 obj_polys\r\n\r\n");
     EXPECT_FALSE(fs::exists(m_tmp / "empty.mtl"));
 }
 
@@ -235,7 +239,8 @@ TEST_F(ObjExport, MaterialsAreListedInTheOrderNamed)
     std::vector<intrusive_ptr<KymFileTexture>> textures;
     for (int i = 0; i < 3; ++i) textures.push_back(model->Create<KymFileTexture>());
     // The first used at the highest address.
-    std::sort(textures.begin(), textures.end(), [](const auto& x, const auto& y) { return std::greater<>()(x.get(), y.get()); });
+    std::sort(textures.begin(), textures.end(),
+              [](const auto& x, const auto& y) { return std::greater<>()(x.get(), y.get()); });
     std::vector<intrusive_ptr<KymMesh>> meshes;
     for (int i = 0; i < 3; ++i) {
         const std::string name(1, static_cast<char>('a' + i));
@@ -297,7 +302,10 @@ ImportedObj ImportText(const fs::path& folder, const std::string& obj, intrusive
     return r;
 }
 
-const TriangleArray& Triangles(const intrusive_ptr<KymMesh>& m) { return *m->GetPrimitive()->GetVertexIndexArray(); }
+const TriangleArray& Triangles(const intrusive_ptr<KymMesh>& m)
+{
+    return *m->GetPrimitive()->GetVertexIndexArray();
+}
 
 class ObjImport : public KyTest::TempDirTest {};
 
@@ -385,9 +393,10 @@ TEST_F(ObjImport, QuadrilateralApex)
 
 TEST_F(ObjImport, GroupsMaterialsCommentsAndMissingReferences)
 {
-    WriteText(m_tmp / "lib.mtl",
-              "newmtl red\nKd 1 0 0\nNs 64\nmap_Kd wood.png\n"
-              "newmtl abs\nmap_Kd /textures/x.png\nnewmtl drive\nmap_Kd C:\\tex\\y.png\nnewmtl back\nmap_Kd \\tex\\z.png\n");
+    WriteText(
+        m_tmp / "lib.mtl",
+        "newmtl red\nKd 1 0 0\nNs 64\nmap_Kd wood.png\n"
+        "newmtl abs\nmap_Kd /textures/x.png\nnewmtl drive\nmap_Kd C:\\tex\\y.png\nnewmtl back\nmap_Kd \\tex\\z.png\n");
     auto model = KymModel::CreateModel();
     auto r = ImportText(m_tmp.Path(),
                         "# first comment\n#touching\nmtllib lib.mtl\n"
@@ -453,10 +462,20 @@ std::string BigFile()
         }
         v += 5;
         switch (i % 4) {
-        case 0: out << "f " << v - 4 << '/' << v - 4 << '/' << v - 4 << ' ' << v - 3 << '/' << v - 3 << '/' << v - 3 << ' ' << v - 2 << '/' << v - 2 << '/' << v - 2 << "\n"; break;
-        case 1: out << "f -5/-5/-5 -4/-4/-4 -3/-3/-3 -2/-2/-2\n"; break;
-        case 2: out << "f -5 -4 -3 -2 -1\n"; break;
-        default: out << "f " << v - 4 << "//" << v - 4 << ' ' << v - 3 << "//" << v - 3 << ' ' << v - 2 << "//" << v - 2 << ' ' << v - 1 << "//" << v - 1 << ' ' << v << "//" << v << "\n"; break;
+            case 0:
+                out << "f " << v - 4 << '/' << v - 4 << '/' << v - 4 << ' ' << v - 3 << '/' << v - 3 << '/' << v - 3
+                    << ' ' << v - 2 << '/' << v - 2 << '/' << v - 2 << "\n";
+                break;
+            case 1:
+                out << "f -5/-5/-5 -4/-4/-4 -3/-3/-3 -2/-2/-2\n";
+                break;
+            case 2:
+                out << "f -5 -4 -3 -2 -1\n";
+                break;
+            default:
+                out << "f " << v - 4 << "//" << v - 4 << ' ' << v - 3 << "//" << v - 3 << ' ' << v - 2 << "//" << v - 2
+                    << ' ' << v - 1 << "//" << v - 1 << ' ' << v << "//" << v << "\n";
+                break;
         }
         if (i % 1000 == 999) out << "g part" << i << "\n";
     }
@@ -518,10 +537,12 @@ Corners CornersOf(const KyaMeshPrimitive& p)
         for (int k = 0; k < 3; ++k) {
             c.points.push_back(v[t[i].index[k]]);
             if (n) {
-                const size_t ni = n->which() == 1 ? boost::get<TriangleArray>(*n)[i].index[k] : boost::get<std::vector<size_t>>(*n)[i];
+                const size_t ni = n->which() == 1 ? boost::get<TriangleArray>(*n)[i].index[k]
+                                                  : boost::get<std::vector<size_t>>(*n)[i];
                 c.normals.push_back((*p.GetNormalArray())[ni]);
             }
-            if (p.GetTextureUVIndexArray()) c.uvs.push_back((*p.GetTextureUVArray())[(*p.GetTextureUVIndexArray())[i].index[k]]);
+            if (p.GetTextureUVIndexArray())
+                c.uvs.push_back((*p.GetTextureUVArray())[(*p.GetTextureUVIndexArray())[i].index[k]]);
         }
     return c;
 }
@@ -547,7 +568,8 @@ void ExpectRoundTrip(const fs::path& folder, const intrusive_ptr<KymMesh>& mesh,
         for (size_t i = 0; i < a.uvs.size(); ++i) ASSERT_LE(a.uvs[i].DistanceTo(b.uvs[i]), 1e-12) << i;
         if (auto material = mesh->GetMaterial()) {
             ASSERT_TRUE(back[0]->GetMaterial());
-            const ON_Color x = material->GetPrimitive(0)->m_diffuse, y = back[0]->GetMaterial()->GetPrimitive(0)->m_diffuse;
+            const ON_Color x = material->GetPrimitive(0)->m_diffuse,
+                           y = back[0]->GetMaterial()->GetPrimitive(0)->m_diffuse;
             EXPECT_LE(std::abs(x.Red() - y.Red()), 1);
             EXPECT_LE(std::abs(x.Green() - y.Green()), 1);
             EXPECT_LE(std::abs(x.Blue() - y.Blue()), 1);

@@ -17,7 +17,6 @@
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kyfoundation/Strings.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
@@ -32,6 +31,7 @@
 #include "kymodel/KymTEdge.h"
 #include "kymodel/KymTexture.h"
 #include "kymodel/KymVertex.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/Process.h"
 #include "kytest/SolidBodies.h"
 #include "kytest/TempDir.h"
@@ -71,10 +71,10 @@ intrusive_ptr<KymMesh> ColoredTriangle(KymModel& model, ON_Color colour)
     intrusive_ptr<KyaMesh> p(new KyaMesh);
     p->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(
         std::vector<ON_3dPoint>{ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0)}));
-    p->SetVertexIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
+    p->SetVertexIndexArray(
+        std::make_shared<KyaMeshPrimitive::TriangleArray>(KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
     p->SetColorArray(std::make_shared<std::vector<ON_Color>>(std::vector<ON_Color>{colour}));
-    p->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(
-        KyaMeshPrimitive::TriangleArray{{{0, 0, 0}}}));
+    p->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(KyaMeshPrimitive::TriangleArray{{{0, 0, 0}}}));
     mesh->SetPrimitive(p);
     return mesh;
 }
@@ -95,7 +95,10 @@ std::unique_ptr<Written> ExportAndRead(intrusive_ptr<KymModel> model, const fs::
     return w;
 }
 
-const ON_Brep* BrepAt(const ONX_Model& onx, int i) { return ON_Brep::Cast(onx.m_object_table[i].m_object); }
+const ON_Brep* BrepAt(const ONX_Model& onx, int i)
+{
+    return ON_Brep::Cast(onx.m_object_table[i].m_object);
+}
 
 // A 32-bit image with alpha (or a 24-bit one) saved as PNG through GDI+.
 void SavePng(const fs::path& file, bool alpha)
@@ -244,7 +247,8 @@ TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColors)
     ASSERT_TRUE(cloud);
     ASSERT_EQ(cloud->m_C.Count(), 2);
     EXPECT_EQ(static_cast<unsigned>(cloud->m_C[0]), static_cast<unsigned>(ON_Color(10, 20, 30, 55)));
-    EXPECT_EQ(static_cast<unsigned>(onx.m_object_table[1].m_attributes.m_color), static_cast<unsigned>(ON_Color(1, 1, 1, 0)));
+    EXPECT_EQ(static_cast<unsigned>(onx.m_object_table[1].m_attributes.m_color),
+              static_cast<unsigned>(ON_Color(1, 1, 1, 0)));
     EXPECT_EQ(onx.m_object_table[1].m_attributes.m_material_index, -1);
 
     // With a provider, the ids are the provider's.
@@ -336,7 +340,8 @@ TEST_F(RhinoExport, VersionsAndHiddenRoots)
         EXPECT_FALSE(fs::exists(m_tmp / "v.3dm"));
     }
     // The library writes version 4 only.
-    for (int version : {1, 2, 3}) EXPECT_FALSE(KyxRhinoExporter().Export(model, Wide(m_tmp / "v.3dm"), version, nullptr, false));
+    for (int version : {1, 2, 3})
+        EXPECT_FALSE(KyxRhinoExporter().Export(model, Wide(m_tmp / "v.3dm"), version, nullptr, false));
     EXPECT_TRUE(KyxRhinoExporter().Export(model, Wide(m_tmp / "v.3dm"), 4, nullptr, false));
 
     model->GetRootInstance()->SetVisible(false);
@@ -550,8 +555,9 @@ TEST_F(RhinoExport, TheGearboxGoesOutAndComesBack)
             ASSERT_EQ(theirs.exitCode, 0) << theirs.errors;
             std::ofstream(m_tmp / "theirs.facts", std::ios::binary) << theirs.output;
             std::ofstream(m_tmp / "ours.facts", std::ios::binary) << ours.output;
-            const auto compare = KyTest::RunProcess({"python3", (*oracle / "compare.py").string(),
-                                                     (m_tmp / "theirs.facts").string(), (m_tmp / "ours.facts").string()});
+            const auto compare =
+                KyTest::RunProcess({"python3", (*oracle / "compare.py").string(), (m_tmp / "theirs.facts").string(),
+                                    (m_tmp / "ours.facts").string()});
             EXPECT_EQ(compare.exitCode, 0) << compare.output << compare.errors;
         } else {
             std::cout << "the 3dm oracle is not installed: only 3dm-facts checked the file\n";

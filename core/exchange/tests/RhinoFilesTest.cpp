@@ -44,10 +44,13 @@ using boost::intrusive_ptr;
 using Ky::KyxRhinoIO;
 
 using KyTest::Wide;
-using RhinoTest::NoPluginReader;
-using RhinoTest::Imported;
 using RhinoTest::Collect;
-std::string QName(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+using RhinoTest::Imported;
+using RhinoTest::NoPluginReader;
+std::string QName(const std::wstring& w)
+{
+    return std::string(w.begin(), w.end());
+}
 
 int HeaderVersion(const fs::path& file)
 {
@@ -118,13 +121,18 @@ std::vector<Expected> ExpectedInstances(const ONX_Model& model, bool curves, boo
     auto takenAlone = [&](const ON_Object* object) -> int {
         if (!object) return 0;
         switch (object->ObjectType()) {
-        case ON::point_object:
-        case ON::brep_object:
-        case ON::mesh_object: return 1;
-        case ON::pointset_object: return ON_PointCloud::Cast(object) ? 1 : 0;
-        case ON::curve_object: return curves ? 1 : 0;
-        case ON::surface_object: return surfaces ? 1 : 0;
-        default: return 0;
+            case ON::point_object:
+            case ON::brep_object:
+            case ON::mesh_object:
+                return 1;
+            case ON::pointset_object:
+                return ON_PointCloud::Cast(object) ? 1 : 0;
+            case ON::curve_object:
+                return curves ? 1 : 0;
+            case ON::surface_object:
+                return surfaces ? 1 : 0;
+            default:
+                return 0;
         }
     };
     for (int i = 0; i < model.m_object_table.Count(); ++i) {
@@ -451,7 +459,8 @@ TEST(RhinoFiles, NestedBlocksAreFollowedToAnyDepth)
     };
     const auto shift = [](double x, double y, double z) { return ON_Xform::TranslationTransformation(x, y, z); };
     const ON_Xform pairA = shift(0, -30, 0);
-    const ON_Xform pairB = shift(0, 30, 0) * ON_Xform::RotationTransformation(ON_PI / 2, ON_3dVector::ZAxis, ON_3dPoint::Origin);
+    const ON_Xform pairB =
+        shift(0, 30, 0) * ON_Xform::RotationTransformation(ON_PI / 2, ON_3dVector::ZAxis, ON_3dPoint::Origin);
     const ON_BoundingBox pinBody = FactBox(facts.at(0)), pinCap = FactBox(facts.at(1)), linkBar = FactBox(facts.at(2));
     std::multimap<std::wstring, ON_BoundingBox> expected = {
         {L"Base plate", FactBox(facts.at(5))},
@@ -461,7 +470,8 @@ TEST(RhinoFiles, NestedBlocksAreFollowedToAnyDepth)
     for (const auto& [name, pair] : {std::pair{L"Pair A", pairA}, std::pair{L"Pair B", pairB}}) {
         expected.insert({name, moved(linkBar, pair)});
         for (const double x : {-20.0, 20.0})
-            for (const ON_BoundingBox& member : {pinBody, pinCap}) expected.insert({name, moved(member, pair * shift(x, 0, 5))});
+            for (const ON_BoundingBox& member : {pinBody, pinCap})
+                expected.insert({name, moved(member, pair * shift(x, 0, 5))});
     }
     // The facts' boxes of the references hold exactly the bodies they place.
     std::map<std::wstring, ON_BoundingBox> referenceBoxes = {

@@ -72,9 +72,9 @@ using boost::intrusive_ptr;
 using Ky::KyxRhinoIO;
 
 using KyTest::Wide;
-using RhinoTest::NoPluginReader;
-using RhinoTest::Imported;
 using RhinoTest::Collect;
+using RhinoTest::Imported;
+using RhinoTest::NoPluginReader;
 
 // A version-4 file built in memory: layers and objects added by the test.
 class ModelBuilder {
@@ -199,8 +199,8 @@ TEST_F(RhinoIOTest, HeaderCases)
         Import(m_tmp / "missing.3dm");
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), RhinoTest::FailureHead("your file not found", m_tmp / "missing.3dm") +
-                                ": No such file or directory");
+        EXPECT_EQ(e.what(),
+                  RhinoTest::FailureHead("your file not found", m_tmp / "missing.3dm") + ": No such file or directory");
     }
 }
 
@@ -234,7 +234,8 @@ TEST_F(RhinoIOTest, ConversionFailuresKeepTheirText)
     } catch (const std::runtime_error&) {
         ADD_FAILURE() << "a runtime_error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot find top asm. invalid model structure.\n" + fs::absolute(file).string());
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot find top asm. invalid model structure.\n" + fs::absolute(file).string());
     }
 }
 
@@ -376,7 +377,8 @@ TEST_F(RhinoIOTest, CyclesDepthAndSizeOfBlocksAreRefused)
         ModelBuilder builder;
         const int a = builder.AddLayer(L"A");
         std::vector<ON_UUID> ids;
-        for (int d = 0; d < depth; ++d) ids.push_back(builder.AddDefinition({}, (L"D" + std::to_wstring(d + 1)).c_str()));
+        for (int d = 0; d < depth; ++d)
+            ids.push_back(builder.AddDefinition({}, (L"D" + std::to_wstring(d + 1)).c_str()));
         for (int d = 0; d + 1 < depth; ++d) builder.AddReference(ids[d + 1], ON_Xform(1.0), a, d);
         builder.AddMember(Quad(), a, depth - 1);
         builder.AddReference(ids[0], ON_Xform(1.0), a);
@@ -456,8 +458,9 @@ TEST_F(RhinoIOTest, WhatIsNotTakenIsCounted)
     KyxRhinoIO reader;
     auto model = Ky::KymModel::CreateModel();
     reader.Import(Wide(file).c_str(), model, nullptr, nullptr);
-    EXPECT_EQ(reader.GetLeftOut().Text(),
-              L"left out: 2 curves, 1 object without a layer, 1 linked block, 1 block reference without its definition");
+    EXPECT_EQ(
+        reader.GetLeftOut().Text(),
+        L"left out: 2 curves, 1 object without a layer, 1 linked block, 1 block reference without its definition");
     KyxRhinoIO curves(0.01, true);
     curves.Import(Wide(file).c_str(), Ky::KymModel::CreateModel(), nullptr, nullptr);
     EXPECT_EQ(curves.GetLeftOut().Count(Ky::KyxLeftOut::Kind::Curve), 0);
@@ -474,18 +477,19 @@ TEST_F(RhinoIOTest, EmptyLayerNamesReadAsOpenNurbsReadsThem)
         int parent;
         const wchar_t* read;
     } layers[] = {
-        {L"", -1, L"Layer 01"},        {L"Layer 03", -1, L"Layer 03"}, {L"", -1, L"Layer 04"},
-        {L"", -1, L"Layer 05"},        {L"P", -1, L"P"},               {L"", 4, L"Layer 06"},
-        {L"layer 08", 4, L"layer 08"}, {L"", 4, L"Layer 08 08"},       {L"", -1, L"Layer 09"},
-        {L"Layer 11", -1, L"Layer 11"}, {L"", 4, L"Layer 12"},         {L"", -1, L"Layer 12"},
+        {L"", -1, L"Layer 01"}, {L"Layer 03", -1, L"Layer 03"}, {L"", -1, L"Layer 04"},        {L"", -1, L"Layer 05"},
+        {L"P", -1, L"P"},       {L"", 4, L"Layer 06"},          {L"layer 08", 4, L"layer 08"}, {L"", 4, L"Layer 08 08"},
+        {L"", -1, L"Layer 09"}, {L"Layer 11", -1, L"Layer 11"}, {L"", 4, L"Layer 12"},         {L"", -1, L"Layer 12"},
     };
     for (const auto& layer : layers) {
         const int index = builder.AddLayer(layer.name);
         if (layer.parent >= 0)
-            builder.Model().m_layer_table[index].m_parent_layer_id = builder.Model().m_layer_table[layer.parent].m_layer_id;
+            builder.Model().m_layer_table[index].m_parent_layer_id =
+                builder.Model().m_layer_table[layer.parent].m_layer_id;
     }
     // Indices above 99 take three digits.
-    for (int i = static_cast<int>(std::size(layers)); i < 100; ++i) builder.AddLayer((L"L" + std::to_wstring(i)).c_str());
+    for (int i = static_cast<int>(std::size(layers)); i < 100; ++i)
+        builder.AddLayer((L"L" + std::to_wstring(i)).c_str());
     builder.AddLayer(L"");
     const fs::path file = builder.Write(m_tmp / "unnamed.3dm");
     std::vector<KyxRhinoIO::LayerInfo> read;
@@ -560,13 +564,26 @@ TEST(RhinoIOUnits, MillimetersPerUnit)
         double expected;
     };
     const std::vector<Case> cases = {
-        {US::Microns, 1, 0.001}, {US::Millimeters, 1, 1.0}, {US::Centimeters, 1, 10.0}, {US::Meters, 1, 1000.0},
-        {US::Kilometers, 1, 1e6}, {US::Microinches, 1, 25.4 * 1e-6}, {US::Mils, 1, 0.0254}, {US::Inches, 1, 25.4},
-        {US::Feet, 1, 12 * 25.4}, {US::Miles, 1, 1609344.0}, {US::None, 1, 1.0}, {US::Yards, 1, 1.0},
+        {US::Microns, 1, 0.001},
+        {US::Millimeters, 1, 1.0},
+        {US::Centimeters, 1, 10.0},
+        {US::Meters, 1, 1000.0},
+        {US::Kilometers, 1, 1e6},
+        {US::Microinches, 1, 25.4 * 1e-6},
+        {US::Mils, 1, 0.0254},
+        {US::Inches, 1, 25.4},
+        {US::Feet, 1, 12 * 25.4},
+        {US::Miles, 1, 1609344.0},
+        {US::None, 1, 1.0},
+        {US::Yards, 1, 1.0},
         // Custom: the file holds custom units per metre.
-        {US::CustomUnits, 100.0, 10.0}, {US::CustomUnits, 0.5, 2000.0}, {US::CustomUnits, 0.0, 1.0},
-        {US::CustomUnits, -2.0, 1.0}, {US::CustomUnits, std::numeric_limits<double>::infinity(), 1.0},
-        {US::CustomUnits, std::numeric_limits<double>::quiet_NaN(), 1.0}, {US::CustomUnits, 1e-320, 1.0},
+        {US::CustomUnits, 100.0, 10.0},
+        {US::CustomUnits, 0.5, 2000.0},
+        {US::CustomUnits, 0.0, 1.0},
+        {US::CustomUnits, -2.0, 1.0},
+        {US::CustomUnits, std::numeric_limits<double>::infinity(), 1.0},
+        {US::CustomUnits, std::numeric_limits<double>::quiet_NaN(), 1.0},
+        {US::CustomUnits, 1e-320, 1.0},
     };
     for (const Case& c : cases) {
         ON_3dmUnitsAndTolerances units;
@@ -667,9 +684,8 @@ TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
                 omp_set_num_threads(threads);
                 KyxRhinoIO io;
                 const auto p = Ky::KyxRhinoIOTestAccess::Mesh(io, Ky::KymModel::CreateModel(), mesh);
-                const std::string where = std::string(kinds[kind]) + ", threads " +
-                                          std::to_string(threads) + (vertexNormals ? ", vertex" : ", face") +
-                                          " normals";
+                const std::string where = std::string(kinds[kind]) + ", threads " + std::to_string(threads) +
+                                          (vertexNormals ? ", vertex" : ", face") + " normals";
                 ASSERT_TRUE(p && p->GetVertexArray() && p->GetVertexIndexArray() && p->GetNormalArray()) << where;
                 EXPECT_TRUE(*p->GetVertexIndexArray() == expected) << where;
                 const auto& v = *p->GetVertexArray();
@@ -681,8 +697,7 @@ TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
                 // Vertex normals are indexed by the triangles themselves, not by a copy of them.
                 EXPECT_EQ(p->SharesTrianglesWithNormalIndices(), vertexNormals) << where;
                 if (vertexNormals) {
-                    EXPECT_TRUE(boost::get<Ky::KyaMeshPrimitive::TriangleArray>(*p->GetNormalIndexArray()) ==
-                                expected)
+                    EXPECT_TRUE(boost::get<Ky::KyaMeshPrimitive::TriangleArray>(*p->GetNormalIndexArray()) == expected)
                         << where;
                     ASSERT_EQ(n.size(), size_t(kVertices)) << where;
                     for (int i = 0; i < kVertices && same; ++i) same = n[i] == ON_3dVector(mesh.m_N[i]);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <clocale>
 #include <cstring>
-#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kyexchange/KyxRhinoIO.h"
@@ -88,8 +88,14 @@ const std::string kOneFacet =
     "solid one\nfacet normal 0 0 2\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
     "endsolid one\n";
 
-size_t TriangleCount(const KyaMesh& mesh) { return mesh.GetVertexIndexArray() ? mesh.GetVertexIndexArray()->size() : 0; }
-size_t VertexCount(const KyaMesh& mesh) { return mesh.GetVertexArray() ? mesh.GetVertexArray()->size() : 0; }
+size_t TriangleCount(const KyaMesh& mesh)
+{
+    return mesh.GetVertexIndexArray() ? mesh.GetVertexIndexArray()->size() : 0;
+}
+size_t VertexCount(const KyaMesh& mesh)
+{
+    return mesh.GetVertexArray() ? mesh.GetVertexArray()->size() : 0;
+}
 
 // Every edge case of the reader in one table: the file's bytes, whether it reads, and the triangle and vertex
 // counts of each mesh it gives.
@@ -132,30 +138,36 @@ TEST_F(StlTest, ReadCases)
         {"ASCII text of binary size reads as binary", asciiWithBinarySize, true, {{1, 1}}},
         {"empty file: no mesh", "", true, {}},
         {"ASCII: one facet", kOneFacet, true, {{1, 3}}},
-        {"ASCII: CR LF line ends", "solid a\r\nfacet normal 0 0 1\r\nouter loop \r\nvertex 0 0 0\r\nvertex 1 0 0\r\n"
-                                   "vertex 0 1 0\r\nendloop\r\nendfacet\r\nendsolid a\r\n",
-         true, {{1, 3}}},
+        {"ASCII: CR LF line ends",
+         "solid a\r\nfacet normal 0 0 1\r\nouter loop \r\nvertex 0 0 0\r\nvertex 1 0 0\r\n"
+         "vertex 0 1 0\r\nendloop\r\nendfacet\r\nendsolid a\r\n",
+         true,
+         {{1, 3}}},
         {"ASCII: any letter case, blanks before keywords",
          "  SOLID a\n\tFaCeT NoRmAl 0 0 1\n  OUTER LOOP\n   VERTEX 0 0 0\n   Vertex 1 0 0\n   vertex 0 1 0\n"
          "  ENDLOOP\n ENDFACET\nENDSOLID a\n",
-         true, {{1, 3}}},
+         true,
+         {{1, 3}}},
         {"ASCII: two solids share no vertices",
          kOneFacet + "solid two\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\n"
                      "endfacet\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\n"
                      "endfacet\nendsolid two\n",
-         true, {{1, 3}, {2, 4}}},
+         true,
+         {{1, 3}, {2, 4}}},
         {"ASCII: blank lines after endsolid are skipped", kOneFacet + "\n  \r\n\n", true, {{1, 3}}},
         {"ASCII: a blank line inside a solid fails",
          "solid a\nfacet normal 0 0 1\n\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
          "endsolid a\n",
-         false, {}},
+         false,
+         {}},
         {"ASCII: an unterminated solid fails", "solid a\nfacet normal 0 0 1\nouter loop\n", false, {}},
         {"ASCII: a mesh read before a failure stays", kOneFacet + "solid b\nbogus\n", false, {{1, 3}}},
         {"ASCII: no solid keyword", "hello\n", false, {}},
         {"ASCII: unreadable numbers count as 0",
          "solid a\nfacet normal x y z\nouter loop\nvertex 0 0 0\nvertex 1 nan 0\nvertex -inf 1 0\nendloop\n"
          "endfacet\nendsolid\n",
-         true, {{1, 3}}},
+         true,
+         {{1, 3}}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,8 +201,9 @@ TEST_F(StlTest, MissingFiles)
 // and what was wrong there.
 TEST_F(StlTest, FailuresCarryTheirCause)
 {
-    const std::string facet = "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n"
-                              " endloop\nendfacet\n";
+    const std::string facet =
+        "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n"
+        " endloop\nendfacet\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -328,8 +341,8 @@ TEST_F(StlTest, BinaryWeldOfManyRepeatedPoints)
 // that are tiny, denormal, huge or zero.
 TEST_F(StlTest, CornerNormalsUnitizeAsTheLibraryDoes)
 {
-    const std::vector<ON_3dVector> sums = {{0.3, -0.4, 12.0}, {1e-310, 2e-310, 0}, {1e-160, 0, 1e-170},
-                                           {1e300, 1e300, 1e300}, {0, 0, 0}, {-3, 1e-20, 5}};
+    const std::vector<ON_3dVector> sums = {{0.3, -0.4, 12.0},     {1e-310, 2e-310, 0}, {1e-160, 0, 1e-170},
+                                           {1e300, 1e300, 1e300}, {0, 0, 0},           {-3, 1e-20, 5}};
     std::vector<ON_3dPoint> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     std::vector<KyaMeshPrimitive::TriangleIndex> triangles(sums.size(), {{0, 1, 2}});
     std::vector<ON_3dVector> normals;

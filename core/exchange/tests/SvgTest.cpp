@@ -84,9 +84,10 @@ TEST(Svg, SettersWriteTheirAttributesInOrder)
     g.SetLineWidth(0.25);
     g.SetLineWidth(0.25);
     g.SetClipPath("c1");
-    EXPECT_EQ(Text(g), "<g stroke=\"none\" fill=\"#563412\" transform=\"translate(1.500,-2.000)\" "
-                       "transform=\"translate(1.500,-2.000) scale(1.500,-2.000)\" stroke-linecap=\"inherit\" "
-                       "stroke-linejoin=\"bevel\" stroke-width=\"0.250\" stroke-width=\"0.250\" clip-path=\"url(#c1)\"/>");
+    EXPECT_EQ(Text(g),
+              "<g stroke=\"none\" fill=\"#563412\" transform=\"translate(1.500,-2.000)\" "
+              "transform=\"translate(1.500,-2.000) scale(1.500,-2.000)\" stroke-linecap=\"inherit\" "
+              "stroke-linejoin=\"bevel\" stroke-width=\"0.250\" stroke-width=\"0.250\" clip-path=\"url(#c1)\"/>");
 
     SvgFileHeaderElement root;
     root.SetRect(CRect(10, 20, 110, 70));

@@ -99,16 +99,16 @@ TEST_F(VrmlConvert, BranchShapeAndOrder)
 
 TEST_F(VrmlConvert, TransformsLandInTheCoordinates)
 {
-    auto shapes = Convert(
-        "Transform { translation 1 2 3 children " + FaceShape(kTriangle) + " }"
-        "Transform { scale 2 2 2 center 1 0 0 children " +
-        FaceShape("coord Coordinate { point [ 1 0 0, 2 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ]") +
-        " }"
-        "Transform { rotation 0 0 1 1.5708 children " +
-        FaceShape(kTriangle) +
-        " }"
-        "Transform { translation 1 0 0 children Transform { translation 0 1 0 children " +
-        FaceShape(kTriangle) + " } }" + "Transform { children " + FaceShape(kTriangle) + " }");
+    auto shapes = Convert("Transform { translation 1 2 3 children " + FaceShape(kTriangle) +
+                          " }"
+                          "Transform { scale 2 2 2 center 1 0 0 children " +
+                          FaceShape("coord Coordinate { point [ 1 0 0, 2 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ]") +
+                          " }"
+                          "Transform { rotation 0 0 1 1.5708 children " +
+                          FaceShape(kTriangle) +
+                          " }"
+                          "Transform { translation 1 0 0 children Transform { translation 0 1 0 children " +
+                          FaceShape(kTriangle) + " } }" + "Transform { children " + FaceShape(kTriangle) + " }");
     ASSERT_EQ(shapes.meshes.size(), 5u);
     // The fan puts a triangle's first point last: vertex 2 is point 0, vertex 0 is point 1.
     ExpectPoint(Points(shapes.meshes[0])[2], 1, 2, 3);
@@ -141,14 +141,17 @@ TEST_F(VrmlConvert, FacesAreFannedAndCompacted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        const auto shapes = Convert(FaceShape("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 0 0 ] } "
-                                              "coordIndex [ " + c.index + " ]"));
+        const auto shapes =
+            Convert(FaceShape("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 2 0 0 ] } "
+                              "coordIndex [ " +
+                              c.index + " ]"));
         ASSERT_EQ(shapes.meshes.size(), 1u);
         EXPECT_EQ(Triangles(shapes.meshes[0]), c.triangles);
         EXPECT_EQ(Points(shapes.meshes[0]).size(), c.vertices);
     }
     // The fan of the quad: triangles (1 2 0) and (2 3 0), vertices in order of first use.
-    const auto shapes = Convert(FaceShape("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 ]"));
+    const auto shapes =
+        Convert(FaceShape("coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 ]"));
     const auto points = Points(shapes.meshes[0]);
     ExpectPoint(points[0], 1, 0, 0);
     ExpectPoint(points[1], 1, 1, 0);
@@ -163,7 +166,8 @@ TEST_F(VrmlConvert, FacesAreFannedAndCompacted)
 
 TEST_F(VrmlConvert, NormalsAndColorsPerFaceAndPerCorner)
 {
-    const std::string quads = "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 0 1 2 -1 ] ";
+    const std::string quads =
+        "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 0 1 2 -1 ] ";
     auto shapes = Convert(FaceShape(quads + "normalPerVertex FALSE normal Normal { vector [ 0 0 1, 0 0 -1 ] } "
                                             "normalIndex [ 1 0 1 ] colorPerVertex FALSE "
                                             "color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] } colorIndex [ 2 0 ]"));
@@ -173,8 +177,9 @@ TEST_F(VrmlConvert, NormalsAndColorsPerFaceAndPerCorner)
     EXPECT_EQ(boost::get<std::vector<size_t>>(*mesh->GetColorIndexArray()), (std::vector<size_t>{0, 1, 0}));
     EXPECT_EQ(mesh->GetColorArray()->at(0), ON_Color(0, 0, 255, 255));
 
-    shapes = Convert(FaceShape(quads + "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0, 0 0 -1 ] } "
-                                       "color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 1 ] } colorIndex [ 3 2 1 0 -1 0 0 0 ]"));
+    shapes = Convert(FaceShape(quads +
+                               "normal Normal { vector [ 0 0 1, 0 1 0, 1 0 0, 0 0 -1 ] } "
+                               "color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 1 ] } colorIndex [ 3 2 1 0 -1 0 0 0 ]"));
     mesh = shapes.meshes.at(0)->GetPrimitive();
     // Without normalIndex the corners take the normal of their point: (1 2 0), (2 3 0), (1 2 0).
     const auto corners = boost::get<std::vector<TriangleIndex>>(*mesh->GetNormalIndexArray());
@@ -267,9 +272,10 @@ TEST_F(VrmlConvert, MaterialsAndTextures)
 
 TEST_F(VrmlConvert, UsesGiveIndependentCopies)
 {
-    const auto shapes = Convert("DEF S Shape { appearance Appearance { material Material {} texture ImageTexture { "
-                                "url \"t.png\" } } geometry IndexedFaceSet { " +
-                                std::string(kTriangle) + " } } USE S USE S");
+    const auto shapes = Convert(
+        "DEF S Shape { appearance Appearance { material Material {} texture ImageTexture { "
+        "url \"t.png\" } } geometry IndexedFaceSet { " +
+        std::string(kTriangle) + " } } USE S USE S");
     ASSERT_EQ(shapes.meshes.size(), 3u);
     EXPECT_NE(shapes.meshes[0]->GetPrimitive(), shapes.meshes[1]->GetPrimitive());
     EXPECT_NE(shapes.meshes[0]->GetMaterial(), shapes.meshes[2]->GetMaterial());
@@ -310,8 +316,8 @@ TEST_F(VrmlConvert, FixturesGiveTheirCounts)
         const auto noted = text.find("# expect: ");
         ASSERT_NE(noted, std::string::npos) << entry.path();
         unsigned long m[5] = {};
-        ASSERT_EQ(std::sscanf(text.c_str() + noted, "# expect: meshes=%lu triangles=%lu polylines=%lu pointsets=%lu", &m[1],
-                              &m[2], &m[3], &m[4]),
+        ASSERT_EQ(std::sscanf(text.c_str() + noted, "# expect: meshes=%lu triangles=%lu polylines=%lu pointsets=%lu",
+                              &m[1], &m[2], &m[3], &m[4]),
                   4)
             << entry.path();
         const auto packed = m_tmp / (entry.path().stem().string() + ".wrz");

@@ -214,8 +214,7 @@ WorldInfo { title "one" title "two" }
     EXPECT_FALSE(Field<bool>(r[0], L"ccw"));
     EXPECT_FALSE(Field<bool>(r[0], L"convex"));
     EXPECT_EQ(Field<double>(r[0], L"creaseAngle"), 0.5);
-    EXPECT_EQ(Field<std::vector<int>>(r[1], L"coordIndex"),
-              (std::vector<int>{-5, 3, 0, 2147483647, -2147483647 - 1}));
+    EXPECT_EQ(Field<std::vector<int>>(r[1], L"coordIndex"), (std::vector<int>{-5, 3, 0, 2147483647, -2147483647 - 1}));
     EXPECT_EQ(Field<double>(r[1], L"creaseAngle"), 1000.0);
     const auto points = Field<std::vector<SFVec3f>>(r[2], L"point");
     ASSERT_EQ(points.size(), 2u);
@@ -261,16 +260,60 @@ TEST_F(VrmlReader, ObserverSeesEachValueAndStops)
 TEST_F(VrmlReader, TableHoldsTheStandardNodesWithTheirDefaults)
 {
     ASSERT_TRUE(Read(""));
-    const char* names[] = {"Anchor", "Billboard", "Collision", "Group", "Transform", "Inline", "LOD", "Switch",
-                           "AudioClip", "DirectionalLight", "PointLight", "Script", "Shape", "Sound", "SpotLight",
-                           "WorldInfo", "CylinderSensor", "PlaneSensor", "ProximitySensor", "SphereSensor",
-                           "TimeSensor", "TouchSensor", "VisibilitySensor", "Box", "Cone", "Cylinder",
-                           "ElevationGrid", "Extrusion", "IndexedFaceSet", "IndexedLineSet", "PointSet", "Sphere",
-                           "Text", "Color", "Coordinate", "Normal", "TextureCoordinate", "Appearance", "FontStyle",
-                           "ImageTexture", "Material", "MovieTexture", "PixelTexture", "TextureTransform",
-                           "ColorInterpolator", "CoordinateInterpolator", "NormalInterpolator",
-                           "OrientationInterpolator", "PositionInterpolator", "ScalarInterpolator", "Background",
-                           "Fog", "NavigationInfo", "Viewpoint"};
+    const char* names[] = {"Anchor",
+                           "Billboard",
+                           "Collision",
+                           "Group",
+                           "Transform",
+                           "Inline",
+                           "LOD",
+                           "Switch",
+                           "AudioClip",
+                           "DirectionalLight",
+                           "PointLight",
+                           "Script",
+                           "Shape",
+                           "Sound",
+                           "SpotLight",
+                           "WorldInfo",
+                           "CylinderSensor",
+                           "PlaneSensor",
+                           "ProximitySensor",
+                           "SphereSensor",
+                           "TimeSensor",
+                           "TouchSensor",
+                           "VisibilitySensor",
+                           "Box",
+                           "Cone",
+                           "Cylinder",
+                           "ElevationGrid",
+                           "Extrusion",
+                           "IndexedFaceSet",
+                           "IndexedLineSet",
+                           "PointSet",
+                           "Sphere",
+                           "Text",
+                           "Color",
+                           "Coordinate",
+                           "Normal",
+                           "TextureCoordinate",
+                           "Appearance",
+                           "FontStyle",
+                           "ImageTexture",
+                           "Material",
+                           "MovieTexture",
+                           "PixelTexture",
+                           "TextureTransform",
+                           "ColorInterpolator",
+                           "CoordinateInterpolator",
+                           "NormalInterpolator",
+                           "OrientationInterpolator",
+                           "PositionInterpolator",
+                           "ScalarInterpolator",
+                           "Background",
+                           "Fog",
+                           "NavigationInfo",
+                           "Viewpoint"};
     ASSERT_EQ(std::size(names), 54u);
     std::string body;
     for (const char* name : names) body += std::string(name) + " {}\n";
@@ -284,9 +327,10 @@ TEST_F(VrmlReader, TableHoldsTheStandardNodesWithTheirDefaults)
         const wchar_t* field;
         const wchar_t* type;
     };
-    for (const auto& c : {TypeCase{L"FontStyle", L"family", L"SFString"}, TypeCase{L"MovieTexture", L"duration_changed", L"SFFloat"},
-                          TypeCase{L"AudioClip", L"duration_changed", L"SFTime"}, TypeCase{L"Transform", L"children", L"MFNode"},
-                          TypeCase{L"Cylinder", L"top", L"SFBool"}, TypeCase{L"PixelTexture", L"image", L"SFImage"}}) {
+    for (const auto& c :
+         {TypeCase{L"FontStyle", L"family", L"SFString"}, TypeCase{L"MovieTexture", L"duration_changed", L"SFFloat"},
+          TypeCase{L"AudioClip", L"duration_changed", L"SFTime"}, TypeCase{L"Transform", L"children", L"MFNode"},
+          TypeCase{L"Cylinder", L"top", L"SFBool"}, TypeCase{L"PixelTexture", L"image", L"SFImage"}}) {
         ASSERT_TRUE(m_importer.FindFieldType(c.node, c.field, type)) << c.node << "." << c.field;
         EXPECT_EQ(type, c.type);
     }
@@ -302,7 +346,8 @@ TEST_F(VrmlReader, TableHoldsTheStandardNodesWithTheirDefaults)
     EXPECT_THROW(GetFieldValue(&m_importer, transform, L"nothing", d), unknown_node_field);
     EXPECT_THROW(GetFieldValue(&m_importer, std::make_shared<Node>(L"Unknown"), L"x", d), unknown_node_field);
     std::vector<NodePtr> nodes;
-    EXPECT_THROW(GetFieldValue(&m_importer, std::make_shared<Node>(L"Group"), L"addChildren", nodes), boost::bad_any_cast);
+    EXPECT_THROW(GetFieldValue(&m_importer, std::make_shared<Node>(L"Group"), L"addChildren", nodes),
+                 boost::bad_any_cast);
     boost::any value;
     EXPECT_TRUE(m_importer.FindFieldDefaultValue(L"Group", L"addChildren", value));
     EXPECT_TRUE(value.empty());

@@ -34,7 +34,8 @@ struct Expected {
 };
 
 template <class T, class Array>
-std::array<T, 3> Corners(const Array& values, const std::shared_ptr<const KyaMeshPrimitive::IndexArray>& index, size_t t)
+std::array<T, 3> Corners(const Array& values, const std::shared_ptr<const KyaMeshPrimitive::IndexArray>& index,
+                         size_t t)
 {
     if (const auto* perFace = boost::get<std::vector<size_t>>(index.get())) {
         const T& v = values[(*perFace)[t]];
@@ -163,7 +164,8 @@ protected:
                 auto* line = dynamic_cast<KymPolyline*>(shapes.all[k].get());
                 ASSERT_TRUE(line);
                 ASSERT_EQ(line->GetPoints().size(), e.line.size());
-                for (size_t i = 0; i < e.line.size(); ++i) EXPECT_LE(line->GetPoints()[i].DistanceTo(e.line[i]), tolerance);
+                for (size_t i = 0; i < e.line.size(); ++i)
+                    EXPECT_LE(line->GetPoints()[i].DistanceTo(e.line[i]), tolerance);
                 // Through the material's emission fractions, truncated back: within 1/255.
                 EXPECT_LE(std::abs(line->GetColor().Red() - e.color.Red()), 1);
                 EXPECT_LE(std::abs(line->GetColor().Green() - e.color.Green()), 1);
@@ -211,7 +213,8 @@ protected:
             totalAfter += areaAfter;
             if (e.material) {
                 const auto& m = *mesh->GetMaterial()->GetPrimitive(0);
-                for (const auto& [a, b] : {std::pair{m.Diffuse(), e.material->Diffuse()}, {m.Specular(), e.material->Specular()},
+                for (const auto& [a, b] : {std::pair{m.Diffuse(), e.material->Diffuse()},
+                                           {m.Specular(), e.material->Specular()},
                                            {m.Emission(), e.material->Emission()}}) {
                     EXPECT_LE(std::abs(a.Red() - b.Red()), 1);
                     EXPECT_LE(std::abs(a.Green() - b.Green()), 1);
@@ -237,7 +240,8 @@ protected:
             const bool hasFaces = std::any_of(body->GetShapes().begin(), body->GetShapes().end(),
                                               [](const auto& s) { return dynamic_cast<KymFace*>(s.get()) != nullptr; });
             if (!hasFaces || !body->GetProxyMeshes().empty()) continue;
-            if (auto mesh = body->Tessellate(d, ON_PI / 12.0, 8.0, nullptr)) body->AddProxyMesh(ProxyMeshMapKey(d, 8.0), mesh);
+            if (auto mesh = body->Tessellate(d, ON_PI / 12.0, 8.0, nullptr))
+                body->AddProxyMesh(ProxyMeshMapKey(d, 8.0), mesh);
         }
         return ProxyMeshMapKey(d, 8.0);
     }
@@ -254,22 +258,31 @@ protected:
 TEST_F(VrmlRoundTrip, MeshesLinesPointsAndMaterials)
 {
     intrusive_ptr<KyaMesh> perFace(new KyaMesh);
-    perFace->SetVertexArray(std::make_shared<KyaMesh::VertexArray>(
-        KyaMesh::VertexArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5}}));
-    perFace->SetVertexIndexArray(std::make_shared<KyaMesh::TriangleArray>(KyaMesh::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
+    perFace->SetVertexArray(
+        std::make_shared<KyaMesh::VertexArray>(KyaMesh::VertexArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5}}));
+    perFace->SetVertexIndexArray(
+        std::make_shared<KyaMesh::TriangleArray>(KyaMesh::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
     perFace->SetNormalArray(std::make_shared<KyaMesh::NormalArray>(KyaMesh::NormalArray{{0, 0, 1}, {0, 0.6, 0.8}}));
     perFace->SetNormalIndexArray(std::make_shared<KyaMesh::IndexArray>(std::vector<size_t>{1, 0}));
-    perFace->SetColorArray(std::make_shared<KyaMesh::ColorArray>(KyaMesh::ColorArray{ON_Color(10, 20, 30), ON_Color(200, 100, 0)}));
+    perFace->SetColorArray(
+        std::make_shared<KyaMesh::ColorArray>(KyaMesh::ColorArray{ON_Color(10, 20, 30), ON_Color(200, 100, 0)}));
     perFace->SetColorIndexArray(std::make_shared<KyaMesh::IndexArray>(std::vector<size_t>{0, 1}));
     intrusive_ptr<KyaMesh> perCorner(new KyaMesh);
     perCorner->SetVertexArray(perFace->GetModifiableVertexArray());
-    perCorner->SetVertexIndexArray(std::make_shared<KyaMesh::TriangleArray>(KyaMesh::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
-    perCorner->SetNormalArray(std::make_shared<KyaMesh::NormalArray>(KyaMesh::NormalArray{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}));
-    perCorner->SetNormalIndexArray(std::make_shared<KyaMesh::IndexArray>(std::vector<TriangleIndex>{{{0, 1, 2}}, {{2, 2, 1}}}));
-    perCorner->SetColorArray(std::make_shared<KyaMesh::ColorArray>(KyaMesh::ColorArray{ON_Color(255, 0, 0), ON_Color(0, 0, 255)}));
-    perCorner->SetColorIndexArray(std::make_shared<KyaMesh::IndexArray>(std::vector<TriangleIndex>{{{0, 1, 0}}, {{1, 1, 0}}}));
-    perCorner->SetTextureUVArray(std::make_shared<KyaMesh::PointArray2d>(KyaMesh::PointArray2d{{0, 0}, {1, 0}, {0.25, 0.75}}));
-    perCorner->SetTextureUVIndexArray(std::make_shared<KyaMesh::TriangleArray>(KyaMesh::TriangleArray{{{0, 1, 2}}, {{2, 1, 0}}}));
+    perCorner->SetVertexIndexArray(
+        std::make_shared<KyaMesh::TriangleArray>(KyaMesh::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
+    perCorner->SetNormalArray(
+        std::make_shared<KyaMesh::NormalArray>(KyaMesh::NormalArray{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}));
+    perCorner->SetNormalIndexArray(
+        std::make_shared<KyaMesh::IndexArray>(std::vector<TriangleIndex>{{{0, 1, 2}}, {{2, 2, 1}}}));
+    perCorner->SetColorArray(
+        std::make_shared<KyaMesh::ColorArray>(KyaMesh::ColorArray{ON_Color(255, 0, 0), ON_Color(0, 0, 255)}));
+    perCorner->SetColorIndexArray(
+        std::make_shared<KyaMesh::IndexArray>(std::vector<TriangleIndex>{{{0, 1, 0}}, {{1, 1, 0}}}));
+    perCorner->SetTextureUVArray(
+        std::make_shared<KyaMesh::PointArray2d>(KyaMesh::PointArray2d{{0, 0}, {1, 0}, {0.25, 0.75}}));
+    perCorner->SetTextureUVIndexArray(
+        std::make_shared<KyaMesh::TriangleArray>(KyaMesh::TriangleArray{{{0, 1, 2}}, {{2, 1, 0}}}));
     auto first = m_model->Create<KymMesh>();
     first->SetPrimitive(perFace);
     auto material = m_model->Create<KymMaterial>();

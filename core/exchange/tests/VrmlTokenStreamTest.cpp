@@ -34,13 +34,20 @@ std::vector<Read> ReferenceReads(const std::string& bytes)
         int length = 0;
         unsigned value = lead;
         if (lead < 0x80) return static_cast<wchar_t>(lead);
-        if (lead >= 0xC0 && lead <= 0xDF) length = 2, value &= 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value &= 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF7) length = 4, value &= 0x07;
-        else if (lead >= 0xF8 && lead <= 0xFB) length = 5, value &= 0x03;
-        else if (lead >= 0xFC && lead <= 0xFD) length = 6, value &= 0x01;
-        else return static_cast<wchar_t>(0xFF00u | lead);
-        for (int k = 1; k < length && p < n; ++k) value = (value << 6) | (static_cast<unsigned char>(bytes[p++]) & 0x3F);
+        if (lead >= 0xC0 && lead <= 0xDF)
+            length = 2, value &= 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, value &= 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF7)
+            length = 4, value &= 0x07;
+        else if (lead >= 0xF8 && lead <= 0xFB)
+            length = 5, value &= 0x03;
+        else if (lead >= 0xFC && lead <= 0xFD)
+            length = 6, value &= 0x01;
+        else
+            return static_cast<wchar_t>(0xFF00u | lead);
+        for (int k = 1; k < length && p < n; ++k)
+            value = (value << 6) | (static_cast<unsigned char>(bytes[p++]) & 0x3F);
         return static_cast<wchar_t>(value & 0x7FFFFFFFu);
     };
     const auto kept = [](wchar_t c) { return c == L'{' || c == L'}' || c == L'[' || c == L']'; };
@@ -143,8 +150,8 @@ TEST(VrmlTokenStream, MatchesTheCharacterByCharacterReading)
         "[1 2]{}",
         "\"unclosed \\\" string",
         "\"esc\\\\aped\\\"\"tail",
-        "\xC1\x9B 1 \xC1\x9D",          // brackets spelt as overlong sequences
-        "x\xC0\xA0y\xC0\xA3z",          // an overlong space and number sign inside a word
+        "\xC1\x9B 1 \xC1\x9D",  // brackets spelt as overlong sequences
+        "x\xC0\xA0y\xC0\xA3z",  // an overlong space and number sign inside a word
         "# \xC3\n comment eats the line feed\nnext",
         "\x80\xBF\xFE\xFF word\xE6\x9C",
         "1.5\xC3\xA9 -2\xE2\x80\x8B",
@@ -155,8 +162,9 @@ TEST(VrmlTokenStream, MatchesTheCharacterByCharacterReading)
     };
     for (const auto& input : Inputs()) texts.push_back(VrmlTest::ReadFile(input));
     // Random content drawn mostly from the bytes that matter to the tokenizer.
-    static const char kBytes[] = "{}[]\"\\#, \t\r\n.-+0123456789eExaZ\0\x7F"
-                                 "\x80\xBF\xC0\xC1\xC3\xDF\xE0\xE6\xEF\xF0\xF7\xF8\xFB\xFC\xFD\xFE\xFF\x9B\x9D\xA3";
+    static const char kBytes[] =
+        "{}[]\"\\#, \t\r\n.-+0123456789eExaZ\0\x7F"
+        "\x80\xBF\xC0\xC1\xC3\xDF\xE0\xE6\xEF\xF0\xF7\xF8\xFB\xFC\xFD\xFE\xFF\x9B\x9D\xA3";
     const std::string alphabet(kBytes, sizeof(kBytes) - 1);
     std::mt19937 random(57);
     for (int k = 0; k < 3000; ++k) {
@@ -187,14 +195,30 @@ TEST(VrmlTokenStream, NumbersAgreeFromBytesAndFromText)
         int integer;
     };
     const Case cases[] = {
-        {"1.5", 1.5, 1},         {std::string("1\0e5", 4), 1, 1}, {std::string("0x\0", 3), 0, 0},
-        {std::string("0x1\0f", 5), 1, 0}, {"0x1p3", 8, 0},   {"-0x10", -16, 0},
-        {"0X1.8", 1.5, 0},       {"1e999", inf, 1},         {"-1e999", -inf, -1},
-        {"1e-400", 0, 1},        {"+.5", 0.5, 0},           {"5.", 5, 5},
-        {"abc", 0, 0},           {"0x", 0, 0},              {"-", 0, 0},
-        {"+-1", 0, 0},           {"--5", 0, 0},             {"+-5", 0, 0},
-        {"-+5", 0, 0},           {"\v2", 2, 2},             {"2.5x", 2.5, 2},
-        {"1e", 1, 1},            {"0x+1", 0, 0},            {"99999999999", 99999999999.0, 2147483647},
+        {"1.5", 1.5, 1},
+        {std::string("1\0e5", 4), 1, 1},
+        {std::string("0x\0", 3), 0, 0},
+        {std::string("0x1\0f", 5), 1, 0},
+        {"0x1p3", 8, 0},
+        {"-0x10", -16, 0},
+        {"0X1.8", 1.5, 0},
+        {"1e999", inf, 1},
+        {"-1e999", -inf, -1},
+        {"1e-400", 0, 1},
+        {"+.5", 0.5, 0},
+        {"5.", 5, 5},
+        {"abc", 0, 0},
+        {"0x", 0, 0},
+        {"-", 0, 0},
+        {"+-1", 0, 0},
+        {"--5", 0, 0},
+        {"+-5", 0, 0},
+        {"-+5", 0, 0},
+        {"\v2", 2, 2},
+        {"2.5x", 2.5, 2},
+        {"1e", 1, 1},
+        {"0x+1", 0, 0},
+        {"99999999999", 99999999999.0, 2147483647},
         {"-99999999999", -99999999999.0, -2147483647 - 1},
     };
     std::string plain, decoded;
@@ -206,8 +230,9 @@ TEST(VrmlTokenStream, NumbersAgreeFromBytesAndFromText)
     for (const std::string& list : {plain, decoded}) {
         SCOPED_TRACE(::testing::PrintToString(list));
         VRMLImporter importer;
-        ASSERT_TRUE(VrmlTest::ImportText(importer, tmp.Path(),
-                                         "ElevationGrid { height [ " + list + "] }\nIndexedFaceSet { coordIndex [ " + list + "] }\n"))
+        ASSERT_TRUE(VrmlTest::ImportText(
+            importer, tmp.Path(),
+            "ElevationGrid { height [ " + list + "] }\nIndexedFaceSet { coordIndex [ " + list + "] }\n"))
             << importer.GetErrLog();
         std::vector<double> reals;
         std::vector<int> integers;
@@ -237,7 +262,8 @@ TEST(VrmlTokenStream, FixturesParseAsTheirDumps)
         std::wostringstream dump;
         dump.precision(17);
         dump << L"read: " << read << L"\nlog: " << importer.GetErrLog() << L"\nvalues: " << importer.GetParsedCount()
-             << L"\nprogress: " << observer.calls << L" " << observer.last.first << L"/" << observer.last.second << L"\n";
+             << L"\nprogress: " << observer.calls << L" " << observer.last.first << L"/" << observer.last.second
+             << L"\n";
         importer.Print(dump);
         const std::string actual = Utf8(dump.str());
         const auto kept = dumps / (input.stem().string() + ".txt");

@@ -81,15 +81,43 @@ protected:
 TEST_F(VrmlWriter, ExampleMeshGivesExactlyItsText)
 {
     const std::string expected = kHeader + TabLines({
-        {0, "DEF Coord_0 Coordinate {"}, {1, "point ["}, {2, "0 0 0,"}, {2, "1 0 0,"}, {2, "0 1 0"}, {1, "]"}, {0, "}"},
-        {0, "DEF Normal_0 Normal {"}, {1, "vector ["}, {2, "0 0 1"}, {1, "]"}, {0, "}"},
-        {0, "Shape {"}, {1, "appearance Appearance {"}, {2, "material Material {"},
-        {3, "diffuseColor 0.462745 0.368627 0.0862745"}, {3, "specularColor 0.509804 0.509804 0.509804"},
-        {3, "emissiveColor 0 0 0"}, {3, "shininess 0.37"}, {3, "transparency 0"}, {2, "}"}, {1, "}"},
-        {1, "geometry IndexedFaceSet {"}, {2, "solid FALSE"}, {2, "coord USE Coord_0"}, {2, "normal USE Normal_0"},
-        {2, "coordIndex ["}, {3, "0,1,2,-1"}, {2, "]"}, {2, "creaseAngle 0.5"}, {2, "normalPerVertex FALSE"},
-        {2, "normalIndex ["}, {3, "0"}, {2, "]"}, {1, "}"}, {0, "}"},
-    });
+                                               {0, "DEF Coord_0 Coordinate {"},
+                                               {1, "point ["},
+                                               {2, "0 0 0,"},
+                                               {2, "1 0 0,"},
+                                               {2, "0 1 0"},
+                                               {1, "]"},
+                                               {0, "}"},
+                                               {0, "DEF Normal_0 Normal {"},
+                                               {1, "vector ["},
+                                               {2, "0 0 1"},
+                                               {1, "]"},
+                                               {0, "}"},
+                                               {0, "Shape {"},
+                                               {1, "appearance Appearance {"},
+                                               {2, "material Material {"},
+                                               {3, "diffuseColor 0.462745 0.368627 0.0862745"},
+                                               {3, "specularColor 0.509804 0.509804 0.509804"},
+                                               {3, "emissiveColor 0 0 0"},
+                                               {3, "shininess 0.37"},
+                                               {3, "transparency 0"},
+                                               {2, "}"},
+                                               {1, "}"},
+                                               {1, "geometry IndexedFaceSet {"},
+                                               {2, "solid FALSE"},
+                                               {2, "coord USE Coord_0"},
+                                               {2, "normal USE Normal_0"},
+                                               {2, "coordIndex ["},
+                                               {3, "0,1,2,-1"},
+                                               {2, "]"},
+                                               {2, "creaseAngle 0.5"},
+                                               {2, "normalPerVertex FALSE"},
+                                               {2, "normalIndex ["},
+                                               {3, "0"},
+                                               {2, "]"},
+                                               {1, "}"},
+                                               {0, "}"},
+                                           });
     EXPECT_EQ(Export(BodyInstance({MeshShape(ExampleMesh())})), expected);
 }
 
@@ -136,20 +164,70 @@ TEST_F(VrmlWriter, PolylinesPointSetsAndEmptyMeshes)
     empty->SetVertexIndexArray(std::make_shared<KyaMesh::TriangleArray>());
     const std::string text = Export(BodyInstance({line, none, points, MeshShape(empty)}));
     const std::string expected = kHeader + TabLines({
-        {0, "DEF Coord_0 Coordinate {"}, {1, "point ["}, {2, "0 0 0,"}, {2, "1 0 0,"}, {2, "1 2 0"}, {1, "]"}, {0, "}"},
-        {0, "Shape {"}, {1, "appearance Appearance {"}, {2, "material Material {"}, {3, "diffuseColor 0.8 0.8 0.8"},
-        {3, "specularColor 0 0 0"}, {3, "emissiveColor 1 0 0"}, {3, "shininess 0.8"}, {3, "transparency 0"}, {2, "}"},
-        {1, "}"}, {1, "geometry IndexedLineSet {"}, {2, "coord USE Coord_0"}, {2, "coordIndex ["}, {3, "0 1 2 -1"},
-        {2, "]"}, {1, "}"}, {0, "}"},
-        {0, "DEF Coord_1 Coordinate {"}, {1, "point ["}, {1, "]"}, {0, "}"},
-        {0, "Shape {"}, {1, "appearance Appearance {"}, {2, "material Material {"}, {3, "diffuseColor 0.8 0.8 0.8"},
-        {3, "specularColor 0 0 0"}, {3, "emissiveColor 0 1 0"}, {3, "shininess 0.8"}, {3, "transparency 0"}, {2, "}"},
-        {1, "}"}, {1, "geometry IndexedLineSet {"}, {2, "coord USE Coord_1"}, {2, "coordIndex ["}, {3, "-1"},
-        {2, "]"}, {1, "}"}, {0, "}"},
-        {0, "DEF Coord_2 Coordinate {"}, {1, "point ["}, {2, "0.5 0 0,"}, {2, "1.23457e+06 1e-05 0"}, {1, "]"}, {0, "}"},
-        {0, "DEF Color_0 Color {"}, {1, "color ["}, {2, "0.8 0.509804 0,"}, {2, "0 0 1"}, {1, "]"}, {0, "}"},
-        {0, "Shape {"}, {1, "geometry PointSet {"}, {2, "coord USE Coord_2"}, {2, "color USE Color_0"}, {1, "}"}, {0, "}"},
-    });
+                                               {0, "DEF Coord_0 Coordinate {"},
+                                               {1, "point ["},
+                                               {2, "0 0 0,"},
+                                               {2, "1 0 0,"},
+                                               {2, "1 2 0"},
+                                               {1, "]"},
+                                               {0, "}"},
+                                               {0, "Shape {"},
+                                               {1, "appearance Appearance {"},
+                                               {2, "material Material {"},
+                                               {3, "diffuseColor 0.8 0.8 0.8"},
+                                               {3, "specularColor 0 0 0"},
+                                               {3, "emissiveColor 1 0 0"},
+                                               {3, "shininess 0.8"},
+                                               {3, "transparency 0"},
+                                               {2, "}"},
+                                               {1, "}"},
+                                               {1, "geometry IndexedLineSet {"},
+                                               {2, "coord USE Coord_0"},
+                                               {2, "coordIndex ["},
+                                               {3, "0 1 2 -1"},
+                                               {2, "]"},
+                                               {1, "}"},
+                                               {0, "}"},
+                                               {0, "DEF Coord_1 Coordinate {"},
+                                               {1, "point ["},
+                                               {1, "]"},
+                                               {0, "}"},
+                                               {0, "Shape {"},
+                                               {1, "appearance Appearance {"},
+                                               {2, "material Material {"},
+                                               {3, "diffuseColor 0.8 0.8 0.8"},
+                                               {3, "specularColor 0 0 0"},
+                                               {3, "emissiveColor 0 1 0"},
+                                               {3, "shininess 0.8"},
+                                               {3, "transparency 0"},
+                                               {2, "}"},
+                                               {1, "}"},
+                                               {1, "geometry IndexedLineSet {"},
+                                               {2, "coord USE Coord_1"},
+                                               {2, "coordIndex ["},
+                                               {3, "-1"},
+                                               {2, "]"},
+                                               {1, "}"},
+                                               {0, "}"},
+                                               {0, "DEF Coord_2 Coordinate {"},
+                                               {1, "point ["},
+                                               {2, "0.5 0 0,"},
+                                               {2, "1.23457e+06 1e-05 0"},
+                                               {1, "]"},
+                                               {0, "}"},
+                                               {0, "DEF Color_0 Color {"},
+                                               {1, "color ["},
+                                               {2, "0.8 0.509804 0,"},
+                                               {2, "0 0 1"},
+                                               {1, "]"},
+                                               {0, "}"},
+                                               {0, "Shape {"},
+                                               {1, "geometry PointSet {"},
+                                               {2, "coord USE Coord_2"},
+                                               {2, "color USE Color_0"},
+                                               {1, "}"},
+                                               {0, "}"},
+                                           });
     EXPECT_EQ(text, expected);
 }
 
@@ -234,8 +312,10 @@ TEST_F(VrmlWriter, PathsAndQuotes)
 TEST_F(VrmlWriter, WrzIsCompressedWhateverTheCase)
 {
     auto instance = BodyInstance({MeshShape(ExampleMesh())});
-    for (const char* name : {"a.WRZ", "b.Wrz", "c.wrz"}) EXPECT_EQ(Export(instance, name).substr(0, 2), "\x1F\x8B") << name;
-    for (const char* name : {"d.wrl", "e.wrz2", "x.wrz/scene"}) EXPECT_EQ(Export(instance, name).substr(0, 5), "#VRML") << name;
+    for (const char* name : {"a.WRZ", "b.Wrz", "c.wrz"})
+        EXPECT_EQ(Export(instance, name).substr(0, 2), "\x1F\x8B") << name;
+    for (const char* name : {"d.wrl", "e.wrz2", "x.wrz/scene"})
+        EXPECT_EQ(Export(instance, name).substr(0, 5), "#VRML") << name;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tmp.Path()))
         EXPECT_EQ(entry.path().string().find(".~"), std::string::npos) << entry.path();
 }
@@ -261,7 +341,8 @@ TEST_F(VrmlWriter, FailuresKeepTheOldFile)
             rlimit limit{1 << 16, 1 << 16};
             setrlimit(RLIMIT_FSIZE, &limit);
             VRMLExporter exporter;
-            const bool ok = exporter.Export(intrusive_ptr<const KymInstance>(instance), path.wstring().c_str(), nullptr);
+            const bool ok =
+                exporter.Export(intrusive_ptr<const KymInstance>(instance), path.wstring().c_str(), nullptr);
             _exit(ok ? 1 : 0);
         }
         int status = 0;
@@ -271,7 +352,8 @@ TEST_F(VrmlWriter, FailuresKeepTheOldFile)
         EXPECT_EQ(VrmlTest::ReadFile(path), "old content") << name;
     }
     // Below a regular file no folder can be made.
-    EXPECT_FALSE(m_exporter.Export(intrusive_ptr<const KymInstance>(instance), (target / "x.wrl").wstring().c_str(), nullptr));
+    EXPECT_FALSE(
+        m_exporter.Export(intrusive_ptr<const KymInstance>(instance), (target / "x.wrl").wstring().c_str(), nullptr));
     EXPECT_EQ(VrmlTest::ReadFile(target), "old content");
 }
 

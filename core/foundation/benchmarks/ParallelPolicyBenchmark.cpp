@@ -85,8 +85,9 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--busy")) busy = true;
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help"))
-            std::puts("bench_parallel_policy [--busy] [benchmark options]: team cost and the copy loop's crossover; "
-                      "--busy runs beside as many spinning threads as processors");
+            std::puts(
+                "bench_parallel_policy [--busy] [benchmark options]: team cost and the copy loop's crossover; "
+                "--busy runs beside as many spinning threads as processors");
     benchmark::Initialize(&argc, argv);
     std::unique_ptr<BusyLoad> load;
     if (busy) load = std::make_unique<BusyLoad>();

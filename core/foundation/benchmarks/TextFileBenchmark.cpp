@@ -45,7 +45,8 @@ protected:
 const std::string& SampleFile()
 {
     static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / ("ky-textfile-bench-" + std::to_string(getpid()) + ".csv");
+        const auto p =
+            std::filesystem::temp_directory_path() / ("ky-textfile-bench-" + std::to_string(getpid()) + ".csv");
         if (!Lines().Write(p.string())) std::abort();
         std::atexit([] { std::filesystem::remove(SampleFile()); });
         return p.string();
@@ -53,7 +54,10 @@ const std::string& SampleFile()
     return path;
 }
 
-void SetBytes(benchmark::State& state) { state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(SampleFile())); }
+void SetBytes(benchmark::State& state)
+{
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(SampleFile()));
+}
 
 void BM_Reader(benchmark::State& state)
 {

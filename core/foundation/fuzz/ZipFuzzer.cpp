@@ -34,14 +34,20 @@ void Note(unsigned kind, std::uint64_t a, std::uint64_t b)
 }
 
 // Sizes and offsets by their binary order of magnitude: a parse path, not a byte count.
-std::uint64_t Magnitude(std::uint64_t v) { return std::bit_width(v); }
+std::uint64_t Magnitude(std::uint64_t v)
+{
+    return std::bit_width(v);
+}
 
 struct Input {
     const std::uint8_t* data;
     std::uint64_t size, pos;
 };
 
-voidpf Open(voidpf opaque, const void*, int) { return opaque; }
+voidpf Open(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
 
 uLong Read(voidpf, voidpf stream, void* buf, uLong size)
 {
@@ -53,17 +59,26 @@ uLong Read(voidpf, voidpf stream, void* buf, uLong size)
     return static_cast<uLong>(n);
 }
 
-uLong Write(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong Write(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
 
-ZPOS64_T Tell(voidpf, voidpf stream) { return static_cast<Input*>(stream)->pos; }
+ZPOS64_T Tell(voidpf, voidpf stream)
+{
+    return static_cast<Input*>(stream)->pos;
+}
 
 long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto& in = *static_cast<Input*>(stream);
     std::uint64_t base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = in.pos;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = in.size;
-    else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = in.pos;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = in.size;
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
     const std::uint64_t to = base + offset;
     Note(2, static_cast<std::uint64_t>(origin), Magnitude(to > in.size ? to - in.size : in.size - to));
     if (to > in.size) return -1;
@@ -71,8 +86,14 @@ long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     return 0;
 }
 
-int Close(voidpf, voidpf) { return 0; }
-int Error(voidpf, voidpf) { return 0; }
+int Close(voidpf, voidpf)
+{
+    return 0;
+}
+int Error(voidpf, voidpf)
+{
+    return 0;
+}
 
 // A return code of minizip as an event (codes are small negative numbers).
 int Code(unsigned call, int rc)

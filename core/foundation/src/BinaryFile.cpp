@@ -29,10 +29,17 @@ std::shared_ptr<FileHandle> Open(const std::filesystem::path& path, Mode mode)
 {
     const wchar_t* text = nullptr;
     switch (mode) {
-    case Mode::Read: text = L"rb"; break;
-    case Mode::Write: text = L"wb"; break;
-    case Mode::Append: text = L"ab"; break;
-    default: throw std::runtime_error("invalid mode");
+        case Mode::Read:
+            text = L"rb";
+            break;
+        case Mode::Write:
+            text = L"wb";
+            break;
+        case Mode::Append:
+            text = L"ab";
+            break;
+        default:
+            throw std::runtime_error("invalid mode");
     }
     const std::wstring name = kywin32::FromFsPath(path);
     errno = 0;
@@ -65,10 +72,17 @@ void Seek(const std::shared_ptr<FileHandle>& file, std::int64_t offset, Origin o
     FileHandle& f = Checked(file);
     int whence = 0;
     switch (origin) {
-    case Origin::Begin: whence = SEEK_SET; break;
-    case Origin::End: whence = SEEK_END; break;
-    case Origin::Current: whence = SEEK_CUR; break;
-    default: throw std::runtime_error("invalid origin");
+        case Origin::Begin:
+            whence = SEEK_SET;
+            break;
+        case Origin::End:
+            whence = SEEK_END;
+            break;
+        case Origin::Current:
+            whence = SEEK_CUR;
+            break;
+        default:
+            throw std::runtime_error("invalid origin");
     }
     if (std::fseek(f.m_stream, static_cast<long>(offset), whence) != 0) throw std::runtime_error("cannot seek file");
 }
@@ -79,6 +93,9 @@ std::uint64_t Position(const std::shared_ptr<FileHandle>& file)
     return static_cast<std::uint64_t>(std::ftell(f.m_stream));
 }
 
-std::uint64_t Size(const std::shared_ptr<FileHandle>& file) { return Checked(file).m_size; }
+std::uint64_t Size(const std::shared_ptr<FileHandle>& file)
+{
+    return Checked(file).m_size;
+}
 
 }  // namespace Ky::BinaryFile

@@ -23,7 +23,10 @@ struct VersionDigits {
     std::size_t end = std::wstring::npos;
 };
 
-bool IsXmlSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsXmlSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 // Where the digits of version="N" stand in the <boost_serialization ...> tag.
 VersionDigits FindVersion(const std::wstring& text)
@@ -113,8 +116,7 @@ bool SaveBoostXmlArchive(const std::wstring& path, const std::function<void(boos
             boost::archive::xml_woarchive archive(stream, boost::archive::no_codecvt);
             save(archive);
         }
-        const std::string utf8 =
-            kywin32::ToUtf8(SetBoostXmlArchiveVersion(stream.str(), kBoostXmlArchiveWriteVersion));
+        const std::string utf8 = kywin32::ToUtf8(SetBoostXmlArchiveVersion(stream.str(), kBoostXmlArchiveWriteVersion));
         std::string bytes;
         bytes.reserve(utf8.size() + utf8.size() / 16);
         for (char c : utf8) {

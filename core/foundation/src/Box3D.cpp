@@ -8,7 +8,10 @@ ON_3dPoint Box3D::GetCorner(int i) const
     return ON_3dPoint(i & 1 ? m_max.x : m_min.x, i & 2 ? m_max.y : m_min.y, i >= 4 ? m_max.z : m_min.z);
 }
 
-void Box3D::Extend(const ON_3dPoint& p) { Extend(Box3D(p, p)); }
+void Box3D::Extend(const ON_3dPoint& p)
+{
+    Extend(Box3D(p, p));
+}
 
 void Box3D::Extend(const Box3D& other)
 {

@@ -5,8 +5,14 @@ namespace Ky {
 namespace {
 
 // ASCII only, whatever the locale (a Turkish locale would upper-case 'i' to a dotted capital).
-bool IsAsciiUpper(wchar_t c) { return c >= L'A' && c <= L'Z'; }
-bool IsAsciiLower(wchar_t c) { return c >= L'a' && c <= L'z'; }
+bool IsAsciiUpper(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z';
+}
+bool IsAsciiLower(wchar_t c)
+{
+    return c >= L'a' && c <= L'z';
+}
 constexpr wchar_t kCaseOffset = L'a' - L'A';
 
 }  // namespace

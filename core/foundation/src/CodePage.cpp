@@ -31,12 +31,24 @@ bool ToNarrow(UINT codePage, const std::wstring& in, std::string& out)
 
 }  // namespace
 
-bool ConvertMBS2Unicode(const std::string& in, std::wstring& out) { return ToWide(CP_ACP, in, out); }
+bool ConvertMBS2Unicode(const std::string& in, std::wstring& out)
+{
+    return ToWide(CP_ACP, in, out);
+}
 
-bool ConvertUnicode2MBS(const std::wstring& in, std::string& out) { return ToNarrow(CP_ACP, in, out); }
+bool ConvertUnicode2MBS(const std::wstring& in, std::string& out)
+{
+    return ToNarrow(CP_ACP, in, out);
+}
 
-bool ConvertUTF82Unicode(const std::string& in, std::wstring& out) { return ToWide(CP_UTF8, in, out); }
+bool ConvertUTF82Unicode(const std::string& in, std::wstring& out)
+{
+    return ToWide(CP_UTF8, in, out);
+}
 
-bool ConvertUnicode2UTF8(const std::wstring& in, std::string& out) { return ToNarrow(CP_UTF8, in, out); }
+bool ConvertUnicode2UTF8(const std::wstring& in, std::string& out)
+{
+    return ToNarrow(CP_UTF8, in, out);
+}
 
 }  // namespace Ky

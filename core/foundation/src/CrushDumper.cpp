@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "CrashDumpWriter.h"
-#include "kyfoundation/DumpText.h"
 #include "afx.h"
+#include "kyfoundation/DumpText.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
 
@@ -62,7 +62,10 @@ bool AppendTextModeFile(const std::wstring& path, const std::string& text)
 
 }  // namespace detail
 
-void KywCrushDumper::OnDumpStream(const CONTEXT* context, std::ostream& out) { WriteCallStack(out, context); }
+void KywCrushDumper::OnDumpStream(const CONTEXT* context, std::ostream& out)
+{
+    WriteCallStack(out, context);
+}
 
 void KywCrushDumper::SetCrushDumpHandler(std::shared_ptr<KywCrushDumper> handler)
 {
@@ -111,7 +114,10 @@ void KywCrushFileDumper::OnDumpStream(const CONTEXT* context, std::ostream& out)
     KywCrushDumper::OnDumpStream(context, out);
 }
 
-void KywCrushFileDumper::WriteTimeStamp(std::ostream& out) const { detail::WriteLocalTimeStamp(out); }
+void KywCrushFileDumper::WriteTimeStamp(std::ostream& out) const
+{
+    detail::WriteLocalTimeStamp(out);
+}
 
 void KywCrushMessageDumper::OnDump(const EXCEPTION_POINTERS* exception)
 {

@@ -10,14 +10,20 @@ namespace Ky {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
 
 void EraseOneTrailingSeparator(std::wstring& path)
 {
     if (!path.empty() && IsSeparator(path.back())) path.pop_back();
 }
 
-bool IsLink(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT); }
+bool IsLink(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 // The find calls report a link with its target's attributes, so links are also asked for by name.
 bool IsLink(const std::wstring& path)
@@ -27,7 +33,10 @@ bool IsLink(const std::wstring& path)
            std::filesystem::is_symlink(std::filesystem::symlink_status(kywin32::ToFsPath(path), error));
 }
 
-bool IsDots(const wchar_t* name) { return std::wstring_view(name) == L"." || std::wstring_view(name) == L".."; }
+bool IsDots(const wchar_t* name)
+{
+    return std::wstring_view(name) == L"." || std::wstring_view(name) == L"..";
+}
 
 }  // namespace
 
@@ -44,7 +53,8 @@ bool CreateDirectories(const std::wstring& path)
         EraseOneTrailingSeparator(rest);
     }
     bool created = true;
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) created = CreateDirectoryW(it->c_str(), nullptr) != FALSE;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        created = CreateDirectoryW(it->c_str(), nullptr) != FALSE;
     return created;
 }
 
@@ -67,7 +77,8 @@ bool RemoveDirectories(const std::wstring& path)
         do {
             if (IsDots(entry.cFileName)) continue;
             const std::wstring child = folder + entry.cFileName;
-            const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(entry.dwFileAttributes);
+            const bool isFolder =
+                (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(entry.dwFileAttributes);
             if (!(isFolder ? RemoveDirectories(child) : _wremove(child.c_str()) == 0)) removedAll = false;
         } while (FindNextFileW(search, &entry));
         FindClose(search);

@@ -56,8 +56,14 @@ bool ConvertBytes2Unicode(const std::vector<unsigned char>& bytes, std::wstring&
     return true;
 }
 
-bool ConvertMBS2Bytes(const std::string& text, std::vector<unsigned char>& bytes) { return HexToBytes(text, bytes); }
+bool ConvertMBS2Bytes(const std::string& text, std::vector<unsigned char>& bytes)
+{
+    return HexToBytes(text, bytes);
+}
 
-bool ConvertUnicode2Bytes(const std::wstring& text, std::vector<unsigned char>& bytes) { return HexToBytes(text, bytes); }
+bool ConvertUnicode2Bytes(const std::wstring& text, std::vector<unsigned char>& bytes)
+{
+    return HexToBytes(text, bytes);
+}
 
 }  // namespace Ky

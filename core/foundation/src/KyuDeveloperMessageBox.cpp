@@ -12,7 +12,10 @@ KyuDeveloperMessageBox& KyuDeveloperMessageBox::Instance()
     return instance;
 }
 
-void KyuDeveloperMessageBox::SetDeveloper(bool isDeveloper) { m_isDeveloper = isDeveloper; }
+void KyuDeveloperMessageBox::SetDeveloper(bool isDeveloper)
+{
+    m_isDeveloper = isDeveloper;
+}
 
 KyuHook<bool()>& KyuDeveloperMessageBox::ViewDrawingHook()
 {

@@ -61,8 +61,10 @@ boost::xpressive::wsregex KyuRegex::Compile(const std::wstring& pattern, bool wi
     std::wstring translated;
     translated.reserve(pattern.size() + 8);
     for (const wchar_t c : pattern) {
-        if (c == L'*') translated += L".*";
-        else translated += c;
+        if (c == L'*')
+            translated += L".*";
+        else
+            translated += c;
     }
     return boost::xpressive::wsregex::compile(translated);
 }
@@ -72,18 +74,18 @@ void KyuRegex::SetCacheMode(CacheMode mode)
     ExclusiveLock patterns(m_patternCacheMutex);
     ExclusiveLock results(m_resultCacheMutex);
     switch (mode) {
-    case PatternCache:
-        if (!m_pPatternCache) m_pPatternCache = std::make_shared<PatternTable>();
-        m_pResultCache.reset();
-        break;
-    case PatternAndResultCache:
-        if (!m_pPatternCache) m_pPatternCache = std::make_shared<PatternTable>();
-        if (!m_pResultCache) m_pResultCache = std::make_shared<ResultCache>();
-        break;
-    default:
-        m_pPatternCache.reset();
-        m_pResultCache.reset();
-        break;
+        case PatternCache:
+            if (!m_pPatternCache) m_pPatternCache = std::make_shared<PatternTable>();
+            m_pResultCache.reset();
+            break;
+        case PatternAndResultCache:
+            if (!m_pPatternCache) m_pPatternCache = std::make_shared<PatternTable>();
+            if (!m_pResultCache) m_pResultCache = std::make_shared<ResultCache>();
+            break;
+        default:
+            m_pPatternCache.reset();
+            m_pResultCache.reset();
+            break;
     }
 }
 

@@ -6,7 +6,10 @@
 
 namespace Ky {
 
-Line3D::Line3D(const ON_3dPoint& origin, const ON_3dVector& dir) : m_origin(origin), m_dir(dir) { m_dir.Unitize(); }
+Line3D::Line3D(const ON_3dPoint& origin, const ON_3dVector& dir) : m_origin(origin), m_dir(dir)
+{
+    m_dir.Unitize();
+}
 
 bool Line3D::CalcNearestPoint(const ON_3dPoint& point, double& t) const
 {

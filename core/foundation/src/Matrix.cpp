@@ -14,7 +14,10 @@ matrix44 ToMatrix44(const detail::Entries<float>& e)
     return m;
 }
 
-vector3 Unit(vector3 v) { return v.normalize(); }
+vector3 Unit(vector3 v)
+{
+    return v.normalize();
+}
 
 }  // namespace
 
@@ -26,11 +29,20 @@ matrix22& matrix22::invert()
     return *this;
 }
 
-matrix22 LoadIdentityMatrix22() { return {1.0f, 0.0f, 0.0f, 1.0f}; }
+matrix22 LoadIdentityMatrix22()
+{
+    return {1.0f, 0.0f, 0.0f, 1.0f};
+}
 
-matrix44 IdentityMatrix44() { return ToMatrix44(detail::IdentityEntries<float>()); }
+matrix44 IdentityMatrix44()
+{
+    return ToMatrix44(detail::IdentityEntries<float>());
+}
 
-matrix44 TranslateMatrix44(float x, float y, float z) { return ToMatrix44(detail::TranslateEntries(x, y, z)); }
+matrix44 TranslateMatrix44(float x, float y, float z)
+{
+    return ToMatrix44(detail::TranslateEntries(x, y, z));
+}
 
 matrix44 ScaleMatrix44(float sx, float sy, float sz, float sw)
 {

@@ -45,22 +45,26 @@ void RotateNamedEntries(Entries<T>& m, char axis, T angle)
 {
     const T c = std::cos(angle), s = std::sin(angle);
     switch (axis) {
-    case 'X': case 'x':
-        m[0][0] = T(1), m[0][1] = T(0), m[0][2] = T(0);
-        m[1][0] = T(0), m[1][1] = c, m[1][2] = -s;
-        m[2][0] = T(0), m[2][1] = s, m[2][2] = c;
-        break;
-    case 'Y': case 'y':
-        m[0][0] = c, m[0][1] = T(0), m[0][2] = s;
-        m[1][0] = T(0), m[1][1] = T(1), m[1][2] = T(0);
-        m[2][0] = -s, m[2][1] = T(0), m[2][2] = c;
-        break;
-    case 'Z': case 'z':
-        m[0][0] = c, m[0][1] = -s, m[0][2] = T(0);
-        m[1][0] = s, m[1][1] = c, m[1][2] = T(0);
-        m[2][0] = T(0), m[2][1] = T(0), m[2][2] = T(1);
-        break;
-    default: break;
+        case 'X':
+        case 'x':
+            m[0][0] = T(1), m[0][1] = T(0), m[0][2] = T(0);
+            m[1][0] = T(0), m[1][1] = c, m[1][2] = -s;
+            m[2][0] = T(0), m[2][1] = s, m[2][2] = c;
+            break;
+        case 'Y':
+        case 'y':
+            m[0][0] = c, m[0][1] = T(0), m[0][2] = s;
+            m[1][0] = T(0), m[1][1] = T(1), m[1][2] = T(0);
+            m[2][0] = -s, m[2][1] = T(0), m[2][2] = c;
+            break;
+        case 'Z':
+        case 'z':
+            m[0][0] = c, m[0][1] = -s, m[0][2] = T(0);
+            m[1][0] = s, m[1][1] = c, m[1][2] = T(0);
+            m[2][0] = T(0), m[2][1] = T(0), m[2][2] = T(1);
+            break;
+        default:
+            break;
     }
     m[0][3] = m[1][3] = m[2][3] = T(0);
     m[3][0] = m[3][1] = m[3][2] = T(0);

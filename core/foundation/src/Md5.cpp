@@ -67,10 +67,18 @@ private:
             std::uint32_t f;
             int k;
             switch (round) {
-            case 0: f = (b & c) | (~b & d), k = i; break;
-            case 1: f = (b & d) | (c & ~d), k = (5 * i + 1) % 16; break;
-            case 2: f = b ^ c ^ d, k = (3 * i + 5) % 16; break;
-            default: f = c ^ (b | ~d), k = (7 * i) % 16; break;
+                case 0:
+                    f = (b & c) | (~b & d), k = i;
+                    break;
+                case 1:
+                    f = (b & d) | (c & ~d), k = (5 * i + 1) % 16;
+                    break;
+                case 2:
+                    f = b ^ c ^ d, k = (3 * i + 5) % 16;
+                    break;
+                default:
+                    f = c ^ (b | ~d), k = (7 * i) % 16;
+                    break;
             }
             const std::uint32_t next = b + Rotl(a + f + x[k] + t[i], shifts[round][i % 4]);
             a = d, d = c, c = b, b = next;
@@ -101,7 +109,10 @@ void ToHex(const std::array<unsigned char, 16>& digest, std::basic_string<Char>&
     }
 }
 
-const unsigned char* Bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.c_str()); }
+const unsigned char* Bytes(const std::string& text)
+{
+    return reinterpret_cast<const unsigned char*>(text.c_str());
+}
 
 }  // namespace
 
@@ -110,9 +121,15 @@ void GetMD5(const unsigned char* data, unsigned int length, std::array<unsigned 
     digest = Digest(data, length);
 }
 
-void GetMD5(const unsigned char* data, unsigned int length, std::string& digest) { ToHex(Digest(data, length), digest); }
+void GetMD5(const unsigned char* data, unsigned int length, std::string& digest)
+{
+    ToHex(Digest(data, length), digest);
+}
 
-void GetMD5(const unsigned char* data, unsigned int length, std::wstring& digest) { ToHex(Digest(data, length), digest); }
+void GetMD5(const unsigned char* data, unsigned int length, std::wstring& digest)
+{
+    ToHex(Digest(data, length), digest);
+}
 
 void GetMD5(const std::string& text, std::array<unsigned char, 16>& digest)
 {

@@ -17,8 +17,14 @@ constexpr HRESULT kPointerError = static_cast<HRESULT>(0x80004003L);
 constexpr HRESULT kPointerError = E_POINTER;
 #endif
 
-std::string Utf8(const wchar_t* text) { return pugi::as_utf8(text ? text : L""); }
-std::wstring Wide(const char* text) { return pugi::as_wide(text ? text : ""); }
+std::string Utf8(const wchar_t* text)
+{
+    return pugi::as_utf8(text ? text : L"");
+}
+std::wstring Wide(const char* text)
+{
+    return pugi::as_wide(text ? text : "");
+}
 
 void Require(bool present)
 {
@@ -32,7 +38,10 @@ pugi::xml_node Checked(pugi::xml_node node)
     return node;
 }
 
-bool IsText(pugi::xml_node node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
+bool IsText(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
 
 // The element's text: its descendants' texts in document order.
 std::wstring TextOf(pugi::xml_node element)

@@ -16,7 +16,10 @@ PKZipWriter& PKZipWriter::operator=(const PKZipWriter& other)
     return *this;
 }
 
-PKZipWriter::~PKZipWriter() { CloseZip(); }
+PKZipWriter::~PKZipWriter()
+{
+    CloseZip();
+}
 
 void* PKZipWriter::OpenZip(const std::wstring& path)
 {
@@ -35,7 +38,10 @@ void PKZipWriter::CloseZip()
     m_handle = nullptr;
 }
 
-PKZipReader::~PKZipReader() { CloseZip(); }
+PKZipReader::~PKZipReader()
+{
+    CloseZip();
+}
 
 void* PKZipReader::OpenZip(const std::wstring& path)
 {

@@ -8,7 +8,10 @@ namespace Ky {
 
 namespace {
 
-bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSlash(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
 
 // The narrow forms: through the ANSI code page to the wide form and back (a multi-byte character
 // may hold a separator's byte). False, outputs untouched, when a conversion fails.
@@ -52,9 +55,8 @@ bool SplitFileName(const std::wstring& path, std::wstring& folder, std::wstring&
 
 bool SplitFileName(const std::string& path, std::string& folder, std::string& name)
 {
-    return SplitNarrow(path, folder, name, [](const std::wstring& p, std::wstring& f, std::wstring& n) {
-        return SplitFileName(p, f, n);
-    });
+    return SplitNarrow(path, folder, name,
+                       [](const std::wstring& p, std::wstring& f, std::wstring& n) { return SplitFileName(p, f, n); });
 }
 
 bool SplitFileExtension(const std::wstring& path, std::wstring& stem, std::wstring& extension, bool dotInStem)

@@ -102,14 +102,20 @@ void RegistryUtil::InitializeIfFirst(const wchar_t* baseKey)
     g_baseKey = L"Software\\Orvane\\" + stem + L"\\";
 }
 
-void RegistryUtil::SetRedirector(Redirector redirector) { g_redirector = redirector; }
+void RegistryUtil::SetRedirector(Redirector redirector)
+{
+    g_redirector = redirector;
+}
 
 DWORD RegistryUtil::GetAccessMask(DWORD access)
 {
     switch (g_redirector) {
-    case View64: return access | KEY_WOW64_64KEY;
-    case View32: return access | KEY_WOW64_32KEY;
-    default: return access;
+        case View64:
+            return access | KEY_WOW64_64KEY;
+        case View32:
+            return access | KEY_WOW64_32KEY;
+        default:
+            return access;
     }
 }
 
@@ -235,7 +241,10 @@ void RegistryUtil::Clear(const wchar_t* section, const wchar_t* name)
     RegCloseKey(handle);
 }
 
-void RegistryUtil::Clear(const wchar_t* section) { RegDeleteKeyW(HKEY_CURRENT_USER, SectionKey(section).c_str()); }
+void RegistryUtil::Clear(const wchar_t* section)
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, SectionKey(section).c_str());
+}
 
 bool RegistryUtil::LoadFromHKeyLocalMachine(const wchar_t* subKey, const wchar_t* name, std::wstring& text)
 {

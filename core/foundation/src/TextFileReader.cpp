@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <climits>
 #include <cstring>
+#include <new>
 
+#include "ThreadBlock.h"
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
-#include "ThreadBlock.h"
 #include "windows.h"
 
 namespace Ky {
@@ -19,15 +19,18 @@ constexpr std::size_t kParallelSplitBytes = std::size_t(4) << 20;
 constexpr std::size_t kParallelContinuationLines = 200000;
 }  // namespace
 
-
-KyuTextFileReader::KyuTextFileReader(const KyuTextFileReader& other) { *this = other; }
+KyuTextFileReader::KyuTextFileReader(const KyuTextFileReader& other)
+{
+    *this = other;
+}
 
 KyuTextFileReader& KyuTextFileReader::operator=(const KyuTextFileReader& other)
 {
     if (this == &other) return *this;
     m_buffer = other.m_buffer;
     m_lines.resize(other.m_lines.size());
-    for (std::size_t i = 0; i < m_lines.size(); ++i) m_lines[i] = m_buffer.data() + (other.m_lines[i] - other.m_buffer.data());
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        m_lines[i] = m_buffer.data() + (other.m_lines[i] - other.m_buffer.data());
     return *this;
 }
 
@@ -137,6 +140,9 @@ void KyuTextFileReader::ConnectLine(char c)
     m_lines.resize(out);
 }
 
-void KyuTextFileReader::Replace(char from, char to) { std::replace(m_buffer.begin(), m_buffer.end(), from, to); }
+void KyuTextFileReader::Replace(char from, char to)
+{
+    std::replace(m_buffer.begin(), m_buffer.end(), from, to);
+}
 
 }  // namespace Ky

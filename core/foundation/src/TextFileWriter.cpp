@@ -5,11 +5,11 @@
 #include <random>
 #include <stdexcept>
 
+#include "ThreadBlock.h"
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TemporaryPath.h"
 #include "kyfoundation/TextFile.h"
-#include "ThreadBlock.h"
 #include "windows.h"
 
 namespace Ky {

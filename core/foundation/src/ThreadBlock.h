@@ -32,7 +32,7 @@ inline int BlockCount(std::size_t work, std::size_t threshold)
 template <class F>
 void ForEachBlock(std::size_t count, int blocks, F f)
 {
-#pragma omp parallel for schedule(static, 1) if (Parallel::Worth(static_cast<std::size_t>(blocks), 2))
+#pragma omp parallel for schedule(static, 1) if (Parallel::Worth(static_cast <std::size_t>(blocks), 2))
     for (int b = 0; b < blocks; ++b) f(b, ThreadBlock(count, b, blocks));
 }
 

@@ -20,11 +20,17 @@ ON_3dVector Unit(ON_3dVector v)
     return v;
 }
 
-ON_3dVector Cross(const ON_3dVector& a, const ON_3dVector& b) { return ON_CrossProduct(a, b); }
+ON_3dVector Cross(const ON_3dVector& a, const ON_3dVector& b)
+{
+    return ON_CrossProduct(a, b);
+}
 
 }  // namespace
 
-ON_Xform TranslateMatrix(double x, double y, double z) { return ToXform(detail::TranslateEntries(x, y, z)); }
+ON_Xform TranslateMatrix(double x, double y, double z)
+{
+    return ToXform(detail::TranslateEntries(x, y, z));
+}
 
 ON_Xform RotateRadMatrix(const ON_3dVector& axis, double angle)
 {

@@ -1,6 +1,7 @@
 // Boost XML archives as the Windows program shares them: bytes written, newer headers read, failures kept.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/array.hpp>
@@ -8,7 +9,6 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
-#include <array>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -84,9 +84,10 @@ TEST_F(BoostXmlArchive, WritesHeaderEighteenInUtf8WithCrLf)
     const auto path = m_tmp / "sample.xml";
     ASSERT_TRUE(Save(path, MakeSample()));
     const std::string bytes = ReadBytes(path);
-    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<!DOCTYPE boost_serialization>\r\n"
-                          "<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n",
-                          0),
+    EXPECT_EQ(bytes.rfind(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<!DOCTYPE boost_serialization>\r\n"
+                  "<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n",
+                  0),
               0u)
         << bytes.substr(0, 200);
     EXPECT_NE(bytes.find("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e &lt;&amp;&gt; \xc3\xa9"), std::string::npos);
@@ -135,7 +136,9 @@ TEST_F(BoostXmlArchive, NewerHeadersAreReadAsTheLinkedBoostsOwn)
     EXPECT_EQ(Ky::AdaptBoostXmlArchiveHeader(older), older);
     EXPECT_EQ(Ky::AdaptBoostXmlArchiveHeader(Ky::SetBoostXmlArchiveVersion(text, 20)), text);
     EXPECT_EQ(Ky::GetBoostXmlArchiveVersion(L"<a version=\"3\">"), -1);
-    EXPECT_EQ(Ky::GetBoostXmlArchiveVersion(L"<boost_serialization version = \"4\" signature=\"serialization::archive\">"), 4);
+    EXPECT_EQ(
+        Ky::GetBoostXmlArchiveVersion(L"<boost_serialization version = \"4\" signature=\"serialization::archive\">"),
+        4);
 
     // Written by a Boost with LF line ends only: read the same.
     std::string lf;
@@ -165,7 +168,8 @@ TEST_F(BoostXmlArchive, FailuresGiveFalseAndKeepTheOldFile)
         {"not xml", "hello", false},
         {"cut in the record", bytes.substr(0, bytes.find("<items")), false},
         {"cut after the record", bytes.substr(0, bytes.find("</boost_serialization>")), true},
-        {"bad signature", std::string(bytes).replace(bytes.find("serialization::archive"), 22, "other::archive"), false},
+        {"bad signature", std::string(bytes).replace(bytes.find("serialization::archive"), 22, "other::archive"),
+         false},
     };
     for (const Damage& damage : damages) {
         WriteBytes(path, damage.bytes);
@@ -179,9 +183,8 @@ TEST_F(BoostXmlArchive, FailuresGiveFalseAndKeepTheOldFile)
     EXPECT_EQ(partial.name, MakeSample().name);
 
     WriteBytes(path, bytes);
-    EXPECT_FALSE(Ky::SaveBoostXmlArchive(kywin32::FromFsPath(path), [](boost::archive::xml_woarchive&) {
-        throw std::runtime_error("record broke");
-    }));
+    EXPECT_FALSE(Ky::SaveBoostXmlArchive(
+        kywin32::FromFsPath(path), [](boost::archive::xml_woarchive&) { throw std::runtime_error("record broke"); }));
     EXPECT_EQ(ReadBytes(path), bytes) << "the old file stays";
     EXPECT_FALSE(Save(m_tmp / "missing" / "sample.xml", MakeSample()));
     std::size_t files = 0;

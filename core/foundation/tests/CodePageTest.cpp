@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Cp932.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
-#include "Cp932.h"
 
 using namespace Ky;
 

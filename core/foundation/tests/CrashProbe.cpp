@@ -44,8 +44,11 @@ int main(int argc, char** argv)
     if (argc != 3) return 2;
     const std::wstring path = kywin32::FromUtf8(argv[2]);
     Ky::KywCrushDumper::SetCrushDumpHandler(std::make_shared<Ky::KywCrushFileDumper>(path.c_str()));
-    if (std::strcmp(argv[1], "removed") == 0) Ky::KywCrushDumper::SetCrushDumpHandler(nullptr);
-    else if (std::strcmp(argv[1], "double-free") == 0) ProbeDoubleFree();
-    else if (std::strcmp(argv[1], "file") != 0) return 2;
+    if (std::strcmp(argv[1], "removed") == 0)
+        Ky::KywCrushDumper::SetCrushDumpHandler(nullptr);
+    else if (std::strcmp(argv[1], "double-free") == 0)
+        ProbeDoubleFree();
+    else if (std::strcmp(argv[1], "file") != 0)
+        return 2;
     return ProbeCaller() + 1;
 }

@@ -5,18 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
-#include <cctype>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kyfoundation/CrushDumper.h"
-#include "kyrender/OpenGLDumper.h"
 #include "kygl/OffscreenContext.h"
+#include "kyrender/OpenGLDumper.h"
 #include "kytest/FileText.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
@@ -61,7 +61,8 @@ bool IsFrameLine(const std::string& line, std::string* file = nullptr, std::stri
         return line.size() > failed.size() &&
                line.find_first_not_of("0123456789abcdef", failed.size()) == std::string::npos;
     const std::size_t colon = line.find("): ");
-    if (colon == std::string::npos || line.size() < colon + 6 || line.compare(line.size() - 2, 2, "()") != 0) return false;
+    if (colon == std::string::npos || line.size() < colon + 6 || line.compare(line.size() - 2, 2, "()") != 0)
+        return false;
     const std::size_t open = line.rfind('(', colon);
     if (open == std::string::npos || open == 0) return false;
     const bool unknown = line.compare(0, open + 1, "??? (") == 0 && line.compare(open, colon - open, "(---") == 0;
@@ -127,7 +128,8 @@ TEST(CrushDumper, AFaultAppendsATimeStampedStackToAFileInNewFolders)
     // A second crash appends a second block.
     const auto both = Crash("file", dump);
     ASSERT_EQ(both.size(), 2 * first.size());
-    EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(first.size()))[1], first[1]);
+    EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(first.size()))[1],
+              first[1]);
     EXPECT_TRUE(IsTimeStamp(both[first.size()]));
     EXPECT_EQ(both[first.size() + 1], first[1]);
 }

@@ -103,7 +103,6 @@ TEST_F(Directories, RemoveFilesFailsWhenAFileStays)
     fs::permissions(dir, fs::perms::owner_all);
 }
 
-
 TEST_F(Directories, AnEntryThatCannotBeRemovedIsReported)
 {
     // A name that is not UTF-8 cannot be reached through the wide calls, for root too.

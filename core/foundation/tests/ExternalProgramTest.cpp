@@ -19,8 +19,8 @@ using KyTest::ReadText;
 std::vector<std::wstring> Script(const std::filesystem::path& out, const std::wstring& argument,
                                  const std::wstring& error = L"")
 {
-    return {L"sh", L"-c", L"printf '%s' \"$1\" > '" + out.wstring() + L"'; printf '%s' \"$2\" >&2; exit 3", L"probe",
-            argument, error};
+    return {L"sh",    L"-c",    L"printf '%s' \"$1\" > '" + out.wstring() + L"'; printf '%s' \"$2\" >&2; exit 3",
+            L"probe", argument, error};
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ TEST(ExternalProgram, StandardErrorGoesToTheFileAndPeakMemoryIsRead)
 
     unsigned long long peak = 0;
     EXPECT_EQ(Ky::CallExternalProgramWithGetMemoryInfo({L"true"}, &peak), 0);
-    EXPECT_GT(peak, 100u);       // kilobytes: any process has more than 100 KB resident
-    EXPECT_LT(peak, 1u << 22);   // and less than 4 GB
+    EXPECT_GT(peak, 100u);      // kilobytes: any process has more than 100 KB resident
+    EXPECT_LT(peak, 1u << 22);  // and less than 4 GB
     EXPECT_EQ(Ky::CallExternalProgramWithGetMemoryInfo({L"false"}, nullptr), 1);
 }
 

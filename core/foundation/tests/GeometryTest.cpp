@@ -179,8 +179,9 @@ TEST(CylinderCoordinate, ReferenceAlongTheAxisGivesAngleZero)
 TEST(RigidTransform, ComposeAndDecomposeBothOrders)
 {
     const ON_3dVector t(1, -2, 3);
-    for (const quaternion& q : {AxisAngle(ON_3dVector(1, 2, 3), 0.8), AxisAngle(ON_3dVector(0, 0, 1), pi),
-                                AxisAngle(ON_3dVector(1, 1, 0), pi), AxisAngle(ON_3dVector(0, 1, 0), 3.0), quaternion()}) {
+    for (const quaternion& q :
+         {AxisAngle(ON_3dVector(1, 2, 3), 0.8), AxisAngle(ON_3dVector(0, 0, 1), pi),
+          AxisAngle(ON_3dVector(1, 1, 0), pi), AxisAngle(ON_3dVector(0, 1, 0), 3.0), quaternion()}) {
         SCOPED_TRACE(testing::Message() << q.x() << " " << q.y() << " " << q.z() << " " << q.w());
         ON_Xform m;
         ON_3dVector tBack;
@@ -250,7 +251,8 @@ TEST(XformBuilders, MatchTheFloatBuilders)
     ExpectMatches(TranslateMatrix(1, 2, 3), TranslateMatrix44(1, 2, 3));
     ExpectMatches(OrthoNormalMatrix(ON_3dVector(0, 1, 0), ON_3dVector(-1, 0, 0), ON_3dVector(0, 0, 1)),
                   OrthoNormalMatrix44(vector3(0, 1, 0), vector3(-1, 0, 0), vector3(0, 0, 1)));
-    for (char letter : {'x', 'Y', 'z', 'q'}) ExpectMatches(RotateRadMatrix(letter, 0.7), RotateRadMatrix44(letter, 0.7f));
+    for (char letter : {'x', 'Y', 'z', 'q'})
+        ExpectMatches(RotateRadMatrix(letter, 0.7), RotateRadMatrix44(letter, 0.7f));
 }
 
 TEST(XformBuilders, DoublePrecisionEntries)

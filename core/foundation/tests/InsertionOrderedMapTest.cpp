@@ -74,9 +74,12 @@ TEST(InsertionOrderedMap, ALargeMapAnswersAsASmallOne)
     EXPECT_EQ(Values(map), expected);
     for (int i = 0; i < 40; ++i) {
         const auto it = map.find(&objects[i]);
-        if (i % 3 == 0) EXPECT_EQ(it, map.end()) << i;
-        else if (it == map.end()) ADD_FAILURE() << i;
-        else EXPECT_EQ(it->second, 39 - i) << i;
+        if (i % 3 == 0)
+            EXPECT_EQ(it, map.end()) << i;
+        else if (it == map.end())
+            ADD_FAILURE() << i;
+        else
+            EXPECT_EQ(it->second, 39 - i) << i;
     }
     for (int i = 0; i < 40; i += 3) map[&objects[i]] = 100 + i;
     EXPECT_EQ(map.size(), 40u);

@@ -9,8 +9,14 @@
 
 namespace {
 
-int Twice(int value) { return 2 * value; }
-int Negated(int value) { return -value; }
+int Twice(int value)
+{
+    return 2 * value;
+}
+int Negated(int value)
+{
+    return -value;
+}
 std::string Appended(std::string& text, std::unique_ptr<int> n)
 {
     text += std::to_string(*n);

@@ -80,8 +80,8 @@ TEST_F(KyuRegexTest, InvalidPatternThrowsOnEveryCall)
         m_regex.SetCacheMode(mode);
         for (int round = 0; round < 2; ++round)
             EXPECT_THROW(m_regex.IsMatch(L"[abc", L"a"), boost::xpressive::regex_error) << mode;
-    // Outside Windows mode a lone star is an invalid pattern, not a wildcard.
-    EXPECT_THROW(m_regex.IsMatch(L"*", L"a"), boost::xpressive::regex_error);
+        // Outside Windows mode a lone star is an invalid pattern, not a wildcard.
+        EXPECT_THROW(m_regex.IsMatch(L"*", L"a"), boost::xpressive::regex_error);
     }
     EXPECT_EQ(m_regex.CachedPatternCount(), 0);
     // The empty result table made before compiling stays.

@@ -26,7 +26,10 @@ const Rfc1321Case kSuite[] = {
      "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
-std::wstring Widen(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
+std::wstring Widen(const char* s)
+{
+    return std::wstring(s, s + std::char_traits<char>::length(s));
+}
 
 }  // namespace
 

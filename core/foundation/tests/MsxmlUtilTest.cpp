@@ -128,14 +128,14 @@ TEST_F(MsxmlUtilTest, ColorsAreWrittenAsHexadecimalAndReadInSeveralForms)
         ON_Color expected;
     };
     const ON_Color untouched(1, 2, 3, 4);
-    for (const Case& c : {Case{"#ff000a", true, ON_Color(255, 0, 10, 255)}, Case{"#f00", true, ON_Color(240, 0, 0, 255)},
-                          Case{"#F0a8", true, ON_Color(240, 0, 160, 128)}, Case{"#", true, ON_Color(0, 0, 0, 255)},
-                          Case{"#12345", true, ON_Color(0x12, 0x34, 0, 255)},
-                          Case{"rgb(255, 0, 0)", true, ON_Color(255, 0, 0, 255)},
-                          Case{"RGB(255,0,0)", false, untouched}, Case{"rgb(100%,50%,0%)", true, ON_Color(255, 128, 0, 255)},
-                          Case{"rgba(0,0,255,128)", true, ON_Color(0, 0, 255, 128)},
-                          Case{"rgba(0%,0%,100%,50%)", true, ON_Color(0, 0, 255, 128)},
-                          Case{"rgb(1,2)", false, untouched}, Case{"red", false, untouched}, Case{"", false, untouched}}) {
+    for (const Case& c :
+         {Case{"#ff000a", true, ON_Color(255, 0, 10, 255)}, Case{"#f00", true, ON_Color(240, 0, 0, 255)},
+          Case{"#F0a8", true, ON_Color(240, 0, 160, 128)}, Case{"#", true, ON_Color(0, 0, 0, 255)},
+          Case{"#12345", true, ON_Color(0x12, 0x34, 0, 255)}, Case{"rgb(255, 0, 0)", true, ON_Color(255, 0, 0, 255)},
+          Case{"RGB(255,0,0)", false, untouched}, Case{"rgb(100%,50%,0%)", true, ON_Color(255, 128, 0, 255)},
+          Case{"rgba(0,0,255,128)", true, ON_Color(0, 0, 255, 128)},
+          Case{"rgba(0%,0%,100%,50%)", true, ON_Color(0, 0, 255, 128)}, Case{"rgb(1,2)", false, untouched},
+          Case{"red", false, untouched}, Case{"", false, untouched}}) {
         SetText("c", c.text);
         color = untouched;
         EXPECT_EQ(MsxmlUtil::GetAttribute(m_root, L"c", color), c.ok) << c.text;

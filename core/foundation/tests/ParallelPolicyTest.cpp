@@ -41,8 +41,8 @@ TEST(WaitPolicy, ThreadsSleepUnlessTheUserSaysOtherwise)
         {"GOMP_SPINCOUNT=12345", "GOMP_SPINCOUNT = '12345'"},
     };
     for (const Case& c : cases) {
-        const std::string output = Output(std::string("env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT ") + c.environment + " " +
-                                       KY_WAIT_POLICY_PROBE + " 2>&1");
+        const std::string output = Output(std::string("env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT ") + c.environment +
+                                          " " + KY_WAIT_POLICY_PROBE + " 2>&1");
         EXPECT_NE(output.find(c.expected), std::string::npos) << "environment '" << c.environment << "':\n" << output;
     }
 }
@@ -97,15 +97,12 @@ TEST(ParallelPolicy, TeamsGrowByWholeSharesWithinTheirLimits)
         int most, allowed, expected;
     };
     const Case cases[] = {
-        {499999, 250000, 2, 8, 1},    // under two shares
-        {500000, 250000, 2, 8, 2},    // two shares
-        {1000000, 250000, 2, 8, 2},   // four shares, two at most
-        {1000000, 250000, 8, 8, 4},   // whole shares only
-        {1249999, 250000, 8, 8, 4},
-        {100000000, 250000, 64, 8, 8},  // no more than allowed
-        {100000000, 250000, 64, 1, 1},
-        {1000000, 250000, 1, 8, 1},
-        {1000000, 0, 8, 8, 1},
+        {499999, 250000, 2, 8, 1},                                     // under two shares
+        {500000, 250000, 2, 8, 2},                                     // two shares
+        {1000000, 250000, 2, 8, 2},                                    // four shares, two at most
+        {1000000, 250000, 8, 8, 4},                                    // whole shares only
+        {1249999, 250000, 8, 8, 4},    {100000000, 250000, 64, 8, 8},  // no more than allowed
+        {100000000, 250000, 64, 1, 1}, {1000000, 250000, 1, 8, 1},    {1000000, 0, 8, 8, 1},
     };
     for (const Case& c : cases) {
         omp_set_num_threads(c.allowed);
@@ -134,18 +131,22 @@ TEST(ParallelPolicy, OmpNumThreadsLowersAnOwnTeamButNeverRaisesIt)
         int processors, expected;
     };
     const Case cases[] = {
-        {nullptr, 12, 12}, {"4", 12, 4}, {"12", 12, 12}, {"64", 12, 12}, {"1", 12, 1},
-        {"3,2", 12, 3},     // nested levels: the outermost
-        {"0", 12, 12},      {"-2", 12, 12}, {"many", 12, 12}, {"4x", 12, 12}, {"", 12, 12},
+        {nullptr, 12, 12}, {"4", 12, 4},   {"12", 12, 12},   {"64", 12, 12}, {"1", 12, 1},
+        {"3,2", 12, 3},  // nested levels: the outermost
+        {"0", 12, 12},     {"-2", 12, 12}, {"many", 12, 12}, {"4x", 12, 12}, {"", 12, 12},
     };
     for (const Case& c : cases) {
-        if (c.value) ::setenv("OMP_NUM_THREADS", c.value, 1);
-        else ::unsetenv("OMP_NUM_THREADS");
+        if (c.value)
+            ::setenv("OMP_NUM_THREADS", c.value, 1);
+        else
+            ::unsetenv("OMP_NUM_THREADS");
         EXPECT_EQ(Ky::Parallel::Threads(c.processors), c.expected)
             << "OMP_NUM_THREADS=" << (c.value ? c.value : "(unset)") << " of " << c.processors;
     }
-    if (before) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
-    else ::unsetenv("OMP_NUM_THREADS");
+    if (before)
+        ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+    else
+        ::unsetenv("OMP_NUM_THREADS");
 }
 
 }  // namespace

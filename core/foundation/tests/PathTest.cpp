@@ -12,8 +12,8 @@ TEST(Path, ConnectPath)
         const wchar_t *a, *b, *joined;
     };
     const Case cases[] = {
-        {L"/a", L"b", L"/a/b"},  {L"/a/", L"/b", L"/a/b"}, {L"/a", L"//b", L"/a//b"}, {L"", L"b", L"b"},
-        {L"a", L"", L"a"},       {L"a\\", L"b", L"a\\b"},  {L"a", L"\\b", L"a/b"},    {L"/", L"b", L"/b"},
+        {L"/a", L"b", L"/a/b"}, {L"/a/", L"/b", L"/a/b"}, {L"/a", L"//b", L"/a//b"}, {L"", L"b", L"b"},
+        {L"a", L"", L"a"},      {L"a\\", L"b", L"a\\b"},  {L"a", L"\\b", L"a/b"},    {L"/", L"b", L"/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(ConnectPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
 }
@@ -24,9 +24,14 @@ TEST(Path, SplitFileName)
         const wchar_t *path, *folder, *name;
     };
     const Case cases[] = {
-        {L"C:b.txt", L"C:", L"b.txt"},        {L"/b.txt", L"", L"/b.txt"}, {L"\\b.txt", L"", L"\\b.txt"},
-        {L"/home/a/", L"/home/a/", L""},      {L"", L"", L""},            {L"b.txt", L"", L"b.txt"},
-        {L"/a/b\\c.txt", L"/a/b\\", L"c.txt"}, {L"a/b", L"a/", L"b"},
+        {L"C:b.txt", L"C:", L"b.txt"},
+        {L"/b.txt", L"", L"/b.txt"},
+        {L"\\b.txt", L"", L"\\b.txt"},
+        {L"/home/a/", L"/home/a/", L""},
+        {L"", L"", L""},
+        {L"b.txt", L"", L"b.txt"},
+        {L"/a/b\\c.txt", L"/a/b\\", L"c.txt"},
+        {L"a/b", L"a/", L"b"},
     };
     for (const auto& c : cases) {
         std::wstring folder = L"x", name = L"y";
@@ -44,12 +49,9 @@ TEST(Path, SplitFileExtension)
         const wchar_t *stem, *extension;
     };
     const Case cases[] = {
-        {L"name.txt", true, L"name.", L"txt"},
-        {L"name.txt", false, L"name", L".txt"},
-        {L".profile", true, L".profile", L""},
-        {L"/dir.old/file", false, L"/dir", L".old/file"},
-        {L"noext", false, L"noext", L""},
-        {L"a.b.c", true, L"a.b.", L"c"},
+        {L"name.txt", true, L"name.", L"txt"}, {L"name.txt", false, L"name", L".txt"},
+        {L".profile", true, L".profile", L""}, {L"/dir.old/file", false, L"/dir", L".old/file"},
+        {L"noext", false, L"noext", L""},      {L"a.b.c", true, L"a.b.", L"c"},
     };
     for (const auto& c : cases) {
         std::wstring stem, ext = L"stale";

@@ -46,7 +46,8 @@ Bytes Phys(std::uint32_t x, std::uint32_t y)
 }
 
 // A 2 x 1 grey image; `before` chunks come before IDAT, `after` ones between IDAT and IEND.
-Bytes MakePng(const std::vector<std::pair<const char*, Bytes>>& before, const std::vector<std::pair<const char*, Bytes>>& after = {})
+Bytes MakePng(const std::vector<std::pair<const char*, Bytes>>& before,
+              const std::vector<std::pair<const char*, Bytes>>& after = {})
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
@@ -79,8 +80,8 @@ protected:
     std::filesystem::path Write(const Bytes& bytes)
     {
         const auto path = m_tmp / "image.png";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     static Bytes Read(const std::filesystem::path& path)

@@ -96,14 +96,18 @@ TEST(RegistryUtil, IntegerAndDoubleListsAreStoredAsDecimalTexts)
     RegistryUtil::Save(L"Lists", L"ints", std::list<int>{1, -2, 30});
     RawValue raw = ReadRaw(L"Lists", L"ints");
     EXPECT_EQ(raw.type, static_cast<DWORD>(REG_MULTI_SZ));
-    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"1\0-2\0" L"30\0\0", 9)));
+    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"1\0-2\0"
+                                                L"30\0\0",
+                                                9)));
     std::list<int> ints;
     ASSERT_TRUE(RegistryUtil::Load(L"Lists", L"ints", ints));
     EXPECT_EQ(ints, (std::list<int>{1, -2, 30}));
 
     RegistryUtil::Save(L"Lists", L"doubles", std::vector<double>{0.5, -3.0, 1e-7});
     raw = ReadRaw(L"Lists", L"doubles");
-    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"0.500000\0-3.000000\0" L"0.000000\0\0", 29)));
+    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"0.500000\0-3.000000\0"
+                                                L"0.000000\0\0",
+                                                29)));
     std::vector<double> doubles{9, 9, 9, 9};
     ASSERT_TRUE(RegistryUtil::Load(L"Lists", L"doubles", doubles));
     EXPECT_EQ(doubles, (std::vector<double>{0.5, -3.0, 0.0}));

@@ -32,7 +32,10 @@ TEST_F(ResourceString, LoadsByLanguage)
     EXPECT_EQ(Ky::LoadResourceString(kOnlyEnglish), L"English only");
 }
 
-TEST_F(ResourceString, MissingIdentifierIsEmpty) { EXPECT_EQ(Ky::LoadResourceString(60999), L""); }
+TEST_F(ResourceString, MissingIdentifierIsEmpty)
+{
+    EXPECT_EQ(Ky::LoadResourceString(60999), L"");
+}
 
 TEST_F(ResourceString, SwapperLendsTheResourceSearchAndRestoresIt)
 {

@@ -17,7 +17,10 @@
 
 namespace {
 
-unsigned Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+unsigned Rgb(COLORREF c)
+{
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 int Capture()
 {
@@ -55,15 +58,16 @@ int Capture()
         }
     }
     Ky::CaptureImage moved(std::move(image));
-    std::printf("ok %d rect %ld %ld %ld %ld size %d %d bpp %d inside %06x outside %06x moved %d "
-                "monitor %d %ld %ld %ld %ld primary %lu screen %d %d %d at %06x\n",
-                ok, static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
-                static_cast<long>(rect.bottom), moved.GetWidth(), moved.GetHeight(), moved.GetBPP(),
-                Rgb(moved.GetPixel(100, 40)), Rgb(moved.GetPixel(10, 40)), image.IsNull() ? 1 : 0, gotMonitor,
-                static_cast<long>(monitor.rcMonitor.left), static_cast<long>(monitor.rcMonitor.top),
-                static_cast<long>(monitor.rcMonitor.right), static_cast<long>(monitor.rcMonitor.bottom),
-                static_cast<unsigned long>(monitor.dwFlags), screenOk, screen.GetWidth(), screen.GetHeight(),
-                screenOk ? Rgb(screen.GetPixel(20, 60)) : 0u);
+    std::printf(
+        "ok %d rect %ld %ld %ld %ld size %d %d bpp %d inside %06x outside %06x moved %d "
+        "monitor %d %ld %ld %ld %ld primary %lu screen %d %d %d at %06x\n",
+        ok, static_cast<long>(rect.left), static_cast<long>(rect.top), static_cast<long>(rect.right),
+        static_cast<long>(rect.bottom), moved.GetWidth(), moved.GetHeight(), moved.GetBPP(),
+        Rgb(moved.GetPixel(100, 40)), Rgb(moved.GetPixel(10, 40)), image.IsNull() ? 1 : 0, gotMonitor,
+        static_cast<long>(monitor.rcMonitor.left), static_cast<long>(monitor.rcMonitor.top),
+        static_cast<long>(monitor.rcMonitor.right), static_cast<long>(monitor.rcMonitor.bottom),
+        static_cast<unsigned long>(monitor.dwFlags), screenOk, screen.GetWidth(), screen.GetHeight(),
+        screenOk ? Rgb(screen.GetPixel(20, 60)) : 0u);
     wnd.DestroyWindow();
     return 0;
 }

@@ -105,6 +105,7 @@ TEST(Random, UnseededProcessGetsTheSequenceOfSeedOne)
 {
     // The "threadsafe" style runs the statement in a freshly started process, whose generator was never made.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(Random(0, 1) == 1791095845.0 / 4294967296.0 && Random(0, 1) == 4282876139.0 / 4294967296.0 ? 0 : 1),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        std::exit(Random(0, 1) == 1791095845.0 / 4294967296.0 && Random(0, 1) == 4282876139.0 / 4294967296.0 ? 0 : 1),
+        ::testing::ExitedWithCode(0), "");
 }

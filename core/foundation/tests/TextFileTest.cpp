@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Cp932.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kytest/TempDir.h"
-#include "Cp932.h"
 
 using FoundationTest::AnsiCp932;
 using FoundationTest::kJapaneseCp932;
@@ -261,7 +261,6 @@ TEST_F(TextFile, FailureInALaterRoundKeepsTheOldFile)
     omp_set_num_threads(omp_get_num_procs());
 }
 
-
 TEST_F(AnsiCp932, TextFilesTakeAnsiPaths)
 {
     KyTest::TempDir tmp;
@@ -280,4 +279,3 @@ TEST_F(AnsiCp932, TextFilesTakeAnsiPaths)
     ASSERT_EQ(reader.GetLineNum(), 1u);
     EXPECT_STREQ(reader.GetLine(0), "x");
 }
-

@@ -32,10 +32,24 @@ struct TgaFile {
 
     Bytes Encode() const
     {
-        Bytes b = {static_cast<BYTE>(id.size()), colorMapType, imageType, 0, 0,
-                   static_cast<BYTE>(mapLength), static_cast<BYTE>(mapLength >> 8), entrySize, 0, 0, 0, 0,
-                   static_cast<BYTE>(width), static_cast<BYTE>(width >> 8), static_cast<BYTE>(height),
-                   static_cast<BYTE>(height >> 8), depth, descriptor};
+        Bytes b = {static_cast<BYTE>(id.size()),
+                   colorMapType,
+                   imageType,
+                   0,
+                   0,
+                   static_cast<BYTE>(mapLength),
+                   static_cast<BYTE>(mapLength >> 8),
+                   entrySize,
+                   0,
+                   0,
+                   0,
+                   0,
+                   static_cast<BYTE>(width),
+                   static_cast<BYTE>(width >> 8),
+                   static_cast<BYTE>(height),
+                   static_cast<BYTE>(height >> 8),
+                   depth,
+                   descriptor};
         b.insert(b.end(), id.begin(), id.end());
         b.insert(b.end(), colorMap.begin(), colorMap.end());
         b.insert(b.end(), pixels.begin(), pixels.end());
@@ -73,8 +87,8 @@ protected:
     std::wstring Write(const Bytes& bytes, const char* name = "image.tga")
     {
         const auto path = m_tmp / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.wstring();
     }
 };
@@ -82,7 +96,8 @@ protected:
 // 3 x 2 pictures: the top row first, each pixel as the file stores it.
 const std::vector<Bytes> kTop24 = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}};
 const std::vector<Bytes> kTop16 = {{1, 2, 3, 4, 5, 6}, {11, 12, 13, 14, 15, 16}};
-const std::vector<Bytes> kTop32 = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}};
+const std::vector<Bytes> kTop32 = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                   {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}};
 const std::vector<Bytes> kTop8 = {{0, 1, 2}, {2, 1, 0}};
 
 // Rows as stored: bottom row first unless the descriptor's bit 5 puts the top row first.
@@ -134,7 +149,8 @@ TEST_F(Tga, UncompressedImagesLoadTheSameFromEitherRowOrder)
                 RGBQUAD table[3] = {};
                 image.GetColorTable(0, 3, table);
                 for (int i = 0; i < 3; ++i) {
-                    const BYTE expected[3] = {c.type == 1 ? map24[3 * i] : BYTE(i), c.type == 1 ? map24[3 * i + 1] : BYTE(i),
+                    const BYTE expected[3] = {c.type == 1 ? map24[3 * i] : BYTE(i),
+                                              c.type == 1 ? map24[3 * i + 1] : BYTE(i),
                                               c.type == 1 ? map24[3 * i + 2] : BYTE(i)};
                     EXPECT_EQ(table[i].rgbBlue, expected[0]) << i;
                     EXPECT_EQ(table[i].rgbGreen, expected[1]) << i;
@@ -200,7 +216,13 @@ TEST_F(Tga, RunLengthColorMappedAndOtherDepths)
     } cases[] = {
         {9, 8, 1, 24, 2, map24, {0x82, 1, 0x02, 0, 1, 0}, {{0, 1, 0}, {1, 1, 1}}},
         {10, 16, 0, 0, 0, {}, {0x85, 7, 9}, {{7, 9, 7, 9, 7, 9}, {7, 9, 7, 9, 7, 9}}},
-        {10, 32, 0, 0, 0, {}, {0x82, 1, 2, 3, 4, 0x82, 5, 6, 7, 8},
+        {10,
+         32,
+         0,
+         0,
+         0,
+         {},
+         {0x82, 1, 2, 3, 4, 0x82, 5, 6, 7, 8},
          {{5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8}, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}}},
     };
     for (const Case& c : cases) {
@@ -321,10 +343,11 @@ TEST_F(Tga, AHugeImageInATinyFileIsRefusedBeforeItIsMade)
 {
     // Found by fuzzing: headers claiming 65535 x 6144 and 1099 x 65280 pixels over a few bytes of data made the reader
     // allocate and fill gigabytes before it found the file short.
-    const Bytes uncompressed = {0x00, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0xad, 0x02, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00,
-        0x18, 0x20, 0x00, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0x00, 0xff, 0xef, 0xff};
-    const Bytes runLength = {0x00, 0x04, 0x0a, 0x00, 0x00, 0x00, 0x00, 0xfb, 0x00, 0x00, 0x00, 0x00, 0x4b, 0x04, 0x00,
-        0xff, 0x20, 0x00, 0xfb, 0xfb, 0xfb, 0xfb, 0xfb, 0xfb, 0xfb, 0x7b, 0xff};
+    const Bytes uncompressed = {0x00, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0xad, 0x02, 0xff,
+                                0xff, 0xff, 0xff, 0xff, 0x00, 0x18, 0x20, 0x00, 0x00, 0xff,
+                                0x00, 0xff, 0x00, 0xff, 0x00, 0x00, 0xff, 0xef, 0xff};
+    const Bytes runLength = {0x00, 0x04, 0x0a, 0x00, 0x00, 0x00, 0x00, 0xfb, 0x00, 0x00, 0x00, 0x00, 0x4b, 0x04,
+                             0x00, 0xff, 0x20, 0x00, 0xfb, 0xfb, 0xfb, 0xfb, 0xfb, 0xfb, 0xfb, 0x7b, 0xff};
     for (const Bytes* bytes : {&uncompressed, &runLength}) {
         CImage image;
         EXPECT_FALSE(LoadTGA(Write(*bytes), image));
@@ -345,10 +368,11 @@ TEST_F(Tga, SavedFilesRoundTripWithTheFooter)
         const Bytes file = ReadFile(path);
         const std::size_t pixelBytes = 6u * bpp / 8;
         ASSERT_EQ(file.size(), 18 + pixelBytes + 26);
-        EXPECT_EQ(file[2], 2);                     // true colour
+        EXPECT_EQ(file[2], 2);  // true colour
         EXPECT_EQ(file[16], bpp);
-        EXPECT_EQ(file[17], bpp == 32 ? 8 : 0);    // eight alpha bits
-        EXPECT_EQ(Bytes(file.begin() + 18, file.begin() + 18 + static_cast<std::ptrdiff_t>(pixelBytes)), Stored(top, 0));
+        EXPECT_EQ(file[17], bpp == 32 ? 8 : 0);  // eight alpha bits
+        EXPECT_EQ(Bytes(file.begin() + 18, file.begin() + 18 + static_cast<std::ptrdiff_t>(pixelBytes)),
+                  Stored(top, 0));
         const char footer[26] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
         EXPECT_EQ(std::memcmp(file.data() + file.size() - 26, footer, 26), 0);
         CImage back;

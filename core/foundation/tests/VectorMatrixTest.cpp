@@ -186,7 +186,8 @@ TEST(Matrix, Matrix22)
 TEST(Matrix, Rotations)
 {
     const float a = 0.3f;
-    for (const auto& [letter, axis] : {std::pair{'x', vector3(1, 0, 0)}, {'y', vector3(0, 1, 0)}, {'z', vector3(0, 0, 1)}}) {
+    for (const auto& [letter, axis] :
+         {std::pair{'x', vector3(1, 0, 0)}, {'y', vector3(0, 1, 0)}, {'z', vector3(0, 0, 1)}}) {
         SCOPED_TRACE(letter);
         ExpectNear(RotateRadMatrix44(letter, a), RotateRadMatrix44(axis, a), 1e-7f);
         EXPECT_EQ(RotateRadMatrix44(letter, a), RotateRadMatrix44(static_cast<char>(std::toupper(letter)), a));
@@ -232,10 +233,11 @@ TEST(Matrix, Fprint)
               "\tvector4: <0.000000, 1.000000, 0.000000, 2.000000>\n"
               "\tvector4: <0.000000, 0.000000, 1.000000, 3.000000>\n"
               "\tvector4: <0.000000, 0.000000, 0.000000, 1.000000>\n");
-    EXPECT_EQ(Printed(matrix33(1.0f), ""), "matrix33:\n"
-                                          "\tvector3: <1.000000, 1.000000, 1.000000>\n"
-                                          "\tvector3: <1.000000, 1.000000, 1.000000>\n"
-                                          "\tvector3: <1.000000, 1.000000, 1.000000>\n");
+    EXPECT_EQ(Printed(matrix33(1.0f), ""),
+              "matrix33:\n"
+              "\tvector3: <1.000000, 1.000000, 1.000000>\n"
+              "\tvector3: <1.000000, 1.000000, 1.000000>\n"
+              "\tvector3: <1.000000, 1.000000, 1.000000>\n");
 }
 
 TEST(Quaternion, Members)

@@ -34,7 +34,8 @@ protected:
     }
     CWnd& Window()
     {
-        EXPECT_TRUE(m_wnd.CreateEx(0, AfxRegisterWndClass(0), L"helpers", WS_OVERLAPPED, CRect(0, 0, 40, 30), nullptr, 0));
+        EXPECT_TRUE(
+            m_wnd.CreateEx(0, AfxRegisterWndClass(0), L"helpers", WS_OVERLAPPED, CRect(0, 0, 40, 30), nullptr, 0));
         return m_wnd;
     }
     CWnd m_wnd;
@@ -86,7 +87,7 @@ TEST_F(WindowsHelpersUi, EncoderLookupIsCaseSensitive)
     struct Case {
         const wchar_t* mime;
         bool found;
-    } cases[] = {{L"image/png", true}, {L"image/jpeg", true}, {L"image/PNG", false}, {L"Image/png", false},
+    } cases[] = {{L"image/png", true},   {L"image/jpeg", true}, {L"image/PNG", false}, {L"Image/png", false},
                  {L"image/png ", false}, {L"image/tga", false}, {L"", false}};
     for (const Case& c : cases) {
         CLSID clsid{};

@@ -54,7 +54,8 @@ Input MakeInput(std::size_t n)
                 const double a = -2 * M_PI * k / 100;  // clockwise: a hole
                 add((i + 0.5) / 10 + 0.02 * std::cos(a), (j + 0.5) / 10 + 0.02 * std::sin(a));
             }
-            for (int k = 0; k < 100; ++k) in.constraints.push_back({first + k, first + (k + 1) % 100, 2 + std::uint64_t(i * 10 + j), 0});
+            for (int k = 0; k < 100; ++k)
+                in.constraints.push_back({first + k, first + (k + 1) % 100, 2 + std::uint64_t(i * 10 + j), 0});
         }
     for (int k = 0; k < 1000; ++k) {
         const int cell = k % 100, i = cell % 10, j = cell / 10;
@@ -161,7 +162,8 @@ public:
 void BM_Delaunay(benchmark::State& state)
 {
     const bool brio = state.range(1) != 0;
-    const Input in = brio ? InBrioOrder(MakeInput(std::size_t(state.range(0)))) : MakeInput(std::size_t(state.range(0)));
+    const Input in =
+        brio ? InBrioOrder(MakeInput(std::size_t(state.range(0)))) : MakeInput(std::size_t(state.range(0)));
     double insert = 0, constrain = 0, retrieve = 0, insertCpu = 0, constrainCpu = 0, retrieveCpu = 0;
     long memory = 0, peak = 0;
     std::size_t triangles = 0;
@@ -226,7 +228,8 @@ void BM_DensePoints(benchmark::State& state)
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::vector<DT::Point> points;
-    for (int i = 0; i < 100; ++i) points.push_back({ON_2dPoint(u(rng), u(rng)), reinterpret_cast<void*>(points.size() + 1)});
+    for (int i = 0; i < 100; ++i)
+        points.push_back({ON_2dPoint(u(rng), u(rng)), reinterpret_cast<void*>(points.size() + 1)});
     for (int i = 0; i < 447; ++i)
         for (int j = 0; j < 447; ++j)
             points.push_back({ON_2dPoint(0.5 + 2e-9 * i, 0.5 + 2e-9 * j), reinterpret_cast<void*>(points.size() + 1)});

@@ -131,7 +131,8 @@ void BM_LooseOctreeFindNearest(benchmark::State& state)
         if (++i == points.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["evaluations/query"] = double(Ky::LooseOctreeEvaluationCounter().load()) / double(state.iterations());
+    state.counters["evaluations/query"] =
+        double(Ky::LooseOctreeEvaluationCounter().load()) / double(state.iterations());
 }
 
 void BM_ConvertTriPolygon(benchmark::State& state)

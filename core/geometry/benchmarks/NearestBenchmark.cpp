@@ -25,8 +25,7 @@ double Wave(int i)
 void UniformKnots(int order, int count, double* knots)
 {
     const int n = order + count - 2;
-    for (int k = 0; k < n; ++k)
-        knots[k] = std::clamp(k - (order - 2), 0, count - order + 1);
+    for (int k = 0; k < n; ++k) knots[k] = std::clamp(k - (order - 2), 0, count - order + 1);
 }
 
 std::vector<ON_3dPoint> QueryPoints(ON_BoundingBox box, unsigned seed)
@@ -49,8 +48,7 @@ struct CurveCase {
 
     CurveCase() : curve(3, false, 4, 1003)
     {
-        for (int i = 0; i < curve.CVCount(); ++i)
-            curve.SetCV(i, ON_3dPoint(i, Wave(i), 0.3 * Wave(i + 2)));
+        for (int i = 0; i < curve.CVCount(); ++i) curve.SetCV(i, ON_3dPoint(i, Wave(i), 0.3 * Wave(i + 2)));
         UniformKnots(4, curve.CVCount(), curve.m_knot);
         double length = 0.0;
         curve.GetLength(&length);
@@ -65,8 +63,7 @@ struct SurfaceCase {
 
     explicit SurfaceCase(std::unique_ptr<ON_NurbsSurface> s) : surface(std::move(s))
     {
-        if (!surface)
-            return;
+        if (!surface) return;
         tolerance = 1e-4 * surface->BoundingBox().Diagonal().Length();
         Ky::CreateSurfaceTree(tolerance, *surface, nullptr);
     }
@@ -76,21 +73,17 @@ std::unique_ptr<ON_NurbsSurface> Bicubic()
 {
     auto surface = std::make_unique<ON_NurbsSurface>(3, false, 4, 4, 33, 33);
     for (int i = 0; i < 33; ++i)
-        for (int j = 0; j < 33; ++j)
-            surface->SetCV(i, j, ON_3dPoint(i, j, 4.0 * Wave(i) * Wave(j)));
-    for (int dir = 0; dir < 2; ++dir)
-        UniformKnots(4, 33, surface->m_knot[dir]);
+        for (int j = 0; j < 33; ++j) surface->SetCV(i, j, ON_3dPoint(i, j, 4.0 * Wave(i) * Wave(j)));
+    for (int dir = 0; dir < 2; ++dir) UniformKnots(4, 33, surface->m_knot[dir]);
     return surface;
 }
 
 std::unique_ptr<ON_NurbsSurface> GearboxTorus()
 {
     auto file = KyTest::FindTestData("3dm/samples/gearbox-v4.3dm");
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     ONX_Model model;
-    if (!model.Read(file->c_str()))
-        return nullptr;
+    if (!model.Read(file->c_str())) return nullptr;
     for (int i = 0; i < model.m_object_table.Count(); ++i)
         if (ON_Brep const* brep = ON_Brep::Cast(model.m_object_table[i].m_object))
             for (int s = 0; s < brep->m_S.Count(); ++s) {
@@ -110,13 +103,13 @@ void NearestOnCurve(benchmark::State& state)
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
         double t = 0.0, distance = 0.0;
-        found += Ky::CalcNearestPointOnCurve(c.tolerance, points[i++ % points.size()], root, t, distance, &finder, 1e12);
+        found +=
+            Ky::CalcNearestPointOnCurve(c.tolerance, points[i++ % points.size()], root, t, distance, &finder, 1e12);
         benchmark::DoNotOptimize(t);
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()));
     state.counters["leaves"] = benchmark::Counter(c.curve.CurveTree()->LeafCount(), benchmark::Counter::kAvgThreads);
-    if (found != std::size_t(state.iterations()))
-        state.SkipWithError("a query found nothing");
+    if (found != std::size_t(state.iterations())) state.SkipWithError("a query found nothing");
 }
 
 void RunSurface(benchmark::State& state, SurfaceCase const& c)
@@ -132,14 +125,14 @@ void RunSurface(benchmark::State& state, SurfaceCase const& c)
     for (auto _ : state) {
         ON_2dPoint uv;
         double distance = 0.0;
-        found += Ky::CalcNearestPointOnSurface(c.tolerance, points[i++ % points.size()], root, uv, distance, &finder,
-                                               1e12);
+        found +=
+            Ky::CalcNearestPointOnSurface(c.tolerance, points[i++ % points.size()], root, uv, distance, &finder, 1e12);
         benchmark::DoNotOptimize(uv);
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()));
-    state.counters["leaves"] = benchmark::Counter(c.surface->SurfaceTree()->LeafCount(), benchmark::Counter::kAvgThreads);
-    if (found != std::size_t(state.iterations()))
-        state.SkipWithError("a query found nothing");
+    state.counters["leaves"] =
+        benchmark::Counter(c.surface->SurfaceTree()->LeafCount(), benchmark::Counter::kAvgThreads);
+    if (found != std::size_t(state.iterations())) state.SkipWithError("a query found nothing");
 }
 
 void NearestOnBicubic(benchmark::State& state)

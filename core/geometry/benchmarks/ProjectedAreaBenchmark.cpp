@@ -78,7 +78,8 @@ void BM_TestOctree(benchmark::State& state)
 }
 
 // Arguments: threads, direction (0 along the axis, 1 across it).
-#define KY_TORUS_ARGS ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
+#define KY_TORUS_ARGS \
+    ArgsProduct({{1, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
 BENCHMARK(BM_GetProjectedLoops)->KY_TORUS_ARGS;
 BENCHMARK(BM_CalcProjectionArea)->KY_TORUS_ARGS;
 BENCHMARK(BM_CalcProjectionAreaByRasterize)->KY_TORUS_ARGS;

@@ -37,15 +37,13 @@ double Wave(int i)
 void UniformKnots(int order, int count, double* knots)
 {
     const int n = order + count - 2;
-    for (int k = 0; k < n; ++k)
-        knots[k] = std::clamp(k - (order - 2), 0, count - order + 1);
+    for (int k = 0; k < n; ++k) knots[k] = std::clamp(k - (order - 2), 0, count - order + 1);
 }
 
 ON_NurbsCurve CubicWave(int count)
 {
     ON_NurbsCurve curve(3, false, 4, count);
-    for (int i = 0; i < count; ++i)
-        curve.SetCV(i, ON_3dPoint(i, Wave(i), 0.3 * Wave(i + 2)));
+    for (int i = 0; i < count; ++i) curve.SetCV(i, ON_3dPoint(i, Wave(i), 0.3 * Wave(i + 2)));
     UniformKnots(4, count, curve.m_knot);
     return curve;
 }
@@ -54,10 +52,8 @@ ON_NurbsSurface BicubicWave(int side)
 {
     ON_NurbsSurface surface(3, false, 4, 4, side, side);
     for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j)
-            surface.SetCV(i, j, ON_3dPoint(i, j, Wave(i) * Wave(j)));
-    for (int dir = 0; dir < 2; ++dir)
-        UniformKnots(4, side, surface.m_knot[dir]);
+        for (int j = 0; j < side; ++j) surface.SetCV(i, j, ON_3dPoint(i, j, Wave(i) * Wave(j)));
+    for (int dir = 0; dir < 2; ++dir) UniformKnots(4, side, surface.m_knot[dir]);
     return surface;
 }
 
@@ -69,7 +65,8 @@ double Tolerance(Shape const& waveOnly)
 }
 
 // Freed memory stays with the process, and temporary arrays up to 64 MB come from the heap, not fresh maps.
-[[maybe_unused]] const bool kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+[[maybe_unused]] const bool kKeepFreedMemory =
+    mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
 
 double ThreadCpuSeconds()
 {
@@ -89,8 +86,7 @@ struct ColdBuild {
     {
         const double start = ThreadCpuSeconds();
         build();
-        if (!done)
-            seconds = ThreadCpuSeconds() - start;
+        if (!done) seconds = ThreadCpuSeconds() - start;
         done = true;
     }
 

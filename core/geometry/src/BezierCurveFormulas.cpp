@@ -36,12 +36,9 @@ KyaFormula::Values PowerBasis(KyaFormula::Values const& b, std::uint64_t const* 
 ON_3dPoint EvaluateBezierCurve(boost::container::small_vector<ON_4dPoint, 32> const& cvs, double t)
 {
     const std::size_t m = cvs.size();
-    if (m == 0)
-        return ON_3dPoint::UnsetPoint;
-    if (t == 0.0)
-        return Euclidean(cvs.front());
-    if (t == 1.0)
-        return Euclidean(cvs.back());
+    if (m == 0) return ON_3dPoint::UnsetPoint;
+    if (t == 0.0) return Euclidean(cvs.front());
+    if (t == 1.0) return Euclidean(cvs.back());
     const std::size_t d = m - 1;
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
     if (d >= KyaBinomialCoefficientCalculator::Size) {
@@ -64,8 +61,7 @@ ON_3dPoint EvaluateBezierCurve(boost::container::small_vector<ON_4dPoint, 32> co
         const double s = 1.0 - t;
         boost::container::small_vector<double, 32> powS(d + 1);
         powS[0] = 1.0;
-        for (std::size_t i = 1; i <= d; ++i)
-            powS[i] = powS[i - 1] * s;
+        for (std::size_t i = 1; i <= d; ++i) powS[i] = powS[i - 1] * s;
         double powT = 1.0;
         for (std::size_t i = 0; i <= d; ++i) {
             const double b = double(binomials[i]) * powT * powS[d - i];
@@ -81,8 +77,7 @@ bool IsBezierCurveLinear(double tolerance, boost::container::small_vector<ON_3dP
                          double ratio)
 {
     const std::size_t m = cvs.size();
-    if (m < 3)
-        return true;
+    if (m < 3) return true;
     const bool rational = !weights.empty();
     boost::container::small_vector<ON_3dPoint, 32> points(cvs.begin(), cvs.end());
     if (rational)
@@ -97,8 +92,7 @@ bool IsBezierCurveLinear(double tolerance, boost::container::small_vector<ON_3dP
         double polygon = 0.0;
         for (std::size_t i = 1; i < m; ++i) {
             polygon += points[i].DistanceTo(points[i - 1]);
-            if (polygon > limit)
-                return false;
+            if (polygon > limit) return false;
         }
     }
 
@@ -115,12 +109,10 @@ bool IsBezierCurveLinear(double tolerance, boost::container::small_vector<ON_3dP
         } else {
             hi = r.Length();
         }
-        if (i >= 1 && i + 1 <= d && hi > tolerance)
-            insideHull = false;
+        if (i >= 1 && i + 1 <= d && hi > tolerance) insideHull = false;
         h[i] = rational ? hi * weights[i] : hi;
     }
-    if (insideHull)
-        return true;
+    if (insideHull) return true;
     if (d >= KyaBinomialCoefficientCalculator::Size) {
         // No power basis this high: an inner point off the line sends the piece to be split, and the split
         // pieces' polygons close in on the curve until the hull test settles them.

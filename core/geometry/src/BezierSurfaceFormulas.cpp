@@ -16,8 +16,7 @@ struct Bernstein {
 
     Bernstein(int n, double t, bool slopes)
     {
-        if (n < 0)
-            return;
+        if (n < 0) return;
         if (!slopes) {
             BernsteinValues(std::size_t(n), t, value);
             return;
@@ -42,8 +41,8 @@ ON_3dPoint Euclidean(ON_BezierSurface const& patch, int i, int j)
 }
 
 // Point and first partial derivatives by the tensor-product sums and the quotient rule.
-void Evaluate(ON_BezierSurface const& patch, double u, double v, bool derivatives, ON_3dPoint& point,
-              ON_3dVector& du, ON_3dVector& dv)
+void Evaluate(ON_BezierSurface const& patch, double u, double v, bool derivatives, ON_3dPoint& point, ON_3dVector& du,
+              ON_3dVector& dv)
 {
     const int n = patch.Degree(0), m = patch.Degree(1);
     const Bernstein bu(n, u, derivatives), bv(m, v, derivatives);
@@ -55,11 +54,9 @@ void Evaluate(ON_BezierSurface const& patch, double u, double v, bool derivative
         for (int j = 0; j <= m; ++j) {
             double const* cv = patch.m_cv + i * patch.m_cv_stride[0] + j * patch.m_cv_stride[1];
             double c[4] = {0.0, 0.0, 0.0, rational ? cv[patch.m_dim] : 1.0};
-            for (int k = 0; k < dim; ++k)
-                c[k] = cv[k];
+            for (int k = 0; k < dim; ++k) c[k] = cv[k];
             const double b = bu.value[i] * bv.value[j];
-            for (int k = 0; k < 4; ++k)
-                x[k] += b * c[k];
+            for (int k = 0; k < 4; ++k) x[k] += b * c[k];
             if (derivatives) {
                 const double bU = bu.slope[i] * bv.value[j], bV = bu.value[i] * bv.slope[j];
                 for (int k = 0; k < 4; ++k) {
@@ -69,8 +66,7 @@ void Evaluate(ON_BezierSurface const& patch, double u, double v, bool derivative
             }
         }
     point = ON_3dPoint(x[0] / x[3], x[1] / x[3], x[2] / x[3]);
-    if (!derivatives)
-        return;
+    if (!derivatives) return;
     du = ON_3dVector((xu[0] - point.x * xu[3]) / x[3], (xu[1] - point.y * xu[3]) / x[3],
                      (xu[2] - point.z * xu[3]) / x[3]);
     dv = ON_3dVector((xv[0] - point.x * xv[3]) / x[3], (xv[1] - point.y * xv[3]) / x[3],
@@ -90,21 +86,15 @@ void CornerRule(ON_BezierSurface const& patch, bool uHigh, bool vHigh, ON_3dPoin
     const int i2 = i > 0 ? i - 1 : 1, j2 = j > 0 ? j - 1 : 1;
     const ON_3dPoint p = Euclidean(patch, i, j);
     const ON_3dVector toU = Euclidean(patch, i2, j) - p, toV = Euclidean(patch, i, j2) - p;
-    if (point)
-        *point = p;
-    if (du)
-        *du = toU;
-    if (dv)
-        *dv = toV;
-    if (!normal)
-        return;
+    if (point) *point = p;
+    if (du) *du = toU;
+    if (dv) *dv = toV;
+    if (!normal) return;
     const ON_3dVector diagonal = Euclidean(patch, i2, j2) - p;
     ON_3dVector a = toU * toU < 1e-12 ? diagonal : toU;
     ON_3dVector b = toV * toV < 1e-12 ? diagonal : toV;
-    if (i > 0)
-        a = -a;
-    if (j > 0)
-        b = -b;
+    if (i > 0) a = -a;
+    if (j > 0) b = -b;
     *normal = Unit(ON_CrossProduct(a, b));
 }
 
@@ -118,8 +108,7 @@ bool Near(double x, double target)
 void CalcPointNormal(ON_BezierSurface const* patch, ON_2dPoint const& uv, ON_3dPoint* point, ON_3dVector* du,
                      ON_3dVector* dv, ON_3dVector* normal)
 {
-    if (!patch || (!point && !du && !dv && !normal))
-        return;
+    if (!patch || (!point && !du && !dv && !normal)) return;
     const double u = uv.x, v = uv.y;
     if ((Near(u, 0.0) || Near(u, 1.0)) && (Near(v, 0.0) || Near(v, 1.0))) {
         CornerRule(*patch, Near(u, 1.0), Near(v, 1.0), point, du, dv, normal);
@@ -129,14 +118,10 @@ void CalcPointNormal(ON_BezierSurface const* patch, ON_2dPoint const& uv, ON_3dP
     ON_3dVector pu, pv;
     const bool derivatives = du || dv || normal;
     Evaluate(*patch, u, v, derivatives, p, pu, pv);
-    if (point)
-        *point = p;
-    if (du)
-        *du = pu;
-    if (dv)
-        *dv = pv;
-    if (!normal)
-        return;
+    if (point) *point = p;
+    if (du) *du = pu;
+    if (dv) *dv = pv;
+    if (!normal) return;
     // Poles: a vanishing derivative is replaced by a chord across the patch, or by the derivatives of
     // the other direction at the two ends.
     ON_3dVector a = pu, b = pv;

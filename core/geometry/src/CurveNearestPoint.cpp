@@ -24,21 +24,17 @@ struct CurveTreeKind {
     static bool SolveLeaf(double tolerance, ON_3dPoint const& point, Node const* leaf, double& t, double& distance,
                           double bound)
     {
-        if (!leaf || leaf->m_linear == 0 || !leaf->m_bez)
-            return false;
+        if (!leaf || leaf->m_linear == 0 || !leaf->m_bez) return false;
         ON_BezierCurve const& piece = *leaf->m_bez;
         boost::container::small_vector<ON_4dPoint, 32> cvs(std::size_t(piece.CVCount()));
-        for (int i = 0; i < piece.CVCount(); ++i)
-            piece.GetCV(i, cvs[std::size_t(i)]);
+        for (int i = 0; i < piece.CVCount(); ++i) piece.GetCV(i, cvs[std::size_t(i)]);
         const ON_Line chord(Euclidean(cvs.front()), Euclidean(cvs.back()));
         t = 0.0;
         chord.ClosestPointTo(point, &t);
         t = std::clamp(t, 0.0, 1.0);
         distance = chord.PointAt(t).DistanceTo(point);
-        if (distance > bound)
-            return false;
-        if (t == 0.0 || t == 1.0)
-            return true;
+        if (distance > bound) return false;
+        if (t == 0.0 || t == 1.0) return true;
         ON_3dPoint nearest;
         return CalcNearestPointOnLinierBezierCurve(tolerance / chord.Length(), point, cvs, t, nearest);
     }
@@ -49,11 +45,9 @@ struct CurveTreeKind {
     {
         Node const* pick = node;
         if (std::abs(t - node->m_domain.Min()) <= 1e-12)
-            if (Node const* n = finder.FindNeighborNode(node, 0))
-                pick = n;
+            if (Node const* n = finder.FindNeighborNode(node, 0)) pick = n;
         if (std::abs(t - node->m_domain.Max()) <= 1e-12)
-            if (Node const* n = finder.FindNeighborNode(pick, 1))
-                pick = n;
+            if (Node const* n = finder.FindNeighborNode(pick, 1)) pick = n;
         return pick;
     }
 };
@@ -64,21 +58,18 @@ bool CalcNearestPointOnLinierBezierCurve(double tolerance, ON_3dPoint point,
                                          boost::container::small_vector<ON_4dPoint, 32> const& cvs, double& t,
                                          ON_3dPoint& nearest)
 {
-    if (cvs.size() < 2)
-        return false;
+    if (cvs.size() < 2) return false;
     const ON_3dPoint a = Euclidean(cvs.front()), b = Euclidean(cvs.back());
     const ON_3dVector d = b - a;
     const double dd = d * d;
-    if (dd < 1e-12)
-        return false;
+    if (dd < 1e-12) return false;
     for (int k = 0; k < 50; ++k) {
         const double previous = t;
         const ON_3dPoint q = EvaluateBezierCurve(cvs, t);
         nearest = q;
         double step = ((point - q) * d) / dd;
         // Damped late on, against a step that keeps jumping over the answer.
-        if (k >= 26)
-            step *= 0.8;
+        if (k >= 26) step *= 0.8;
         t += step;
         if (t < tolerance) {
             t = 0.0;
@@ -87,8 +78,7 @@ bool CalcNearestPointOnLinierBezierCurve(double tolerance, ON_3dPoint point,
             t = 1.0;
             nearest = b;
         }
-        if (std::abs(t - previous) < tolerance)
-            return true;
+        if (std::abs(t - previous) < tolerance) return true;
     }
     return false;
 }
@@ -101,13 +91,11 @@ bool CalcNearestPointOnCurve(double tolerance, ON_3dPoint const& point, ON_Curve
         return false;
     }
     std::optional<KyaNeighborCurveNodeFinder> own;
-    if (!finder)
-        finder = &own.emplace(tolerance, node);
+    if (!finder) finder = &own.emplace(tolerance, node);
     double found = t;
     detail::TreeNearestPointSearch<CurveTreeKind> search(tolerance, point, maxDistance);
     const bool ok = search.Run(node, *finder, found, distance);
-    if (ok)
-        t = found;
+    if (ok) t = found;
     return ok;
 }
 

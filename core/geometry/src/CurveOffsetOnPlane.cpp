@@ -32,7 +32,10 @@ struct OffsetSegment {
         u.Unitize();
         return u;
     }
-    ON_2dPoint At(double f) const { return ON_2dPoint((1.0 - f) * m_start.x + f * m_end.x, (1.0 - f) * m_start.y + f * m_end.y); }
+    ON_2dPoint At(double f) const
+    {
+        return ON_2dPoint((1.0 - f) * m_start.x + f * m_end.x, (1.0 - f) * m_start.y + f * m_end.y);
+    }
 };
 
 using VanishingMap = std::multimap<double, OffsetSegment*>;

@@ -13,8 +13,7 @@ constexpr int MaxDepth = 30;
 
 void RefineNode(int depth, double tolerance, ON_CurveTreeNode* node, double ratio)
 {
-    if (depth > MaxDepth || !node)
-        return;
+    if (depth > MaxDepth || !node) return;
     if (node->m_down[0]) {
         node->m_linear = 0;
         RefineNode(depth + 1, tolerance, node->m_down[0], ratio);
@@ -22,8 +21,7 @@ void RefineNode(int depth, double tolerance, ON_CurveTreeNode* node, double rati
         return;
     }
     ON_BezierCurve const* piece = node->m_bez;
-    if (!piece)
-        return;
+    if (!piece) return;
     boost::container::small_vector<ON_3dPoint, 32> points;
     boost::container::small_vector<double, 32> weights;
     const int count = piece->CVCount();
@@ -37,8 +35,7 @@ void RefineNode(int depth, double tolerance, ON_CurveTreeNode* node, double rati
             weights.push_back(p.w);
             unitWeights = unitWeights && p.w == 1.0;
         }
-        if (unitWeights)
-            weights.clear();
+        if (unitWeights) weights.clear();
     } else {
         for (int i = 0; i < count; ++i) {
             ON_3dPoint p;
@@ -52,16 +49,14 @@ void RefineNode(int depth, double tolerance, ON_CurveTreeNode* node, double rati
         return;
     }
     node->m_linear = 0;
-    if (!node->Split(0.5))
-        return;
+    if (!node->Split(0.5)) return;
     RefineNode(depth + 1, tolerance, node->m_down[0], ratio);
     RefineNode(depth + 1, tolerance, node->m_down[1], ratio);
 }
 
 ON_CurveTreeNode const* Root(ON_CurveTreeNode const* node)
 {
-    while (node && node->m_parent)
-        node = node->m_parent;
+    while (node && node->m_parent) node = node->m_parent;
     return node;
 }
 
@@ -70,10 +65,8 @@ ON_CurveTreeNode const* Root(ON_CurveTreeNode const* node)
 bool CreateCurveTree(double tolerance, ON_NurbsCurve const& curve, double ratio)
 {
     ON_CurveTree* tree = curve.CurveTree();
-    if (!tree)
-        return false;
-    if (tree->m_tolerance != ON_UNSET_VALUE && !(tolerance < tree->m_tolerance))
-        return true;
+    if (!tree) return false;
+    if (tree->m_tolerance != ON_UNSET_VALUE && !(tolerance < tree->m_tolerance)) return true;
     tree->m_tolerance = tolerance;
     RefineNode(0, tolerance, tree->Root(), ratio);
     return true;
@@ -81,10 +74,8 @@ bool CreateCurveTree(double tolerance, ON_NurbsCurve const& curve, double ratio)
 
 ON_CurveTreeNode const* FindLeafNodeInParam(double t, ON_CurveTreeNode const* node)
 {
-    while (node && !node->m_domain.Includes(t))
-        node = node->m_parent;
-    if (!node)
-        return nullptr;
+    while (node && !node->m_domain.Includes(t)) node = node->m_parent;
+    if (!node) return nullptr;
     for (;;) {
         ON_CurveTreeNode const* next = nullptr;
         for (ON_CurveTreeNode const* child : node->m_down)
@@ -92,8 +83,7 @@ ON_CurveTreeNode const* FindLeafNodeInParam(double t, ON_CurveTreeNode const* no
                 next = child;
                 break;
             }
-        if (!next)
-            return node;
+        if (!next) return node;
         node = next;
     }
 }
@@ -105,27 +95,22 @@ KyaNeighborCurveNodeFinder::KyaNeighborCurveNodeFinder(double tolerance, ON_Curv
 
 ON_CurveTreeNode const* KyaNeighborCurveNodeFinder::FindNeighborNode(ON_CurveTreeNode const* node, int side) const
 {
-    if (!node || !m_root)
-        return nullptr;
+    if (!node || !m_root) return nullptr;
     const int end = side ? 1 : 0;
     if (std::fabs(node->m_domain[end] - m_root->m_domain[end]) > 1e-16)
         return end ? node->NextLeaf() : node->PrevLeaf();
-    if (!m_searchOverBorder || !IsClosed())
-        return nullptr;
+    if (!m_searchOverBorder || !IsClosed()) return nullptr;
     const double t = end ? m_root->m_domain[0] + 1e-16 : m_root->m_domain[1] - 1e-16;
     return FindLeafNodeInParam(t, m_root);
 }
 
 bool KyaNeighborCurveNodeFinder::IsClosed() const
 {
-    if (m_closed == 0 || m_closed == 1)
-        return m_closed == 1;
-    if (!m_root)
-        return false;
+    if (m_closed == 0 || m_closed == 1) return m_closed == 1;
+    if (!m_root) return false;
     ON_CurveTreeNode const* first = FindLeafNodeInParam(m_root->m_domain[0], m_root);
     ON_CurveTreeNode const* last = FindLeafNodeInParam(m_root->m_domain[1], m_root);
-    if (!first || !last || !first->m_bez || !last->m_bez)
-        return false;
+    if (!first || !last || !first->m_bez || !last->m_bez) return false;
     ON_3dPoint start, end;
     first->m_bez->GetCV(0, start);
     last->m_bez->GetCV(last->m_bez->CVCount() - 1, end);

@@ -37,12 +37,15 @@ HalfEdgeT* FindOutgoing(VertexT* from, VertexT* to)
     return nullptr;
 }
 
-double SquaredDistance(ON_2dPoint const& a, ON_2dPoint const& b) { return (a - b).LengthSquared(); }
+double SquaredDistance(ON_2dPoint const& a, ON_2dPoint const& b)
+{
+    return (a - b).LengthSquared();
+}
 
 }  // namespace
 
-bool IntersectSegments(double tolerance, double epsilon, ON_2dPoint const& a, ON_2dPoint const& b,
-                       ON_2dPoint const& c, ON_2dPoint const& d, double& s, double& t, bool& parallel)
+bool IntersectSegments(double tolerance, double epsilon, ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c,
+                       ON_2dPoint const& d, double& s, double& t, bool& parallel)
 {
     const double det = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
     const double num = (a.y - c.y) * (d.x - c.x) - (a.x - c.x) * (d.y - c.y);
@@ -93,7 +96,10 @@ void DelaunayTriangulator::WalkConstraint(std::size_t k, std::size_t offset)
     throw std::runtime_error("failed to insert constraint");
 }
 
-void DelaunayTriangulator::InsertConstraint(std::size_t k, std::size_t offset) { WalkConstraint(k, offset); }
+void DelaunayTriangulator::InsertConstraint(std::size_t k, std::size_t offset)
+{
+    WalkConstraint(k, offset);
+}
 
 bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int id, VertexT*& next)
 {
@@ -132,7 +138,8 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         const ON_2dPoint& C = h->Prev()->origin->point;
         double s = 0.0, t = 0.0;
         bool parallel = false;
-        if (!IntersectSegments(tolerance, epsilon, from->point, to->point, B, C, s, t, parallel) || parallel || !(s > 0.0))
+        if (!IntersectSegments(tolerance, epsilon, from->point, to->point, B, C, s, t, parallel) || parallel ||
+            !(s > 0.0))
             continue;
         const double dist = SquaredDistance(B + t * (C - B), from->point);
         if (!e || dist <= best) {

@@ -54,9 +54,12 @@ std::pair<std::size_t, std::size_t> DelaunayGrid::Locate(ON_2dPoint const& p, in
 int TwinGrid::GetTriangleInCell(std::size_t i, std::size_t j, double fu, double fv) const
 {
     switch ((*directions)[Cell(i, j)]) {
-    case 0: return fv <= fu ? 1 : 0;
-    case 1: return fu + fv <= 1.0 ? 1 : 0;
-    default: throw std::runtime_error("unsupported direction");
+        case 0:
+            return fv <= fu ? 1 : 0;
+        case 1:
+            return fu + fv <= 1.0 ? 1 : 0;
+        default:
+            throw std::runtime_error("unsupported direction");
     }
 }
 
@@ -121,8 +124,14 @@ void DelaunayGridFactory::MakeCell(DelaunayGrid& g, std::size_t i, std::size_t j
     }
 }
 
-std::shared_ptr<DelaunayGrid> TwinGridFactory::CreateGrid() { return std::make_shared<TwinGrid>(grid, directions); }
-std::shared_ptr<DelaunayGrid> CrossGridFactory::CreateGrid() { return std::make_shared<CrossGrid>(grid); }
+std::shared_ptr<DelaunayGrid> TwinGridFactory::CreateGrid()
+{
+    return std::make_shared<TwinGrid>(grid, directions);
+}
+std::shared_ptr<DelaunayGrid> CrossGridFactory::CreateGrid()
+{
+    return std::make_shared<CrossGrid>(grid);
+}
 
 void TwinGridFactory::BuildCell(std::shared_ptr<DelaunayGrid> const& g, std::size_t i, std::size_t j)
 {

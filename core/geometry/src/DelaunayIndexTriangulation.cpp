@@ -133,11 +133,15 @@ void IndexTriangulation::SplitOnEdge(std::uint32_t v, std::uint32_t e, std::uint
     Put(3 * f2b + 1, ad, 3 * f2 + j1);
     Put(3 * f2 + 2, db, 3 * f2 + j2);
     std::uint32_t& ia = m_incident[a];
-    if (ia == e) ia = 3 * f1;
-    else if (ia == 3 * f2 + j1) ia = 3 * f2b + 1;
+    if (ia == e)
+        ia = 3 * f1;
+    else if (ia == 3 * f2 + j1)
+        ia = 3 * f2b + 1;
     std::uint32_t& ib = m_incident[b];
-    if (ib == 3 * f1 + i1) ib = 3 * f1b + 1;
-    else if (ib == t) ib = 3 * f2;
+    if (ib == 3 * f1 + i1)
+        ib = 3 * f1b + 1;
+    else if (ib == t)
+        ib = 3 * f2;
     m_incident[v] = 3 * f2 + 1;
     m_incident[c] = 3 * f1b + 2;
     m_incident[d] = 3 * f2b + 2;
@@ -362,7 +366,8 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
     const double squaredTolerance = m_settings.squaredTolerance;
     // The walk answers only where the searches from a history graph's root would find its leaf; a tolerance
     // not a number leaves every point to the search around the walk's end.
-    const double walkMargin = std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
+    const double walkMargin =
+        std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
     // Points go in at random places, so nearly every line an insertion reads is a miss. The walks of a window of
     // points ahead are taken one read at a time, twice a point (before and after its insertion); once a walk has
     // arrived, the triangles round its end are asked for in stages: the neighbours with the corners' incident
@@ -387,48 +392,50 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
     // The corner across from a side, by its twin.
     auto far = [this](std::uint32_t twin) { return m_triangles[twin / 3].v[(twin % 3 + 2) % 3]; };
     // One read of the walk ahead for p; true once it has arrived (or given up) at a triangle.
-    auto advance = [&](Ahead& a, ON_2dPoint const& p) __attribute__((always_inline)) {
+    auto advance = [&](Ahead & a, ON_2dPoint const& p) __attribute__((always_inline))
+    {
         Triangle const* const triangles = m_triangles.data();
         switch (a.phase) {
-        case kPointPhase:
-            __builtin_prefetch(&p);
-            break;
-        case kCellPhase:
-            __builtin_prefetch(grid.FinestCell(p));
-            break;
-        case kStartPhase:
-            a.face = grid.Hint(p);
-            if (a.face == kNone) {
-                a.phase = kArrivedPhase;
-                return true;
+            case kPointPhase:
+                __builtin_prefetch(&p);
+                break;
+            case kCellPhase:
+                __builtin_prefetch(grid.FinestCell(p));
+                break;
+            case kStartPhase:
+                a.face = grid.Hint(p);
+                if (a.face == kNone) {
+                    a.phase = kArrivedPhase;
+                    return true;
+                }
+                __builtin_prefetch(triangles + a.face);
+                break;
+            case kCornersPhase:
+                for (std::uint32_t c : triangles[a.face].v) __builtin_prefetch(&m_points[c]);
+                break;
+            case kExitPhase: {
+                ON_2dPoint c[3];
+                Corners(a.face, c);
+                const int exit = WalkExit(p, c);
+                const std::uint32_t across = exit < 0 ? kNone : triangles[a.face].n[exit] & ~kIdBit;
+                if (across == kNone || across / 3 == a.previous || ++a.steps > kAheadSteps) {
+                    a.phase = kArrivedPhase;
+                    return true;
+                }
+                a.previous = a.face;
+                a.face = across / 3;
+                __builtin_prefetch(triangles + a.face);
+                a.phase = kCornersPhase;
+                return false;
             }
-            __builtin_prefetch(triangles + a.face);
-            break;
-        case kCornersPhase:
-            for (std::uint32_t c : triangles[a.face].v) __builtin_prefetch(&m_points[c]);
-            break;
-        case kExitPhase: {
-            ON_2dPoint c[3];
-            Corners(a.face, c);
-            const int exit = WalkExit(p, c);
-            const std::uint32_t across = exit < 0 ? kNone : triangles[a.face].n[exit] & ~kIdBit;
-            if (across == kNone || across / 3 == a.previous || ++a.steps > kAheadSteps) {
-                a.phase = kArrivedPhase;
+            default:
                 return true;
-            }
-            a.previous = a.face;
-            a.face = across / 3;
-            __builtin_prefetch(triangles + a.face);
-            a.phase = kCornersPhase;
-            return false;
-        }
-        default:
-            return true;
         }
         ++a.phase;
         return false;
     };
-    auto ring = [&](std::uint32_t face, int stage) __attribute__((always_inline)) {
+    auto ring = [&](std::uint32_t face, int stage) __attribute__((always_inline))
+    {
         Triangle const* const triangles = m_triangles.data();
         Triangle const& t = triangles[face];
         for (int i = 0; i < 3; ++i) {
@@ -448,15 +455,18 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
             for (int k = 1; k < 3; ++k) {
                 const std::uint32_t m = u.n[(n % 3 + k) % 3] & ~kIdBit;
                 if (m == kNone) continue;
-                if (stage == 1) __builtin_prefetch(triangles + m / 3, 1);
-                else __builtin_prefetch(&m_points[far(m)]);
+                if (stage == 1)
+                    __builtin_prefetch(triangles + m / 3, 1);
+                else
+                    __builtin_prefetch(&m_points[far(m)]);
             }
         }
     };
     const std::size_t n = order.size();
     // Small sets stay in cache: asking ahead would only cost.
     const bool prefetch = grid.Enabled() && n >= kPrefetchPoints;
-    auto slot = [&](std::size_t k) __attribute__((always_inline)) {
+    auto slot = [&](std::size_t k) __attribute__((always_inline))
+    {
         for (std::size_t j = k + 1; j <= k + kWindow && j < n; ++j) {
             Ahead& a = ahead[j % kRing];
             if (advance(a, m_points[order[j]]) && a.face != kNone && a.ring < kRingStages) ring(a.face, a.ring++);
@@ -533,7 +543,8 @@ void IndexTriangulation::WalkConstraint(std::vector<Constraint> const& constrain
 {
     Constraint const& c = constraints[k];
     const int id = c.loop ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
-    if (c.start >= m_points.size() || c.end >= m_points.size()) throw std::runtime_error("constraint index out of range");
+    if (c.start >= m_points.size() || c.end >= m_points.size())
+        throw std::runtime_error("constraint index out of range");
     auto from = static_cast<std::uint32_t>(c.start);
     const auto to = static_cast<std::uint32_t>(c.end);
     // The enclosing triangle's corners follow the points; they are no input point.
@@ -547,7 +558,8 @@ void IndexTriangulation::WalkConstraint(std::vector<Constraint> const& constrain
     FailConstraint();
 }
 
-bool IndexTriangulation::InsertConstraintStep(std::uint32_t from, std::uint32_t to, std::int32_t id, std::uint32_t& next)
+bool IndexTriangulation::InsertConstraintStep(std::uint32_t from, std::uint32_t to, std::int32_t id,
+                                              std::uint32_t& next)
 {
     if (auto it = m_duplicates.find(from); it != m_duplicates.end()) from = it->second;
     if (auto it = m_duplicates.find(to); it != m_duplicates.end()) to = it->second;
@@ -648,7 +660,8 @@ constexpr std::uint32_t kOutside = 0xFFFFFFFEu;
 }  // namespace
 
 void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<TriangleHalfEdge>& halfEdges,
-                                  std::vector<TriangleVertex>& vertices, std::vector<ConstraintOutput>* constraintOutputs,
+                                  std::vector<TriangleVertex>& vertices,
+                                  std::vector<ConstraintOutput>* constraintOutputs,
                                   std::vector<Constraint> const& constraints)
 {
     const auto faceCount = static_cast<std::uint32_t>(m_triangles.size());
@@ -687,7 +700,8 @@ void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<
     // will read or write: a new corner's point, an old one's record, a twin's records.
     constexpr std::uint32_t kNumbersAhead = 24;
     constexpr std::uint32_t kRecordsAhead = 10;
-    auto ahead = [&](std::uint32_t g) __attribute__((always_inline)) {
+    auto ahead = [&](std::uint32_t g) __attribute__((always_inline))
+    {
         if (g + kNumbersAhead < faceCount) {
             Triangle const& t = m_triangles[g + kNumbersAhead];
             for (int i = 0; i < 3; ++i) {
@@ -705,7 +719,8 @@ void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<
                     __builtin_prefetch(vertices.data() + out, 1);
                 }
                 const std::uint32_t u = t.n[i] & ~kIdBit;
-                if (u != kNone && state[u / 3] < kOutside) __builtin_prefetch(halfEdges.data() + 3 * state[u / 3] + u % 3, 1);
+                if (u != kNone && state[u / 3] < kOutside)
+                    __builtin_prefetch(halfEdges.data() + 3 * state[u / 3] + u % 3, 1);
             }
         }
     };
@@ -739,7 +754,8 @@ void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<
                 twin = static_cast<int>(3 * state[t / 3] + t % 3);
                 halfEdges[static_cast<std::size_t>(twin)].twin = index;
             }
-            halfEdges.push_back({corner[i], face, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
+            halfEdges.push_back(
+                {corner[i], face, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
             vertices[static_cast<std::size_t>(corner[i])].halfEdge = index;
             if (constraintOutputs && (tri.n[i] & kIdBit)) {
                 const std::int32_t id = m_ids.find(3 * f + static_cast<std::uint32_t>(i))->second;

@@ -13,7 +13,10 @@
 namespace Ky::DelaunayTriangulator {
 
 // Ids that come out as constraint records: not the fixed sides of cells.
-inline bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
+inline bool IsConstraintId(std::int32_t id)
+{
+    return id != 0 && id != kFixedEdge && id != -kFixedEdge;
+}
 
 class IndexTriangulation {
 public:
@@ -110,7 +113,8 @@ private:
     PointRelation ExactRelationIn(std::uint32_t f, PointRelation relation, ON_2dPoint const& p) const;
     std::uint32_t ExactlyLocate(ON_2dPoint const& p, std::uint32_t start) const;
     std::uint32_t Locate(ON_2dPoint const& p, double margin, std::uint32_t start) const;
-    std::uint32_t SearchAround(double tolerance, ON_2dPoint const& p, std::uint32_t start, PointRelation& relation) const;
+    std::uint32_t SearchAround(double tolerance, ON_2dPoint const& p, std::uint32_t start,
+                               PointRelation& relation) const;
 
     void CollectOutgoing(std::uint32_t v, std::vector<std::uint32_t>& out) const;
     std::uint32_t FindOutgoing(std::uint32_t from, std::uint32_t to) const;

@@ -49,7 +49,10 @@ ON_2dPoint Barycentric(ON_2dPoint const& p, ON_2dPoint const c[3])
 
 }  // namespace
 
-DelaunayInterpolatorImple::DelaunayInterpolatorImple() : DelaunayTriangulator(false, true) { keepHistory = true; }
+DelaunayInterpolatorImple::DelaunayInterpolatorImple() : DelaunayTriangulator(false, true)
+{
+    keepHistory = true;
+}
 DelaunayInterpolatorImple::~DelaunayInterpolatorImple() = default;
 
 void DelaunayInterpolatorImple::TriangulateBaseDatum(std::vector<Point> const& input,

@@ -17,8 +17,9 @@ namespace Ky::DelaunayTriangulator {
 // rounding of the largest coordinate, which must be a twentieth of the tolerance's distance or less.
 inline PointRelation RelationOfPointToTriangle(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
 {
-    const double m = std::max(std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::max(std::fabs(c[0].x), std::fabs(c[0].y))),
-                              std::max(std::max(std::fabs(c[1].x), std::fabs(c[1].y)), std::max(std::fabs(c[2].x), std::fabs(c[2].y))));
+    const double m = std::max(
+        std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::max(std::fabs(c[0].x), std::fabs(c[0].y))),
+        std::max(std::max(std::fabs(c[1].x), std::fabs(c[1].y)), std::max(std::fabs(c[2].x), std::fabs(c[2].y))));
     bool inside = 1e-26 * m * m <= tolerance;
     for (int i = 0; i < 3 && inside; ++i) {
         ON_2dPoint const& a = c[i];
@@ -84,10 +85,12 @@ inline bool Crossing(double epsilon, ON_2dPoint const& P, ON_2dPoint const& A, d
     const double wx = B.x - A.x, wy = B.y - A.y;
     double s, tt;
     if (!Crossing(epsilon, P, A, ux, uy, wx, wy, s, tt)) return false;
-    if (!ClearOfTheEnds(tolerance, std::min(s, 1.0 - s), wx, wy) || !ClearOfTheEnds(tolerance, std::min(tt, 1.0 - tt), ux, uy)) {
+    if (!ClearOfTheEnds(tolerance, std::min(s, 1.0 - s), wx, wy) ||
+        !ClearOfTheEnds(tolerance, std::min(tt, 1.0 - tt), ux, uy)) {
         const double ms = tolerance / ON_Length2d(wx, wy);
         const double mt = tolerance / ON_Length2d(ux, uy);
-        if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
+        if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt)
+            return false;
     }
     if (specials == 1) return ka != 0 || kb != 0;
     if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "DelaunayIndexTriangulation.h"
-#include "kygeometry/DelaunayTriangulator.h"
 #include "kyfoundation/HugePages.h"
+#include "kygeometry/DelaunayTriangulator.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky::DelaunayTriangulator {
@@ -49,7 +49,8 @@ public:
         if (list.empty()) return;
         m_base = reinterpret_cast<std::uintptr_t>(list[0]);
         std::size_t run = 0;
-        while (run < list.size() && reinterpret_cast<std::uintptr_t>(list[run]) == m_base + run * sizeof(VertexT)) ++run;
+        while (run < list.size() && reinterpret_cast<std::uintptr_t>(list[run]) == m_base + run * sizeof(VertexT))
+            ++run;
         m_end = m_base + run * sizeof(VertexT);
     }
     bool InBlock(VertexT const* v) const
@@ -86,9 +87,7 @@ bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalf
         for (std::size_t r = 0; r < n; ++r)
             if (records[r].loop) entries[fill[startVertex(r)]++] = static_cast<std::uint32_t>(r);
     }
-    auto run = [&](int v) {
-        return std::pair(entries.data() + runStart[v], entries.data() + runStart[v + 1]);
-    };
+    auto run = [&](int v) { return std::pair(entries.data() + runStart[v], entries.data() + runStart[v + 1]); };
     constexpr std::size_t unplaced = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> position(n, unplaced);
     // 1 placed, 2 placed and struck out of its candidate list.
@@ -189,7 +188,10 @@ void MarkOutsideFaces(Factory const& factory)
 }
 
 // The leaf faces inside go out, in list order.
-bool IsKept(FaceT const* f, bool history) { return IsLeaf(f, history) && !f->visited; }
+bool IsKept(FaceT const* f, bool history)
+{
+    return IsLeaf(f, history) && !f->visited;
+}
 
 // The retrieval's lookups from the edge list to the records going out.
 struct RetrievalWork {
@@ -418,8 +420,8 @@ void WriteViewBox(std::ostream& out, Range const& items, Get get)
         y1 = std::max(y1, p.y);
     }
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out << "<svg width=\"100%\" height=\"100%\" viewBox=\"" << x0 << ' ' << y0 << ' ' << (x1 - x0) << ' '
-        << (y1 - y0) << "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+    out << "<svg width=\"100%\" height=\"100%\" viewBox=\"" << x0 << ' ' << y0 << ' ' << (x1 - x0) << ' ' << (y1 - y0)
+        << "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
     out.precision(15);
 }
 
@@ -436,8 +438,8 @@ void DelaunayTriangulator::DebugSVG(std::wstring const& path, std::vector<Point>
         if (c.start >= points.size() || c.end >= points.size()) continue;
         ON_2dPoint const& a = points[c.start].point;
         ON_2dPoint const& b = points[c.end].point;
-        out << "<line stroke=\"" << (c.loop ? "red" : "black") << "\" x1=\"" << a.x << "\" y1=\"" << a.y
-            << "\" x2=\"" << b.x << "\" y2=\"" << b.y << "\"/>\n";
+        out << "<line stroke=\"" << (c.loop ? "red" : "black") << "\" x1=\"" << a.x << "\" y1=\"" << a.y << "\" x2=\""
+            << b.x << "\" y2=\"" << b.y << "\"/>\n";
     }
     out << "</svg>";
 }

@@ -46,7 +46,10 @@ void LinkFace(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
     face->edge = h0;
 }
 
-TriangleNode* NodeOf(FaceT const* face) { return static_cast<TriangleNode*>(face->attribute); }
+TriangleNode* NodeOf(FaceT const* face)
+{
+    return static_cast<TriangleNode*>(face->attribute);
+}
 
 }  // namespace
 
@@ -106,10 +109,22 @@ void Factory::Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::s
     ReserveInHugePages(faces, faceCount);
 }
 
-TriangleNode* GetCellNode(Tessellator::Cell const& cell, int i) { return static_cast<TriangleNode*>(cell.m_triangles[i]); }
-void SetCellNode(Tessellator::Cell& cell, int i, TriangleNode* node) { cell.m_triangles[i] = node; }
-HalfEdgeT* GetSideHalfEdge(Tessellator::Boundary const& side) { return static_cast<HalfEdgeT*>(side.m_halfEdge); }
-void SetSideHalfEdge(Tessellator::Boundary& side, HalfEdgeT* e) { side.m_halfEdge = e; }
+TriangleNode* GetCellNode(Tessellator::Cell const& cell, int i)
+{
+    return static_cast<TriangleNode*>(cell.m_triangles[i]);
+}
+void SetCellNode(Tessellator::Cell& cell, int i, TriangleNode* node)
+{
+    cell.m_triangles[i] = node;
+}
+HalfEdgeT* GetSideHalfEdge(Tessellator::Boundary const& side)
+{
+    return static_cast<HalfEdgeT*>(side.m_halfEdge);
+}
+void SetSideHalfEdge(Tessellator::Boundary& side, HalfEdgeT* e)
+{
+    side.m_halfEdge = e;
+}
 
 int TriangleFace::GetVertex(std::vector<TriangleHalfEdge> const& halfEdges, char k) const
 {
@@ -282,9 +297,15 @@ std::mt19937& DelaunayTriangulator::ShuffleEngine()
     return engine;
 }
 
-void DelaunayTriangulator::SeedShuffle(std::uint32_t seed) { shuffleSeed.store(seed, std::memory_order_relaxed); }
+void DelaunayTriangulator::SeedShuffle(std::uint32_t seed)
+{
+    shuffleSeed.store(seed, std::memory_order_relaxed);
+}
 
-std::uint32_t DelaunayTriangulator::ShuffleSeed() { return shuffleSeed.load(std::memory_order_relaxed); }
+std::uint32_t DelaunayTriangulator::ShuffleSeed()
+{
+    return shuffleSeed.load(std::memory_order_relaxed);
+}
 
 void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 {
@@ -342,9 +363,9 @@ void DelaunayTriangulator::BeginTriangulation()
 {
     // The walk and the search around it locate every point unless the graph is asked for after the run.
     if (indexForm && !searchEnabled && !keepHistory && !checkWalkAgainstRoot && IndexTriangulation::Usable(points)) {
-        const IndexTriangulation::Settings settings{tolerance,          epsilon,           squaredTolerance,
-                                                    examineLoopCorners, maxConstraintSteps, &loopIntersected,
-                                                    &constraintInsertionFailed};
+        const IndexTriangulation::Settings settings{
+            tolerance,          epsilon,          squaredTolerance,          examineLoopCorners,
+            maxConstraintSteps, &loopIntersected, &constraintInsertionFailed};
         indexRun = std::make_unique<IndexTriangulation>(points, constraints.size(), settings);
         return;
     }
@@ -383,7 +404,8 @@ void DelaunayTriangulator::CreateInitialTriangle()
     tree.root = factory.CreateTriangleNode(face);
 }
 
-bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start)
+bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v,
+                                       TriangleNode* start)
 {
     if (!start) return false;
     PointRelation relation;
@@ -443,7 +465,8 @@ void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation r
         FaceT* holder = ExactlyLocate(v->point, leaf->face, factory);
         if (!holder) throw std::runtime_error("cannot insert point");
         leaf = NodeOf(holder);
-        relation = ExactRelationIn(holder, GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners), v->point);
+        relation =
+            ExactRelationIn(holder, GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners), v->point);
     }
     FaceT* face = leaf->face;
     const int r = static_cast<int>(relation);
@@ -637,7 +660,8 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
                     break;
                 }
             }
-            for (h = closed || !corner->twin ? nullptr : corner->twin->next; h && h->face; h = h->twin ? h->twin->next : nullptr) {
+            for (h = closed || !corner->twin ? nullptr : corner->twin->next; h && h->face;
+                 h = h->twin ? h->twin->next : nullptr) {
                 if (TriangleNode* node = attempt(h->face)) return node;
                 if (h == corner) break;
             }
@@ -664,7 +688,8 @@ void DelaunayTriangulator::InsertPoints()
     const double locate = epsilon * epsilon;
     // The walk answers where both attempts of InsertPoint from the root would find its leaf (see the locator);
     // a tolerance not a number leaves every point to them.
-    const double walkMargin = std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
+    const double walkMargin =
+        std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
     const std::vector<std::size_t> order = InsertionOrder(shufflePoints);
     // The walk and the search around it locate every point unless the graph is asked for after the run.
     const bool flat = locator.Enabled() && !searchEnabled && !keepHistory && !checkWalkAgainstRoot;
@@ -732,7 +757,7 @@ void DelaunayTriangulator::InsertPoints()
             if (!leaf) throw std::runtime_error("cannot insert point");
             InsertPointInLeaf(leaf, relation, used, squaredTolerance, v);
         } else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&
-                 !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
+                   !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
             throw std::runtime_error("cannot insert point");
         locator.Add(v);
     }

@@ -101,55 +101,55 @@ public:
     bool Advance(Ahead& a, ON_2dPoint const* p) const
     {
         switch (a.phase) {
-        case 0:
-            __builtin_prefetch(p);
-            break;
-        case kCellPhase:
-            __builtin_prefetch(m_grid.FinestCell(*p));
-            break;
-        case kStartPhase:
-            a.face = m_grid.Hint(*p);
-            if (!a.face) return Arrive(a);
-            __builtin_prefetch(a.face);
-            break;
-        case kFacePhase:
-            __builtin_prefetch(a.face->attribute);
-            PrefetchEdgeLines(a.face->edge);
-            break;
-        case kNodePhase: {
-            auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
-            const int exit = node ? WalkExit(*p, node->corners) : -1;
-            if (exit < 0) return Arrive(a);
-            // The third edge is the second's next: one read more.
-            a.exit = exit == 0 ? a.face->edge : a.face->edge->next;
-            a.third = exit == 2;
-            PrefetchEdgeLines(a.exit);
-            break;
-        }
-        case kThirdPhase:
-            if (a.third) {
-                a.third = false;
-                a.exit = a.exit->next;
+            case 0:
+                __builtin_prefetch(p);
+                break;
+            case kCellPhase:
+                __builtin_prefetch(m_grid.FinestCell(*p));
+                break;
+            case kStartPhase:
+                a.face = m_grid.Hint(*p);
+                if (!a.face) return Arrive(a);
+                __builtin_prefetch(a.face);
+                break;
+            case kFacePhase:
+                __builtin_prefetch(a.face->attribute);
+                PrefetchEdgeLines(a.face->edge);
+                break;
+            case kNodePhase: {
+                auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
+                const int exit = node ? WalkExit(*p, node->corners) : -1;
+                if (exit < 0) return Arrive(a);
+                // The third edge is the second's next: one read more.
+                a.exit = exit == 0 ? a.face->edge : a.face->edge->next;
+                a.third = exit == 2;
                 PrefetchEdgeLines(a.exit);
+                break;
+            }
+            case kThirdPhase:
+                if (a.third) {
+                    a.third = false;
+                    a.exit = a.exit->next;
+                    PrefetchEdgeLines(a.exit);
+                    return false;
+                }
+                a.phase = kExitPhase;
+                [[fallthrough]];
+            case kExitPhase:
+                if (!a.exit->twin) return Arrive(a);
+                PrefetchEdgeLines(a.exit->twin);
+                break;
+            case kAcrossPhase: {
+                FaceT const* next = a.exit->twin->face;
+                if (!next || next == a.previous || ++a.steps > kAheadSteps) return Arrive(a);
+                a.previous = a.face;
+                a.face = next;
+                __builtin_prefetch(next);
+                a.phase = kFacePhase;
                 return false;
             }
-            a.phase = kExitPhase;
-            [[fallthrough]];
-        case kExitPhase:
-            if (!a.exit->twin) return Arrive(a);
-            PrefetchEdgeLines(a.exit->twin);
-            break;
-        case kAcrossPhase: {
-            FaceT const* next = a.exit->twin->face;
-            if (!next || next == a.previous || ++a.steps > kAheadSteps) return Arrive(a);
-            a.previous = a.face;
-            a.face = next;
-            __builtin_prefetch(next);
-            a.phase = kFacePhase;
-            return false;
-        }
-        default:
-            return true;
+            default:
+                return true;
         }
         ++a.phase;
         return false;

@@ -7,8 +7,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "kygeometry/PolygonConversion.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kygeometry/PolygonConversion.h"
 
 namespace Ky::Polygon {
 
@@ -111,8 +111,7 @@ private:
             HalfEdge* h = m_pending[k].second;
             groups[h->origin->index == pivot ? 0 : 1].push_back(h);
         }
-        for (auto& g : groups)
-            std::erase_if(g, [](HalfEdge* h) { return !h->prev->twin || !h->next->twin; });
+        for (auto& g : groups) std::erase_if(g, [](HalfEdge* h) { return !h->prev->twin || !h->next->twin; });
         if (m_out && groups[0].size() >= 2 && groups[1].size() >= 2) {
             m_out->push_back(m_pending[begin].second->origin->index);
             m_out->push_back(m_pending[begin + 2].second->origin->index);
@@ -133,9 +132,8 @@ private:
                 a->twin = b;
                 b->twin = a;
                 const bool closes = D::ForEachAroundOrigin(a, [&from](std::uint32_t index) {
-                    return std::none_of(from.begin(), from.end(), [index](HalfEdge* h) {
-                        return static_cast<std::uint32_t>(h->index) == index;
-                    });
+                    return std::none_of(from.begin(), from.end(),
+                                        [index](HalfEdge* h) { return static_cast<std::uint32_t>(h->index) == index; });
                 });
                 if (closes) break;
                 a->twin = nullptr;
@@ -261,8 +259,8 @@ bool BuildFromTriangles(std::vector<ON_3dPoint> const& points, std::vector<Trian
     D::VertexT<Traits>* vertices = factory.CreateVertices(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) vertices[i].point = points[i];
     return LinkTriangles(
-        triangles, kept, factory,
-        [&](std::size_t r, int i) { return vertices + triangles[kept[r]].index[i]; }, nonManifoldOut);
+        triangles, kept, factory, [&](std::size_t r, int i) { return vertices + triangles[kept[r]].index[i]; },
+        nonManifoldOut);
 }
 
 template bool BuildFromTriangles<PolygonTraits>(std::vector<ON_3dPoint> const&, std::vector<TriangleIndex> const&,

@@ -22,10 +22,8 @@ void TakeMaximum(Formula const& f, Candidates const& candidates, double* tAtMaxi
             first = false;
         }
     }
-    if (tAtMaximum)
-        *tAtMaximum = bestT;
-    if (maximum)
-        *maximum = best;
+    if (tAtMaximum) *tAtMaximum = bestT;
+    if (maximum) *maximum = best;
 }
 
 // 2k + 1 equally spaced points over [a, b].
@@ -34,8 +32,7 @@ KyaFormula::Values Samples(double a, double b, std::size_t k)
     KyaFormula::Values points;
     const std::size_t n = 2 * k;
     points.reserve(n + 1);
-    for (std::size_t i = 0; i <= n; ++i)
-        points.push_back(a + double(i) * (b - a) / double(n));
+    for (std::size_t i = 0; i <= n; ++i) points.push_back(a + double(i) * (b - a) / double(n));
     return points;
 }
 
@@ -48,46 +45,41 @@ KyaPolynomialFormula::KyaPolynomialFormula(Values const& coefficients) : m_coeff
 
 void KyaPolynomialFormula::Trim()
 {
-    while (!m_coefficients.empty() && m_coefficients.back() == 0.0)
-        m_coefficients.pop_back();
-    if (m_coefficients.empty())
-        m_coefficients.push_back(0.0);
+    while (!m_coefficients.empty() && m_coefficients.back() == 0.0) m_coefficients.pop_back();
+    if (m_coefficients.empty()) m_coefficients.push_back(0.0);
 }
 
 double KyaPolynomialFormula::Evaluate(double t) const
 {
     double value = 0.0;
-    for (auto c = m_coefficients.rbegin(); c != m_coefficients.rend(); ++c)
-        value = value * t + *c;
+    for (auto c = m_coefficients.rbegin(); c != m_coefficients.rend(); ++c) value = value * t + *c;
     return value;
 }
 
 void KyaPolynomialFormula::FindRoots(double a, double b, Values& roots) const
 {
     auto add = [&](double t) {
-        if (a <= t && t <= b)
-            roots.push_back(t);
+        if (a <= t && t <= b) roots.push_back(t);
     };
     auto const& c = m_coefficients;
     switch (c.size()) {
-    case 1:
-        if (c[0] == 0.0)
-            roots.push_back((a + b) / 2.0);
-        break;
-    case 2:
-        add(-c[0] / c[1]);
-        break;
-    case 3: {
-        const double d = c[1] * c[1] - 4.0 * c[2] * c[0];
-        if (d >= 0.0) {
-            const double s = std::sqrt(d);
-            add((-c[1] - s) / (2.0 * c[2]));
-            add((-c[1] + s) / (2.0 * c[2]));
+        case 1:
+            if (c[0] == 0.0) roots.push_back((a + b) / 2.0);
+            break;
+        case 2:
+            add(-c[0] / c[1]);
+            break;
+        case 3: {
+            const double d = c[1] * c[1] - 4.0 * c[2] * c[0];
+            if (d >= 0.0) {
+                const double s = std::sqrt(d);
+                add((-c[1] - s) / (2.0 * c[2]));
+                add((-c[1] + s) / (2.0 * c[2]));
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -109,8 +101,7 @@ bool KyaPolynomialFormula::FindMaximum(double a, double b, double* tAtMaximum, d
 KyaPolynomialFormula KyaPolynomialFormula::Derivative() const
 {
     Values d;
-    for (std::size_t i = 1; i < m_coefficients.size(); ++i)
-        d.push_back(double(i) * m_coefficients[i]);
+    for (std::size_t i = 1; i < m_coefficients.size(); ++i) d.push_back(double(i) * m_coefficients[i]);
     return KyaPolynomialFormula(d);
 }
 
@@ -127,10 +118,8 @@ KyaPolynomialFormula& KyaPolynomialFormula::operator*=(KyaPolynomialFormula cons
 
 KyaPolynomialFormula& KyaPolynomialFormula::operator-=(KyaPolynomialFormula const& other)
 {
-    if (m_coefficients.size() < other.m_coefficients.size())
-        m_coefficients.resize(other.m_coefficients.size(), 0.0);
-    for (std::size_t i = 0; i < other.m_coefficients.size(); ++i)
-        m_coefficients[i] -= other.m_coefficients[i];
+    if (m_coefficients.size() < other.m_coefficients.size()) m_coefficients.resize(other.m_coefficients.size(), 0.0);
+    for (std::size_t i = 0; i < other.m_coefficients.size(); ++i) m_coefficients[i] -= other.m_coefficients[i];
     Trim();
     return *this;
 }
@@ -148,8 +137,7 @@ KyaRationalFormula::KyaRationalFormula(Values const& numerator, Values const& de
 double KyaRationalFormula::Evaluate(double t) const
 {
     const double n = m_numerator.Evaluate(t), d = m_denominator.Evaluate(t);
-    if (d == 0.0)
-        return n > 0.0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    if (d == 0.0) return n > 0.0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
     return n / d;
 }
 

@@ -12,13 +12,13 @@ namespace Ky {
 
 ON_OBJECT_IMPLEMENT_BODY(
     KyaNurbsCurve, ON_NurbsCurve, "435E78A7-8052-4e9a-90FF-07DA7C87E689",
-    []() -> ON_Object* { return new KyaNurbsCurve(); },
-    auto* copy = new KyaNurbsCurve(); *copy = *this; return copy, CopyKyaNurbsCurve)
+    []() -> ON_Object* { return new KyaNurbsCurve(); }, auto* copy = new KyaNurbsCurve();
+    *copy = *this; return copy, CopyKyaNurbsCurve)
 
 ON_OBJECT_IMPLEMENT_BODY(
     KyaNurbsUVCurve, KyaNurbsCurve, "0C0080AF-DE07-40bd-BFEC-DBC46267EFB2",
-    []() -> ON_Object* { return new KyaNurbsUVCurve(); },
-    auto* copy = new KyaNurbsUVCurve(); *copy = *this; return copy, CopyKyaNurbsUVCurve)
+    []() -> ON_Object* { return new KyaNurbsUVCurve(); }, auto* copy = new KyaNurbsUVCurve();
+    *copy = *this; return copy, CopyKyaNurbsUVCurve)
 
 namespace {
 
@@ -28,8 +28,7 @@ bool CopyByAssignment(ON_Object const* src, ON_Object* dst)
 {
     T const* from = T::Cast(src);
     T* to = T::Cast(dst);
-    if (!from || !to)
-        return false;
+    if (!from || !to) return false;
     *to = *from;
     return true;
 }
@@ -39,15 +38,13 @@ using Cvs = boost::container::small_vector<ON_4dPoint, 32>;
 Cvs ControlPoints(ON_BezierCurve const& piece)
 {
     Cvs cvs(std::size_t(piece.CVCount()));
-    for (int i = 0; i < piece.CVCount(); ++i)
-        piece.GetCV(i, cvs[std::size_t(i)]);
+    for (int i = 0; i < piece.CVCount(); ++i) piece.GetCV(i, cvs[std::size_t(i)]);
     return cvs;
 }
 
 void CollectPieces(ON_CurveTreeNode const* node, std::vector<ON_BezierCurve*>& pieces)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (node->m_down[0] || node->m_down[1]) {
         CollectPieces(node->m_down[0], pieces);
         CollectPieces(node->m_down[1], pieces);
@@ -58,8 +55,7 @@ void CollectPieces(ON_CurveTreeNode const* node, std::vector<ON_BezierCurve*>& p
 
 void TakePieces(ON_CurveTreeNode* node, std::vector<std::shared_ptr<ON_BezierCurve>>& owned)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (node->m_bez) {
         owned.emplace_back(node->m_bez, ON_Deleter());
         node->m_bez = nullptr;
@@ -82,8 +78,7 @@ KyaNurbsCurve::KyaNurbsCurve(double distTole, ON_Curve const& curve, double rati
     else
         curve.GetNurbForm(*this, 0.0, nullptr);
     m_ratioTole = ratioTole;
-    if (source && source->m_distTole <= distTole && HasCaches())
-        return;
+    if (source && source->m_distTole <= distTole && HasCaches()) return;
     RefinePolyline(distTole, ratioTole);
 }
 
@@ -94,8 +89,7 @@ KyaNurbsCurve::KyaNurbsCurve(KyaNurbsCurve const& src) : ON_NurbsCurve()
 
 KyaNurbsCurve& KyaNurbsCurve::operator=(KyaNurbsCurve const& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     // The pieces of this tree are replaced below: the tree may take its own with it.
     m_bezierSpans.clear();
     DestroyCurveTree();
@@ -141,18 +135,15 @@ void KyaNurbsCurve::BuildCaches(double distTole, double ratioTole)
     m_distTole = distTole;
     m_ratioTole = ratioTole;
     ClearCaches();
-    if (!CreateCurveTree(m_distTole, *this, m_ratioTole))
-        throw std::domain_error("cannot create curve tree");
+    if (!CreateCurveTree(m_distTole, *this, m_ratioTole)) throw std::domain_error("cannot create curve tree");
     std::vector<ON_BezierCurve*> pieces;
     CollectPieces(CurveTree()->Root(), pieces);
-    if (pieces.empty())
-        throw std::domain_error("cannot create curve tree");
+    if (pieces.empty()) throw std::domain_error("cannot create curve tree");
     // Pieces taken from an earlier tree are no longer pointed at.
     m_ownedBeziers.clear();
     m_bezierSpans = std::move(pieces);
     m_polyline.resize(m_bezierSpans.size() + 1);
-    for (std::size_t i = 0; i < m_bezierSpans.size(); ++i)
-        m_bezierSpans[i]->GetCV(0, m_polyline[i]);
+    for (std::size_t i = 0; i < m_bezierSpans.size(); ++i) m_bezierSpans[i]->GetCV(0, m_polyline[i]);
     ON_BezierCurve const& last = *m_bezierSpans.back();
     last.GetCV(last.Order() - 1, m_polyline.back());
     SetChordLengths();
@@ -167,19 +158,16 @@ void KyaNurbsCurve::BuildCaches(double distTole, double ratioTole)
 void KyaNurbsCurve::RefinePolyline(double distTole, double ratioTole)
 {
     // Only ever finer, but always built when missing (a curve made empty, read, or made at 1.0 or more).
-    if (distTole >= m_distTole && HasCaches())
-        return;
+    if (distTole >= m_distTole && HasCaches()) return;
     BuildCaches(distTole, ratioTole);
 }
 
 void KyaNurbsCurve::GetPolylineParam(std::vector<double>& params) const
 {
     const double length = Length();
-    if (m_chordLengths.empty() || length == 0.0)
-        return;
+    if (m_chordLengths.empty() || length == 0.0) return;
     params.resize(m_chordLengths.size());
-    for (std::size_t i = 0; i < m_chordLengths.size(); ++i)
-        params[i] = m_chordLengths[i] / length;
+    for (std::size_t i = 0; i < m_chordLengths.size(); ++i) params[i] = m_chordLengths[i] / length;
     params.back() = 1.0;
 }
 
@@ -193,15 +181,11 @@ std::size_t KyaNurbsCurve::LastChordAtOrBelow(double s, std::size_t* hint) const
         constexpr int Steps = 8;
         int step = 0;
         if (c[k] <= s) {
-            while (step < Steps && k + 1 < n && c[k + 1] <= s)
-                ++k, ++step;
-            if (k + 1 >= n || c[k + 1] > s)
-                return *hint = k;
+            while (step < Steps && k + 1 < n && c[k + 1] <= s) ++k, ++step;
+            if (k + 1 >= n || c[k + 1] > s) return *hint = k;
         } else {
-            while (step < Steps && k > 0 && c[k] > s)
-                --k, ++step;
-            if (c[k] <= s)
-                return *hint = k;
+            while (step < Steps && k > 0 && c[k] > s) --k, ++step;
+            if (c[k] <= s) return *hint = k;
             if (k == 0) {
                 *hint = 0;
                 return none;
@@ -209,8 +193,7 @@ std::size_t KyaNurbsCurve::LastChordAtOrBelow(double s, std::size_t* hint) const
         }
     }
     k = std::size_t(std::upper_bound(c.begin(), c.end(), s) - c.begin()) - 1;
-    if (hint)
-        *hint = k < n ? k : 0;
+    if (hint) *hint = k < n ? k : 0;
     return k;
 }
 
@@ -246,8 +229,7 @@ ON_3dPoint KyaNurbsCurve::GetPointByPolyline(double t, ON_3dVector* tangent) con
 {
     if (!HasCaches()) {
         // Nothing cached: a point curve at the NURBS start.
-        if (tangent)
-            *tangent = ON_3dVector(0.0, 0.0, 0.0);
+        if (tangent) *tangent = ON_3dVector(0.0, 0.0, 0.0);
         return CVCount() > 0 ? PointAtStart() : ON_3dPoint(0.0, 0.0, 0.0);
     }
     std::size_t i = 0;
@@ -262,8 +244,7 @@ ON_3dPoint KyaNurbsCurve::GetPointByPolyline(double t, ON_3dVector* tangent) con
 
 ON_3dPoint KyaNurbsCurve::PointByPolyline(double t, std::size_t* hint) const
 {
-    if (!HasCaches())
-        return GetPointByPolyline(t);
+    if (!HasCaches()) return GetPointByPolyline(t);
     std::size_t i = 0;
     double u = 0.0;
     ConvertToLocalParam(t, i, u, hint);
@@ -272,8 +253,7 @@ ON_3dPoint KyaNurbsCurve::PointByPolyline(double t, std::size_t* hint) const
 
 ON_3dPoint KyaNurbsCurve::GetPointByBezier(double t) const
 {
-    if (m_bezierSpans.empty())
-        return GetPointByPolyline(t);
+    if (m_bezierSpans.empty()) return GetPointByPolyline(t);
     std::size_t i = 0;
     double u = 0.0;
     ConvertToLocalParam(t, i, u);
@@ -327,8 +307,7 @@ void KyaNurbsCurve::ClosestByPolyline(ON_3dPoint const& p, double seed, double* 
 bool KyaNurbsCurve::CalcLocalClosestPointByBezier(double tolerance, ON_3dPoint const p, double seed, double* t) const
 {
     CalcLocalClosestPointByPolyline(p, seed, t);
-    if (m_bezierSpans.empty())
-        return true;
+    if (m_bezierSpans.empty()) return true;
     const std::size_t last = m_bezierSpans.size() - 1;
     const double length = Length();
     std::size_t i = 0;
@@ -337,8 +316,7 @@ bool KyaNurbsCurve::CalcLocalClosestPointByBezier(double tolerance, ON_3dPoint c
     double previous = std::clamp(*t * length, 0.0, length);
     for (bool first = true;; first = false) {
         const double d = m_chordLengths[i + 1] - m_chordLengths[i];
-        if (d < 1e-16 || tolerance / d >= 1.0)
-            return true;
+        if (d < 1e-16 || tolerance / d >= 1.0) return true;
         ON_3dPoint nearest;
         if (!CalcNearestPointOnLinierBezierCurve(tolerance / d, p, ControlPoints(*m_bezierSpans[i]), u, nearest))
             return false;
@@ -366,10 +344,8 @@ bool KyaNurbsCurve::CalcLocalClosestPointByBezier(double tolerance, ON_3dPoint c
 
 bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviation, bool bOtherReversed) const
 {
-    if (!HasCaches() || !other.HasCaches())
-        return false;
-    if (maxDeviation)
-        *maxDeviation = 0.0;
+    if (!HasCaches() || !other.HasCaches()) return false;
+    if (maxDeviation) *maxDeviation = 0.0;
     const double limit = std::min(m_distTole, other.m_distTole);
     auto fold = [&](double d) {
         if (maxDeviation) {
@@ -388,8 +364,7 @@ bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviat
             const double seed = length == 0.0 ? 0.0 : from.m_chordLengths[j] / length;
             double t = 0.0;
             onto.ClosestByPolyline(q, bOtherReversed ? 1.0 - seed : seed, &t, &seedHint);
-            if (!fold(q.DistanceTo(onto.PointByPolyline(t, &pointHint))))
-                return false;
+            if (!fold(q.DistanceTo(onto.PointByPolyline(t, &pointHint)))) return false;
         }
         return true;
     };
@@ -398,15 +373,13 @@ bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviat
     if (!fold(m_polyline.front().DistanceTo(otherStart)) || !fold(m_polyline.back().DistanceTo(otherEnd)) ||
         !oneSide(other, *this))
         return false;
-    if (m_polyline.size() >= 3 && !oneSide(*this, other))
-        return false;
+    if (m_polyline.size() >= 3 && !oneSide(*this, other)) return false;
     return maxDeviation ? *maxDeviation <= limit : true;
 }
 
 bool KyaNurbsCurve::Transform(ON_Xform const& xform)
 {
-    if (!ON_NurbsCurve::Transform(xform))
-        return false;
+    if (!ON_NurbsCurve::Transform(xform)) return false;
     DestroyCurveTree();
     try {
         BuildCaches(m_distTole, m_ratioTole);
@@ -419,13 +392,10 @@ bool KyaNurbsCurve::Transform(ON_Xform const& xform)
 bool KyaNurbsCurve::Reverse()
 {
     const double length = Length();
-    for (double& c : m_chordLengths)
-        c = length - c;
+    for (double& c : m_chordLengths) c = length - c;
     std::reverse(m_chordLengths.begin(), m_chordLengths.end());
-    if (m_bDegenerate)
-        m_chordLengths = {0.0, 1.0};
-    for (ON_BezierCurve* piece : m_bezierSpans)
-        piece->Reverse();
+    if (m_bDegenerate) m_chordLengths = {0.0, 1.0};
+    for (ON_BezierCurve* piece : m_bezierSpans) piece->Reverse();
     std::reverse(m_bezierSpans.begin(), m_bezierSpans.end());
     std::reverse(m_polyline.begin(), m_polyline.end());
     return ON_NurbsCurve::Reverse();
@@ -433,8 +403,7 @@ bool KyaNurbsCurve::Reverse()
 
 bool KyaNurbsCurve::SetStartPoint(ON_3dPoint p)
 {
-    if (HasCaches())
-        m_polyline.front() = p;
+    if (HasCaches()) m_polyline.front() = p;
     if (!m_bezierSpans.empty()) {
         ON_BezierCurve& piece = *m_bezierSpans.front();
         const double w = piece.IsRational() ? piece.Weight(0) : 1.0;
@@ -445,8 +414,7 @@ bool KyaNurbsCurve::SetStartPoint(ON_3dPoint p)
 
 bool KyaNurbsCurve::SetEndPoint(ON_3dPoint p)
 {
-    if (HasCaches())
-        m_polyline.back() = p;
+    if (HasCaches()) m_polyline.back() = p;
     if (!m_bezierSpans.empty()) {
         ON_BezierCurve& piece = *m_bezierSpans.back();
         const int last = piece.Order() - 1;
@@ -458,24 +426,20 @@ bool KyaNurbsCurve::SetEndPoint(ON_3dPoint p)
 
 bool KyaNurbsCurve::IsClosed() const
 {
-    if (!HasCaches())
-        return ON_NurbsCurve::IsClosed();
+    if (!HasCaches()) return ON_NurbsCurve::IsClosed();
     return m_polyline.front().DistanceTo(m_polyline.back()) < m_distTole;
 }
 
 bool KyaNurbsCurve::GetLength(double* length, double fractionalTolerance, ON_Interval const* subDomain) const
 {
-    if (subDomain || !HasCaches())
-        return ON_NurbsCurve::GetLength(length, fractionalTolerance, subDomain);
-    if (length)
-        *length = m_bDegenerate ? 0.0 : Length();
+    if (subDomain || !HasCaches()) return ON_NurbsCurve::GetLength(length, fractionalTolerance, subDomain);
+    if (length) *length = m_bDegenerate ? 0.0 : Length();
     return true;
 }
 
 bool KyaNurbsCurve::Read(ON_BinaryArchive& archive)
 {
-    if (!ON_NurbsCurve::Read(archive))
-        return false;
+    if (!ON_NurbsCurve::Read(archive)) return false;
     try {
         BuildCaches(m_distTole, m_ratioTole);
     } catch (std::domain_error const&) {
@@ -487,8 +451,7 @@ bool KyaNurbsCurve::Read(ON_BinaryArchive& archive)
 
 void KyaNurbsCurve::DestroyRuntimeCache(bool bDelete)
 {
-    if (bDelete && m_ctree && m_ctree->Root())
-        TakePieces(m_ctree->Root(), m_ownedBeziers);
+    if (bDelete && m_ctree && m_ctree->Root()) TakePieces(m_ctree->Root(), m_ownedBeziers);
     ON_NurbsCurve::DestroyRuntimeCache(bDelete);
 }
 
@@ -496,13 +459,10 @@ KyaNurbsUVCurve::KyaNurbsUVCurve(double distTole, std::vector<ON_2dPoint> const&
                                  std::vector<double> const& params)
     : KyaNurbsCurve(distTole)
 {
-    if (uvPoints.size() != params.size())
-        throw std::domain_error("point num and parameter num is different.");
-    if (uvPoints.empty())
-        return;
+    if (uvPoints.size() != params.size()) throw std::domain_error("point num and parameter num is different.");
+    if (uvPoints.empty()) return;
     m_polyline.reserve(uvPoints.size());
-    for (ON_2dPoint const& uv : uvPoints)
-        m_polyline.emplace_back(uv.x, uv.y, 0.0);
+    for (ON_2dPoint const& uv : uvPoints) m_polyline.emplace_back(uv.x, uv.y, 0.0);
     m_params = params;
     SetChordLengths();
     if (m_chordLengths.back() == 0.0) {
@@ -512,8 +472,7 @@ KyaNurbsUVCurve::KyaNurbsUVCurve(double distTole, std::vector<ON_2dPoint> const&
         m_polyline = {m_polyline.front(), m_polyline.back()};
     }
     ON_3dPointArray points;
-    for (ON_3dPoint const& p : m_polyline)
-        points.Append(p);
+    for (ON_3dPoint const& p : m_polyline) points.Append(p);
     ON_PolylineCurve(points).GetNurbForm(*this, 0.0, nullptr);
 }
 

@@ -7,8 +7,8 @@
 
 #include "GeometryStrings.h"
 #include "kyfoundation/HugePages.h"
-#include "kygeometry/TriangleClosestPoint.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kygeometry/TriangleClosestPoint.h"
 
 namespace Ky {
 
@@ -174,8 +174,8 @@ double KyaPolygonDistance::CalcDist(ON_3dPoint const& p, boost::optional<ON_3dPo
     // Both tables are read below whatever the feature: ask for them together.
     __builtin_prefetch(&m_normals[triangle]);
     __builtin_prefetch(&m_edgeConvexities[3 * triangle]);
-    const TriangleIndex t = winner ? TriangleIndex{{winner->corner[0], winner->corner[1], winner->corner[2]}}
-                                   : (*m_triangles)[triangle];
+    const TriangleIndex t =
+        winner ? TriangleIndex{{winner->corner[0], winner->corner[1], winner->corner[2]}} : (*m_triangles)[triangle];
     auto const& v = *m_vertices;
     ON_3dPoint const* corners = winner ? winner->point : nullptr;
     ON_3dPoint const& a = corners ? corners[0] : v[t.index[0]];
@@ -187,25 +187,28 @@ double KyaPolygonDistance::CalcDist(ON_3dPoint const& p, boost::optional<ON_3dPo
     ON_3dVector const& normal = m_normals[triangle];
     bool outside = false;
     switch (where) {
-    case PointRelation::Inside: outside = IsOutsidePlane(p, q, normal); break;
-    case PointRelation::OnVertex0:
-    case PointRelation::OnVertex1:
-    case PointRelation::OnVertex2:
-        outside = IsOutsideVertex(p, q, normal, t, static_cast<int>(where) - static_cast<int>(PointRelation::OnVertex0));
-        break;
-    case PointRelation::OnEdge01:
-    case PointRelation::OnEdge12:
-    case PointRelation::OnEdge20:
-        outside =
-            IsOutsideEdge(p, q, normal, triangle, static_cast<int>(where) - static_cast<int>(PointRelation::OnEdge01));
-        break;
-    default: throw std::runtime_error("invalid triangle pos");
+        case PointRelation::Inside:
+            outside = IsOutsidePlane(p, q, normal);
+            break;
+        case PointRelation::OnVertex0:
+        case PointRelation::OnVertex1:
+        case PointRelation::OnVertex2:
+            outside =
+                IsOutsideVertex(p, q, normal, t, static_cast<int>(where) - static_cast<int>(PointRelation::OnVertex0));
+            break;
+        case PointRelation::OnEdge01:
+        case PointRelation::OnEdge12:
+        case PointRelation::OnEdge20:
+            outside = IsOutsideEdge(p, q, normal, triangle,
+                                    static_cast<int>(where) - static_cast<int>(PointRelation::OnEdge01));
+            break;
+        default:
+            throw std::runtime_error("invalid triangle pos");
     }
     return outside ? -d : d;
 }
 
-bool KyaPolygonDistance::IsOutsidePlane(ON_3dPoint const& p, ON_3dPoint const& closest,
-                                        ON_3dVector const& normal) const
+bool KyaPolygonDistance::IsOutsidePlane(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal) const
 {
     return (p - closest) * normal > 0.0;
 }

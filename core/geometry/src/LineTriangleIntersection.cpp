@@ -16,15 +16,15 @@ bool IsIntersectLineTriangle(const ON_Line& line, const ON_3dPoint& a, const ON_
     return !(s3 * s1 < 0.0);
 }
 
-bool CalcIntersectionLineTriangle(const ON_Line& line, const ON_3dPoint& a, const ON_3dPoint& b,
-                                  const ON_3dPoint& c, double& s)
+bool CalcIntersectionLineTriangle(const ON_Line& line, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
+                                  double& s)
 {
     if (!IsIntersectLineTriangle(line, a, b, c)) return false;
     return ON_Intersect(line, ON_Plane(a, b, c), &s);
 }
 
-bool KyaCalcIntersectionLineTriangle(double epsilon, const ON_Line& line, const ON_3dPoint& a,
-                                     const ON_3dPoint& b, const ON_3dPoint& c, double& s, double& u, double& v)
+bool KyaCalcIntersectionLineTriangle(double epsilon, const ON_Line& line, const ON_3dPoint& a, const ON_3dPoint& b,
+                                     const ON_3dPoint& c, double& s, double& u, double& v)
 {
     const ON_3dVector e1 = b - a, e2 = c - a, d = line.to - line.from;
     const ON_3dVector pvec = ON_CrossProduct(d, e2);

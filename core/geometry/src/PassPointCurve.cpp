@@ -94,8 +94,8 @@ std::shared_ptr<ON_NurbsCurve> MakeCurve(std::size_t order, const std::vector<do
     for (std::size_t i = 0; i < knots.size(); ++i)
         if (!curve->SetKnot(int(i), knots[i])) return {};
     for (int i = 0; i < count; ++i)
-        if (!curve->SetCV(i, ON_4dPoint(X(std::size_t(i), 0), X(std::size_t(i), 1), X(std::size_t(i), 2),
-                                        X(std::size_t(i), 3))))
+        if (!curve->SetCV(
+                i, ON_4dPoint(X(std::size_t(i), 0), X(std::size_t(i), 1), X(std::size_t(i), 2), X(std::size_t(i), 3))))
             return {};
     return curve;
 }
@@ -113,9 +113,15 @@ std::vector<double> Parameters(const PassPoints& points)
     return t;
 }
 
-PassPoints ToVector(const std::map<double, ON_4dPoint>& points) { return PassPoints(points.begin(), points.end()); }
+PassPoints ToVector(const std::map<double, ON_4dPoint>& points)
+{
+    return PassPoints(points.begin(), points.end());
+}
 
-double Length4(const ON_4dPoint& p) { return std::sqrt(p * p); }
+double Length4(const ON_4dPoint& p)
+{
+    return std::sqrt(p * p);
+}
 
 // Coordinate by coordinate: ON_4dPoint's own difference is the homogeneous one.
 double Distance4(const ON_4dPoint& a, const ON_4dPoint& b)

@@ -10,7 +10,10 @@ namespace {
 using Tree = KyaOctree<ON_3dPoint, 1>;
 constexpr std::size_t kUnlabelled = Tree::kUnlabelled;
 
-ON_BoundingBox BoxAround(ON_3dPoint const& p, ON_3dVector const& half) { return ON_BoundingBox(p - half, p + half); }
+ON_BoundingBox BoxAround(ON_3dPoint const& p, ON_3dVector const& half)
+{
+    return ON_BoundingBox(p - half, p + half);
+}
 
 std::size_t FirstUnlabelled(std::vector<std::size_t> const& labels, std::size_t from)
 {

@@ -4,8 +4,8 @@
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPointSetGrid.h>
-#include "kyfoundation/ParallelPolicy.h"
 #include <ppl.h>
+#include "kyfoundation/ParallelPolicy.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,10 @@ struct Corner {
 constexpr int kFaces[6][2][3] = {{{0, 4, 6}, {0, 6, 2}}, {{1, 3, 7}, {1, 7, 5}}, {{0, 1, 5}, {0, 5, 4}},
                                  {{2, 6, 7}, {2, 7, 3}}, {{0, 2, 3}, {0, 3, 1}}, {{4, 5, 7}, {4, 7, 6}}};
 
-Cell CornerKey(const Cell& c, int j) { return {c[0] + (j & 1), c[1] + ((j >> 1) & 1), c[2] + ((j >> 2) & 1)}; }
+Cell CornerKey(const Cell& c, int j)
+{
+    return {c[0] + (j & 1), c[1] + ((j >> 1) & 1), c[2] + ((j >> 2) & 1)};
+}
 
 }  // namespace
 
@@ -50,9 +53,10 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     for (long i = 0; i < n; ++i) records[i] = {cells[i], static_cast<std::size_t>(i)};
     const auto byCell = [](const Record& a, const Record& b) { return a.cell < b.cell; };
     // Points of one cell in point order, whichever sort runs: the first of them gives the cell its segment.
-    concurrency::parallel_buffered_sort(records.begin(), records.end(), [&byCell](const Record& a, const Record& b) {
-        return byCell(a, b) || (a.cell == b.cell && a.index < b.index);
-    }, kSortChunk);
+    concurrency::parallel_buffered_sort(
+        records.begin(), records.end(),
+        [&byCell](const Record& a, const Record& b) { return byCell(a, b) || (a.cell == b.cell && a.index < b.index); },
+        kSortChunk);
 
     const auto& segments = grid->GetSegments();
     const auto& colors = grid->GetColors();
@@ -78,8 +82,8 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
         const ON_Color color = colored ? colors[records[r].index] : ON_Color(0u);
         for (int j = 0; j < 8; ++j) corners[r * 8 + j] = {CornerKey(records[r].cell, j), color};
     }
-    concurrency::parallel_buffered_sort(corners.begin(), corners.end(),
-                                        [](const Corner& a, const Corner& b) { return a.key < b.key; }, kSortChunk);
+    concurrency::parallel_buffered_sort(
+        corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.key < b.key; }, kSortChunk);
     std::vector<Cell> keys;
     std::vector<ON_Color> meanColors;
     for (std::size_t i = 0; i < corners.size();) {
@@ -106,7 +110,8 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     const long nv = static_cast<long>(keys.size());
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(keys.size(), Ky::Parallel::kCopyUnits))
     for (long v = 0; v < nv; ++v)
-        (*vertices)[v] = base + double(keys[v][0]) * axes[0] + double(keys[v][1]) * axes[1] + double(keys[v][2]) * axes[2];
+        (*vertices)[v] =
+            base + double(keys[v][0]) * axes[0] + double(keys[v][1]) * axes[1] + double(keys[v][2]) * axes[2];
     std::shared_ptr<std::vector<ON_Color>> colorArray;
     if (colored) colorArray = std::make_shared<std::vector<ON_Color>>(std::move(meanColors));
 
@@ -119,7 +124,8 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
         labels[r] = segmented ? segments[records[r].index] : unsegmentedLabel;
         std::size_t corner[8];
         for (int j = 0; j < 8; ++j)
-            corner[j] = std::size_t(std::lower_bound(keys.begin(), keys.end(), CornerKey(records[r].cell, j)) - keys.begin());
+            corner[j] =
+                std::size_t(std::lower_bound(keys.begin(), keys.end(), CornerKey(records[r].cell, j)) - keys.begin());
         for (int k = 0; k < 6; ++k) {
             if (masks[r] >> k & 1) continue;
             for (int t = 0; t < 2; ++t) {

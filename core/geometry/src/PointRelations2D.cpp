@@ -4,7 +4,10 @@ namespace Ky {
 
 namespace {
 
-double SquaredDistance(const ON_2dPoint& p, const ON_2dPoint& q) { return (p - q).LengthSquared(); }
+double SquaredDistance(const ON_2dPoint& p, const ON_2dPoint& q)
+{
+    return (p - q).LengthSquared();
+}
 
 // Half-open rule: an edge counts when p.y lies between its end heights (one end at or below, the other
 // above) and the edge crosses that height strictly right of p.

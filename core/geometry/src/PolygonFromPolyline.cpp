@@ -7,8 +7,8 @@
 
 namespace Ky {
 
-bool CreatePolygonFromPolyline(std::vector<ON_3dPoint> const& polyline, double width, boost::intrusive_ptr<KyaMesh>& mesh,
-                               std::vector<ON_2dPoint> const* textureCoordinates)
+bool CreatePolygonFromPolyline(std::vector<ON_3dPoint> const& polyline, double width,
+                               boost::intrusive_ptr<KyaMesh>& mesh, std::vector<ON_2dPoint> const* textureCoordinates)
 {
     const std::size_t n = polyline.size();
     if (textureCoordinates && textureCoordinates->size() != n) return false;

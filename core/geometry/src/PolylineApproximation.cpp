@@ -25,7 +25,10 @@ double Length(const std::vector<ON_3dPoint>& points, const std::vector<size_t>& 
     return sum;
 }
 
-bool IsRatio(double r) { return r >= 0.0 && r <= 1.0; }
+bool IsRatio(double r)
+{
+    return r >= 0.0 && r <= 1.0;
+}
 
 }  // namespace
 
@@ -42,8 +45,8 @@ void ApproximatePolyline(double tolerance, const std::vector<ON_3dPoint>& points
 
     // The area share is kept only for a polyline that closes on itself.
     const double e = points[0].DistanceTo(points[n - 1]);
-    bool areaTest = n > 3 && e <= tolerance && e <= points[1].DistanceTo(points[n - 1]) &&
-                    e <= points[n - 2].DistanceTo(points[0]);
+    bool areaTest =
+        n > 3 && e <= tolerance && e <= points[1].DistanceTo(points[n - 1]) && e <= points[n - 2].DistanceTo(points[0]);
 
     std::vector<size_t> all(n);
     for (size_t i = 0; i < n; ++i) all[i] = i;

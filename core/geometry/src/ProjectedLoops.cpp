@@ -2,11 +2,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "kygeometry/ProjectedLoops.h"
 
+#include <kygeometry/TraceLoop.h>
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/union.hpp>
-#include <kygeometry/TraceLoop.h>
 
 #include <cmath>
 #include <numeric>
@@ -100,8 +100,9 @@ template <typename Ring>
 void RemoveSpikes(Ring& ring)
 {
     for (std::size_t i = 2; i < ring.size(); ++i) {
-        if (ring[i - 2] == ring[i]) ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i - 2),
-                                               ring.begin() + static_cast<std::ptrdiff_t>(i));
+        if (ring[i - 2] == ring[i])
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i - 2),
+                       ring.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (ring.size() < 4) ring.clear();
 }
@@ -137,7 +138,8 @@ void Merge(const ProjectedPolygon& polygon, ProjectedMultiPolygon& result)
 
 }  // namespace
 
-bool KyaGetProjectedLoops(const ON_Plane& plane, const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
+bool KyaGetProjectedLoops(const ON_Plane& plane,
+                          const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
                           ProjectedMultiPolygon& out)
 {
     const ON_3dVector X = plane.xaxis, Y = plane.yaxis, Z = plane.zaxis;
@@ -159,8 +161,10 @@ bool KyaGetProjectedLoops(const ON_Plane& plane, const std::vector<boost::intrus
             ON_3dVector n = ON_CrossProduct((*vertices)[t.index[1]] - p0, (*vertices)[t.index[2]] - p0);
             if (!n.Unitize()) n = ON_3dVector::ZeroVector;
             const double d = n * Z;
-            if (d > kFacingThreshold) groups[0].push_back(t);
-            else if (d < -kFacingThreshold) groups[1].push_back(t);
+            if (d > kFacingThreshold)
+                groups[0].push_back(t);
+            else if (d < -kFacingThreshold)
+                groups[1].push_back(t);
         }
 
         std::vector<ProjectedPolygon> polygons;
@@ -177,7 +181,8 @@ bool KyaGetProjectedLoops(const ON_Plane& plane, const std::vector<boost::intrus
 
 }  // namespace GeometryImple
 
-bool KyaGetProjectedLoops(const ON_Plane& plane, const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
+bool KyaGetProjectedLoops(const ON_Plane& plane,
+                          const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
                           std::vector<TrimmedFace2D>& faces)
 {
     GeometryImple::ProjectedMultiPolygon polygons;

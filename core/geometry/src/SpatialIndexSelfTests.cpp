@@ -1,9 +1,9 @@
 #include "kygeometry/SpatialIndexSelfTests.h"
 
 #include <afxmsgbox.h>
+#include <kyfoundation/Random.h>
 #include <boost/container/small_vector.hpp>
 #include <boost/timer/timer.hpp>
-#include <kyfoundation/Random.h>
 
 #include <cmath>
 #include <limits>
@@ -18,11 +18,17 @@
 
 namespace Ky {
 
-double TestTriangle::DistanceTo(ON_3dPoint const& p, double) const { return KyaDistanceToTriangle(p, a, b, c); }
+double TestTriangle::DistanceTo(ON_3dPoint const& p, double) const
+{
+    return KyaDistanceToTriangle(p, a, b, c);
+}
 
 namespace {
 
-double Seconds(boost::timer::cpu_timer const& timer) { return static_cast<double>(timer.elapsed().wall) * 1e-9; }
+double Seconds(boost::timer::cpu_timer const& timer)
+{
+    return static_cast<double>(timer.elapsed().wall) * 1e-9;
+}
 
 ON_3dPoint RandomPoint(double lo, double hi)
 {
@@ -151,8 +157,10 @@ void TestOctree()
             smallTable->Build(points);
         });
         report << std::endl;
-        TimeBoxSearch<KyaKdTree<ON_3dPoint, 3>, std::vector<ON_3dPoint>>(report, L"Box search(Kdtree)[", 3, kdTree, boxes);
-        TimeBoxSearch<KyaOctree<ON_3dPoint, 8>, std::vector<ON_3dPoint>>(report, L"Box search(Octree)[", 3, octree, boxes);
+        TimeBoxSearch<KyaKdTree<ON_3dPoint, 3>, std::vector<ON_3dPoint>>(report, L"Box search(Kdtree)[", 3, kdTree,
+                                                                         boxes);
+        TimeBoxSearch<KyaOctree<ON_3dPoint, 8>, std::vector<ON_3dPoint>>(report, L"Box search(Octree)[", 3, octree,
+                                                                         boxes);
         TimeBoxSearch<Table3, std::vector<ON_3dPoint>>(report, L"Box search(KdTable)[", 3, *table, boxes);
         TimeBoxSearch<Table3S, boost::container::small_vector<ON_3dPoint, 1024>>(report, L"Box search(KdTable)[", 3,
                                                                                  *smallTable, boxes);

@@ -43,7 +43,8 @@ void FindStraightRunEnds(double tolerance, const std::vector<ON_3dPoint>& points
             ON_3dVector dir = points[j] - points[start];
             if (!dir.Unitize()) continue;
             bool inside = true;
-            for (size_t k = start + 1; k < j && inside; ++k) inside = SquaredOffset(points[k], points[start], dir) <= tol2;
+            for (size_t k = start + 1; k < j && inside; ++k)
+                inside = SquaredOffset(points[k], points[start], dir) <= tol2;
             if (!inside) break;
         }
         if (j >= n) break;

@@ -22,8 +22,8 @@ ON_3dPoint PatchPoint(ON_BezierSurface const& patch, double u, double v)
 }
 
 // The side of the patch at a fixed u (dir 0) or v (dir 1) index, nearest to q from the estimate start.
-bool SearchSide(ON_BezierSurface const& patch, int dir, int index, double tolerance, ON_3dPoint const& q,
-                double& t, ON_3dPoint& nearest)
+bool SearchSide(ON_BezierSurface const& patch, int dir, int index, double tolerance, ON_3dPoint const& q, double& t,
+                ON_3dPoint& nearest)
 {
     const int count = patch.Order(1 - dir);
     boost::container::small_vector<ON_4dPoint, 32> cvs(std::size_t(count), ON_4dPoint(0, 0, 0, 1));
@@ -44,8 +44,7 @@ ON_3dPoint CornerCV(ON_BezierSurface const& patch, int i, int j)
 bool SolveSurfaceLeaf(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeNode const* leaf, ON_2dPoint& uv,
                       double& distance, double bound)
 {
-    if (!leaf || leaf->m_flat == 0 || !leaf->m_bez)
-        return false;
+    if (!leaf || leaf->m_flat == 0 || !leaf->m_bez) return false;
     ON_BezierSurface const& patch = *leaf->m_bez;
     const int lu = patch.Order(0) - 1, lv = patch.Order(1) - 1;
     const ON_3dPoint& p00 = leaf->m_corners[0];
@@ -55,8 +54,7 @@ bool SolveSurfaceLeaf(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeN
     const ON_3dVector& n = leaf->m_normal;
 
     const double h = (point - p00) * n;
-    if (std::abs(h) > tolerance + bound)
-        return false;
+    if (std::abs(h) > tolerance + bound) return false;
     const ON_3dPoint q = point - h * n;
 
     // A and B run in v (sides u = 0 and u = 1), C and D in u (sides v = 0 and v = 1).
@@ -93,20 +91,16 @@ bool SolveSurfaceLeaf(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeN
         nearest = PatchPoint(patch, 0.0, 1.0);
     } else if (b < tu && d < tu) {
         uv.Set(0.0, a);
-        if (!side(0, 0, degA, CornerCV(patch, 0, 0), std::sqrt(aa), uv.y))
-            return false;
+        if (!side(0, 0, degA, CornerCV(patch, 0, 0), std::sqrt(aa), uv.y)) return false;
     } else if (a < tv && c < tv) {
         uv.Set(b, 0.0);
-        if (!side(1, 0, degC, CornerCV(patch, 0, 0), std::sqrt(cc), uv.x))
-            return false;
+        if (!side(1, 0, degC, CornerCV(patch, 0, 0), std::sqrt(cc), uv.x)) return false;
     } else if (b > 1.0 - tu && d > 1.0 - tu) {
         uv.Set(1.0, c);
-        if (!side(0, lu, degB, CornerCV(patch, lu, lv), std::sqrt(bb), uv.y))
-            return false;
+        if (!side(0, lu, degB, CornerCV(patch, lu, lv), std::sqrt(bb), uv.y)) return false;
     } else if (a > 1.0 - tv && c > 1.0 - tv) {
         uv.Set(d, 1.0);
-        if (!side(1, lv, degD, CornerCV(patch, lu, lv), std::sqrt(dd), uv.x))
-            return false;
+        if (!side(1, lv, degD, CornerCV(patch, lu, lv), std::sqrt(dd), uv.x)) return false;
     } else {
         // Inside: Newton steps on the bilinear sheet of the corners, evaluated on the patch.
         double u = 0.5 * (b + d), v = 0.5 * (a + c);
@@ -118,16 +112,14 @@ bool SolveSurfaceLeaf(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeN
             const double suu = su * su, svv = sv * sv;
             double du = 0.0, dv = 0.0;
             if (suu < 1e-12) {
-                if (svv < 1e-12)
-                    return false;
+                if (svv < 1e-12) return false;
                 dv = (sv * r) / svv;
             } else if (svv < 1e-12) {
                 du = (su * r) / suu;
             } else {
                 const double suv = su * sv;
                 const double det = suu * svv - suv * suv;
-                if (det < 1e-24)
-                    return false;
+                if (det < 1e-24) return false;
                 du = ((su * r) * svv - (sv * r) * suv) / det;
                 dv = ((sv * r) * suu - (su * r) * suv) / det;
             }
@@ -135,8 +127,7 @@ bool SolveSurfaceLeaf(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeN
             converged = std::abs(nu - u) < tu && std::abs(nv - v) < tv;
             u = nu, v = nv;
         }
-        if (!converged)
-            return false;
+        if (!converged) return false;
         bool snapped = false;
         if (u < tu)
             u = 0.0, snapped = true;
@@ -146,8 +137,7 @@ bool SolveSurfaceLeaf(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeN
             v = 0.0, snapped = true;
         else if (v > 1.0 - tv)
             v = 1.0, snapped = true;
-        if (snapped)
-            nearest = PatchPoint(patch, u, v);
+        if (snapped) nearest = PatchPoint(patch, u, v);
         uv.Set(u, v);
     }
     distance = point.DistanceTo(nearest);
@@ -160,8 +150,8 @@ struct SurfaceTreeKind {
     using Local = ON_2dPoint;
     using Finder = KyaNeighborSurfaceNodeFinder;
 
-    static bool SolveLeaf(double tolerance, ON_3dPoint const& point, Node const* leaf, ON_2dPoint& uv,
-                          double& distance, double bound)
+    static bool SolveLeaf(double tolerance, ON_3dPoint const& point, Node const* leaf, ON_2dPoint& uv, double& distance,
+                          double bound)
     {
         return SolveSurfaceLeaf(tolerance, point, leaf, uv, distance, bound);
     }
@@ -178,8 +168,7 @@ struct SurfaceTreeKind {
     {
         if (ON_BezierSurface const* patch = leaf->m_bez) {
             double const* cv = patch->m_cv;
-            for (int k = 0; k < 4; ++k)
-                __builtin_prefetch(cv + 8 * k);
+            for (int k = 0; k < 4; ++k) __builtin_prefetch(cv + 8 * k);
         }
     }
 
@@ -195,18 +184,15 @@ struct SurfaceTreeKind {
         for (int dir = 0; dir < 2; ++dir) {
             const double p = dir ? uv.y : uv.x;
             if (std::abs(p - node->m_domain[dir].Min()) <= 1e-12)
-                if (Node const* n = finder.FindNeighborNode(pick, dir, 0))
-                    pick = n;
+                if (Node const* n = finder.FindNeighborNode(pick, dir, 0)) pick = n;
             if (std::abs(p - node->m_domain[dir].Max()) <= 1e-12)
-                if (Node const* n = finder.FindNeighborNode(pick, dir, 1))
-                    pick = n;
+                if (Node const* n = finder.FindNeighborNode(pick, dir, 1)) pick = n;
         }
         return pick;
     }
 };
 
 }  // namespace
-
 
 bool CalcNearestPointOnSurface(double tolerance, ON_3dPoint const& point, ON_SurfaceTreeNode const* node,
                                ON_2dPoint& uv, double& distance, KyaNeighborSurfaceNodeFinder const* finder,
@@ -217,13 +203,11 @@ bool CalcNearestPointOnSurface(double tolerance, ON_3dPoint const& point, ON_Sur
         return false;
     }
     std::optional<KyaNeighborSurfaceNodeFinder> own;
-    if (!finder)
-        finder = &own.emplace(tolerance, node);
+    if (!finder) finder = &own.emplace(tolerance, node);
     ON_2dPoint found = uv;
     detail::TreeNearestPointSearch<SurfaceTreeKind> search(tolerance, point, maxDistance);
     const bool ok = search.Run(node, *finder, found, distance);
-    if (ok)
-        uv = found;
+    if (ok) uv = found;
     return ok;
 }
 

@@ -21,8 +21,7 @@ bool Holds(ON_SurfaceTreeNode const* node, ON_2dPoint const& uv)
 
 ON_SurfaceTreeNode const* Root(ON_SurfaceTreeNode const* node)
 {
-    while (node && node->m_parent)
-        node = node->m_parent;
+    while (node && node->m_parent) node = node->m_parent;
     return node;
 }
 
@@ -30,13 +29,10 @@ ON_SurfaceTreeNode const* Root(ON_SurfaceTreeNode const* node)
 bool SplitNode(ON_SurfaceTree const* tree, ON_SurfaceTreeNode* node, int dir, Tessellator::Factory& factory)
 {
     node->m_split_dir = dir;
-    if (!node->Split(tree, 0.5))
-        return false;
+    if (!node->Split(tree, 0.5)) return false;
     for (ON_SurfaceTreeNode* child : node->m_down)
-        if (child)
-            child->m_cell = nullptr;
-    if (Tessellator::Cell* cell = CellOf(node))
-        cell->Divide(factory);
+        if (child) child->m_cell = nullptr;
+    if (Tessellator::Cell* cell = CellOf(node)) cell->Divide(factory);
     ON_Delete(node->m_bez);
     node->m_bez = nullptr;
     return true;
@@ -45,11 +41,9 @@ bool SplitNode(ON_SurfaceTree const* tree, ON_SurfaceTreeNode* node, int dir, Te
 void RefineNode(double tolerance, int depth, ON_SurfaceTree const* tree, ON_SurfaceTreeNode* node,
                 Tessellator::Factory& factory)
 {
-    if (depth > MaxDepth || !node)
-        return;
+    if (depth > MaxDepth || !node) return;
     Tessellator::Cell* cell = CellOf(node);
-    if (!cell)
-        return;
+    if (!cell) return;
     if (node->m_down[0]) {
         cell->Divide(factory);
         RefineNode(tolerance, depth + 1, tree, node->m_down[0], factory);
@@ -57,11 +51,9 @@ void RefineNode(double tolerance, int depth, ON_SurfaceTree const* tree, ON_Surf
         return;
     }
     bool fineU = true, fineV = true;
-    if (cell->IsFlat(tolerance, &fineU, &fineV))
-        return;
+    if (cell->IsFlat(tolerance, &fineU, &fineV)) return;
     if (!fineU && !fineV) {
-        if (!SplitNode(tree, node, 0, factory))
-            return;
+        if (!SplitNode(tree, node, 0, factory)) return;
         for (ON_SurfaceTreeNode* child : node->m_down)
             if (child && SplitNode(tree, child, 1, factory)) {
                 RefineNode(tolerance, depth + 2, tree, child->m_down[0], factory);
@@ -97,35 +89,28 @@ void CreateRootCell(ON_SurfaceTreeNode* root, Tessellator::Factory& factory)
 bool CreateSurfaceTree(double tolerance, ON_NurbsSurface const& surface, Tessellator::Factory* factory)
 {
     ON_SurfaceTree* tree = surface.SurfaceTree();
-    if (!tree)
-        return false;
+    if (!tree) return false;
     ON_SurfaceTreeNode* root = tree->Root();
     const bool refined = tree->m_tolerance != ON_UNSET_VALUE;
     if (refined && !(tolerance < tree->m_tolerance)) {
         // Already fine enough; a workspace given to a tree refined without one still gets its cells, made
         // along the existing splits at the tree's own tolerance.
-        if (!factory || !root || CellOf(root))
-            return true;
+        if (!factory || !root || CellOf(root)) return true;
         tolerance = tree->m_tolerance;
     }
     std::optional<Tessellator::Factory> temporary;
-    if (!factory)
-        factory = &temporary.emplace(0.0, surface, nullptr, nullptr);
+    if (!factory) factory = &temporary.emplace(0.0, surface, nullptr, nullptr);
     tree->m_tolerance = tolerance;
-    if (!root)
-        return true;
-    if (!CellOf(root))
-        CreateRootCell(root, *factory);
+    if (!root) return true;
+    if (!CellOf(root)) CreateRootCell(root, *factory);
     RefineNode(tolerance, 0, tree, root, *factory);
     return true;
 }
 
 ON_SurfaceTreeNode const* FindLeafNodeInUV(ON_2dPoint const& uv, ON_SurfaceTreeNode const* node)
 {
-    while (node && !Holds(node, uv))
-        node = node->m_parent;
-    if (!node)
-        return nullptr;
+    while (node && !Holds(node, uv)) node = node->m_parent;
+    if (!node) return nullptr;
     for (;;) {
         ON_SurfaceTreeNode const* next = nullptr;
         for (ON_SurfaceTreeNode const* child : node->m_down)
@@ -133,8 +118,7 @@ ON_SurfaceTreeNode const* FindLeafNodeInUV(ON_2dPoint const& uv, ON_SurfaceTreeN
                 next = child;
                 break;
             }
-        if (!next)
-            return node;
+        if (!next) return node;
         node = next;
     }
 }
@@ -144,16 +128,13 @@ KyaNeighborSurfaceNodeFinder::KyaNeighborSurfaceNodeFinder(double tolerance, ON_
 {
 }
 
-ON_SurfaceTreeNode const* KyaNeighborSurfaceNodeFinder::FindNeighborNode(ON_SurfaceTreeNode const* node,
-                                                                         int direction, int side) const
+ON_SurfaceTreeNode const* KyaNeighborSurfaceNodeFinder::FindNeighborNode(ON_SurfaceTreeNode const* node, int direction,
+                                                                         int side) const
 {
-    if (!node || !m_root)
-        return nullptr;
+    if (!node || !m_root) return nullptr;
     const int dir = direction ? 1 : 0, end = side ? 1 : 0;
-    if (std::fabs(node->m_domain[dir][end] - m_root->m_domain[dir][end]) > 1e-16)
-        return node->NeighborNode(dir, end);
-    if (!m_searchOverBorder || !IsClosed(dir))
-        return nullptr;
+    if (std::fabs(node->m_domain[dir][end] - m_root->m_domain[dir][end]) > 1e-16) return node->NeighborNode(dir, end);
+    if (!m_searchOverBorder || !IsClosed(dir)) return nullptr;
     ON_2dPoint uv;
     uv[dir] = end ? m_root->m_domain[dir][0] + 1e-16 : m_root->m_domain[dir][1] - 1e-16;
     uv[1 - dir] = node->m_domain[1 - dir].Mid();
@@ -163,18 +144,15 @@ ON_SurfaceTreeNode const* KyaNeighborSurfaceNodeFinder::FindNeighborNode(ON_Surf
 bool KyaNeighborSurfaceNodeFinder::IsClosed(int direction) const
 {
     const int dir = direction ? 1 : 0;
-    if (m_closed[dir] == 0 || m_closed[dir] == 1)
-        return m_closed[dir] == 1;
-    if (!m_root)
-        return false;
+    if (m_closed[dir] == 0 || m_closed[dir] == 1) return m_closed[dir] == 1;
+    if (!m_root) return false;
     ON_3dPoint ends[2];
     for (int end = 0; end < 2; ++end) {
         ON_2dPoint uv;
         uv[dir] = m_root->m_domain[dir][end];
         uv[1 - dir] = m_root->m_domain[1 - dir].Mid();
         ON_SurfaceTreeNode const* leaf = FindLeafNodeInUV(uv, m_root);
-        if (!leaf || !leaf->m_bez)
-            return false;
+        if (!leaf || !leaf->m_bez) return false;
         const ON_2dPoint local(leaf->m_domain[0].NormalizedParameterAt(uv.x),
                                leaf->m_domain[1].NormalizedParameterAt(uv.y));
         CalcPointNormal(leaf->m_bez, local, &ends[end], nullptr, nullptr, nullptr);

@@ -15,8 +15,8 @@ bool SolveSymmetricEigen(const ON_Matrix& a, std::vector<std::pair<double, doubl
         for (int i = 0; i < n; ++i) m[std::size_t(j) * un + std::size_t(i)] = a[i][j];
     std::vector<double> w(un);
     std::vector<double> work(3 * un);
-    const lapack_int info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'L', n, m.data(), n, w.data(), work.data(),
-                                               lapack_int(work.size()));
+    const lapack_int info =
+        LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'L', n, m.data(), n, w.data(), work.data(), lapack_int(work.size()));
     eigenvalues.resize(un);
     eigenvectors.assign(un, std::vector<double>(un));
     for (std::size_t k = 0; k < un; ++k) {

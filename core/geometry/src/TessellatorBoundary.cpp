@@ -19,8 +19,7 @@ Boundary::Boundary(Vertex* start, Vertex* end) : m_start(start), m_end(end)
 
 void Boundary::Split(Factory& factory, ON_2dPoint const& uv)
 {
-    if (m_children[0] || m_children[1])
-        return;
+    if (m_children[0] || m_children[1]) return;
     Vertex* mid = factory.CreateGridVertex(uv);
     m_children[0] = factory.CreateBoundary(m_start, mid);
     m_children[1] = factory.CreateBoundary(mid, m_end);
@@ -35,8 +34,7 @@ int Boundary::TestStraight(double tolerance)
 {
     if (m_type == Curved || m_type == Degenerate || (m_type == Straight && !(tolerance < m_straightTolerance)))
         return m_type;
-    if (!m_cell || !m_cell->m_node || !m_cell->m_node->m_bez)
-        return m_type;
+    if (!m_cell || !m_cell->m_node || !m_cell->m_node->m_bez) return m_type;
     ON_SurfaceTreeNode const& node = *m_cell->m_node;
     ON_BezierSurface const& patch = *node.m_bez;
     const ON_2dPoint s = m_start->m_uv, e = m_end->m_uv;
@@ -62,8 +60,7 @@ int Boundary::TestStraight(double tolerance)
             points.push_back(p);
         }
     }
-    if (unitWeights)
-        weights.clear();
+    if (unitWeights) weights.clear();
     double deviation = 0.0;
     if (IsBezierCurveLinear(tolerance, points, weights, deviation, 1.0)) {
         m_type = Straight;

@@ -9,22 +9,19 @@ namespace Ky::Tessellator {
 
 Cell::Cell(ON_SurfaceTreeNode* node) : m_node(node)
 {
-    if (m_node)
-        m_node->m_cell = this;
+    if (m_node) m_node->m_cell = this;
 }
 
 Cell::~Cell()
 {
     // A later refinement with another workspace then builds fresh cells instead of using freed ones.
-    if (m_node && m_node->m_cell == this)
-        m_node->m_cell = nullptr;
+    if (m_node && m_node->m_cell == this) m_node->m_cell = nullptr;
 }
 
 void Cell::SetBoundary(int dir, int side, Boundary* boundary)
 {
     Boundary*& slot = m_boundaries[dir * 2 + side];
-    if (slot || !boundary)
-        return;
+    if (slot || !boundary) return;
     slot = boundary;
     boundary->m_cell = this;
 }
@@ -39,8 +36,7 @@ bool Cell::IsFlat(double tolerance, bool* fineU, bool* fineV)
             return false;
         }
     ON_BezierSurface const* patch = m_node ? m_node->m_bez : nullptr;
-    if (!patch)
-        return true;
+    if (!patch) return true;
     ON_3dPoint centre;
     ON_3dVector normal;
     CalcPointNormal(patch, ON_2dPoint(0.5, 0.5), &centre, nullptr, nullptr, &normal);
@@ -67,13 +63,11 @@ bool Cell::IsFlat(double tolerance, bool* fineU, bool* fineV)
 void Cell::Divide(Factory& factory)
 {
     ON_SurfaceTreeNode* const* children = m_node ? m_node->m_down : nullptr;
-    if (!children || !children[0])
-        return;
+    if (!children || !children[0]) return;
     const int dir = m_node->m_split_dir ? 1 : 0, o = 1 - dir;
     Boundary* a = m_boundaries[o * 2];
     Boundary* b = m_boundaries[o * 2 + 1];
-    if (!a || !b)
-        return;
+    if (!a || !b) return;
     ON_Interval const& cu = children[0]->m_domain[0];
     ON_Interval const& cv = children[0]->m_domain[1];
     a->Split(factory, dir == 0 ? ON_2dPoint(cu[1], cv[0]) : ON_2dPoint(cu[0], cv[1]));
@@ -83,14 +77,11 @@ void Cell::Divide(Factory& factory)
     // inner side; a new inner side would take over the midpoints' boundary link.
     Boundary* inner = nullptr;
     for (int i = 0; i < 2 && !inner; ++i)
-        if (Cell* existing = CellOf(children[i]))
-            inner = existing->m_boundaries[dir * 2 + 1 - i];
+        if (Cell* existing = CellOf(children[i])) inner = existing->m_boundaries[dir * 2 + 1 - i];
     for (int i = 0; i < 2; ++i) {
         ON_SurfaceTreeNode* child = children[i];
-        if (!child || CellOf(child))
-            continue;
-        if (!inner)
-            inner = factory.CreateBoundary(a->m_children[0]->m_end, b->m_children[0]->m_end);
+        if (!child || CellOf(child)) continue;
+        if (!inner) inner = factory.CreateBoundary(a->m_children[0]->m_end, b->m_children[0]->m_end);
         Cell* cell = factory.CreateCell(child);
         cell->SetBoundary(dir, i, m_boundaries[dir * 2 + i]);
         cell->SetBoundary(dir, 1 - i, inner);

@@ -26,28 +26,34 @@ Vertex* Factory::CreateVertex(ON_2dPoint const& uv)
         m_vertices.reserve(std::max<std::size_t>(64, 2 * m_vertices.capacity()));
     Vertex* vertex;
     if (VertexDegenCore* core = FindDegenCore(uv)) {
-        auto& pool = [this]() -> auto& {
+        auto& pool = [this]() -> auto&
+        {
             if constexpr (std::is_same_v<Variant<VertexDegen>, VertexDegenGrid>)
                 return m_degenGrid;
             else
                 return m_degenFree;
-        }();
+        }
+        ();
         vertex = pool.Make(index, uv, core);
     } else if (IsCusp(uv)) {
-        auto& pool = [this]() -> auto& {
+        auto& pool = [this]() -> auto&
+        {
             if constexpr (std::is_same_v<Variant<VertexCusp>, VertexCuspGrid>)
                 return m_cuspGrid;
             else
                 return m_cuspFree;
-        }();
+        }
+        ();
         vertex = pool.Make(index, uv);
     } else {
-        auto& pool = [this]() -> auto& {
+        auto& pool = [this]() -> auto&
+        {
             if constexpr (std::is_same_v<Variant<VertexRegular>, VertexRegularGrid>)
                 return m_regularGrid;
             else
                 return m_regularFree;
-        }();
+        }
+        ();
         vertex = pool.Make(index, uv);
     }
     return vertex;
@@ -81,8 +87,7 @@ Cell* Factory::CreateCell(ON_SurfaceTreeNode* node)
 VertexDegenCore* Factory::FindDegenCore(ON_2dPoint const& uv) const
 {
     auto u = m_degenU.Find(uv.x);
-    if (u != m_degenU.end())
-        return u->second;
+    if (u != m_degenU.end()) return u->second;
     auto v = m_degenV.Find(uv.y);
     return v != m_degenV.end() ? v->second : nullptr;
 }
@@ -98,15 +103,12 @@ void Factory::CollectCreaseKnots(ON_NurbsSurface const& surface)
     for (int dir = 0; dir < 2; ++dir) {
         const int degree = surface.Order(dir) - 1, count = surface.KnotCount(dir);
         double const* knots = surface.Knot(dir);
-        if (!knots || degree < 1)
-            continue;
+        if (!knots || degree < 1) continue;
         int i = degree;
         while (i < count - degree) {
             int m = 1;
-            while (i + m < count && knots[i + m] == knots[i])
-                ++m;
-            if (m >= degree)
-                (dir ? m_cuspV : m_cuspU).Insert(knots[i]);
+            while (i + m < count && knots[i + m] == knots[i]) ++m;
+            if (m >= degree) (dir ? m_cuspV : m_cuspU).Insert(knots[i]);
             i += m;
         }
     }
@@ -120,8 +122,7 @@ VertexDegenCore* Factory::NewCore()
 void Factory::CollectCollapsedSides(ON_NurbsSurface const& surface)
 {
     ON_SurfaceTree const* tree = surface.SurfaceTree();
-    if (!tree || !tree->Root())
-        return;
+    if (!tree || !tree->Root()) return;
     ON_Interval const& u = tree->Root()->m_domain[0];
     ON_Interval const& v = tree->Root()->m_domain[1];
     const bool west = surface.IsSingular(3), east = surface.IsSingular(1);
@@ -140,14 +141,10 @@ void Factory::CollectCollapsedSides(ON_NurbsSurface const& surface)
     } else if (count > 0) {
         // One side, or two that meet at a corner and so collapse into the same point.
         VertexDegenCore* core = NewCore();
-        if (west)
-            m_degenU.Insert(u[0], core);
-        if (east)
-            m_degenU.Insert(u[1], core);
-        if (south)
-            m_degenV.Insert(v[0], core);
-        if (north)
-            m_degenV.Insert(v[1], core);
+        if (west) m_degenU.Insert(u[0], core);
+        if (east) m_degenU.Insert(u[1], core);
+        if (south) m_degenV.Insert(v[0], core);
+        if (north) m_degenV.Insert(v[1], core);
     }
 }
 

@@ -2,16 +2,16 @@
 // The branch-and-bound nearest-point search shared by curve and surface trees. Tree describes one kind:
 //   Node, Param, Finder; SolveLeaf(tolerance, point, leaf, local, distance, bound) -> bool;
 //   ToRoot(leaf, local) -> Param; Neighbour(finder, node, param) -> the node to search next.
+#include <algorithm>
 #include <array>
 #include <boost/container/small_vector.hpp>
-#include <deque>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory_resource>
 #include <set>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "opennurbs.h"
 
@@ -23,8 +23,7 @@ class NodeRing {
 public:
     void push(Node const* node)
     {
-        if (!m_empty && m_head == m_tail)
-            throw std::runtime_error("full in queue::push");
+        if (!m_empty && m_head == m_tail) throw std::runtime_error("full in queue::push");
         m_items[m_tail] = node;
         m_tail = (m_tail + 1) % m_items.size();
         m_empty = false;
@@ -96,8 +95,12 @@ class TreeNearestPointSearch {
 
 public:
     TreeNearestPointSearch(double tolerance, ON_3dPoint const& point, double maxDistance)
-        : m_tolerance(tolerance), m_point(point), m_bound(maxDistance), m_arena(m_buffer, sizeof(m_buffer)),
-          m_solved(&m_arena), m_candidates(&m_arena)
+        : m_tolerance(tolerance),
+          m_point(point),
+          m_bound(maxDistance),
+          m_arena(m_buffer, sizeof(m_buffer)),
+          m_solved(&m_arena),
+          m_candidates(&m_arena)
     {
         m_candidates.reserve(128);
     }
@@ -109,23 +112,19 @@ public:
         while (!stack.empty()) {
             Node const* node = stack.back();
             stack.pop_back();
-            if (IsSolved(node))
-                continue;
+            if (IsSolved(node)) continue;
             Param local{};
             double d = m_bound;
             const bool solved = SolveNode(node, local, d);
             m_solved.insert(node);
-            if (!solved)
-                continue;
+            if (!solved) continue;
             found = true;
             param = local;
             m_bound = d;
-            if (d < m_tolerance)
-                break;
+            if (d < m_tolerance) break;
             // A point on the node's border may have a nearer one just across it.
             Node const* pick = Tree::Neighbour(finder, node, local);
-            if (pick && !IsSolved(pick))
-                stack.push_back(pick);
+            if (pick && !IsSolved(pick)) stack.push_back(pick);
         }
         distance = m_bound;
         return found;
@@ -135,8 +134,7 @@ private:
     bool IsSolved(Node const* node) const
     {
         for (; node; node = node->m_parent)
-            if (m_solved.count(node))
-                return true;
+            if (m_solved.count(node)) return true;
         return false;
     }
 
@@ -157,11 +155,9 @@ private:
     bool Visit(Node const* node, double nearSquared)
     {
         // Compared squared: the bound's square follows the bound.
-        if (nearSquared > m_bound * m_bound)
-            return false;
+        if (nearSquared > m_bound * m_bound) return false;
         const double farSquared = FarSquared(node->m_bbox, m_point);
-        if (farSquared < m_bound * m_bound)
-            m_bound = std::sqrt(farSquared);
+        if (farSquared < m_bound * m_bound) m_bound = std::sqrt(farSquared);
         return true;
     }
 
@@ -201,25 +197,21 @@ private:
             while (opened < 2 && !stack.empty()) {
                 const Entry e = stack.back();
                 stack.pop_back();
-                if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared))
-                    continue;
+                if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared)) continue;
                 Node const* const* down = e.node->m_down;
                 if (!down[0]) {
                     if (!m_probed) {
                         // The first leaf met lies near the point: its distance bounds the rest of the walk far
                         // tighter than box corners. No leaf beyond that distance can come nearer.
                         m_probed = true;
-                        if (Probe(e.node))
-                            return true;
+                        if (Probe(e.node)) return true;
                         continue;
                     }
                     m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
-                    if constexpr (requires { Tree::PrefetchLeaf(e.node); })
-                        Tree::PrefetchLeaf(e.node);
+                    if constexpr (requires { Tree::PrefetchLeaf(e.node); }) Tree::PrefetchLeaf(e.node);
                     continue;
                 }
-                if (e.depth >= MaxDepth)
-                    return false;
+                if (e.depth >= MaxDepth) return false;
                 for (int k = 0; k < 2; ++k)
                     if (Node const* child = down[k]) {
                         PrefetchBox(child);
@@ -229,8 +221,7 @@ private:
                 open[opened++] = e;
             }
             // The nearer entry's children end on top of the stack.
-            for (int k = opened; k-- > 0;)
-                expand(open[k]);
+            for (int k = opened; k-- > 0;) expand(open[k]);
         }
         return true;
     }
@@ -242,15 +233,12 @@ private:
         queue.push(start);
         while (!queue.empty()) {
             Node const* node = queue.pop();
-            if (IsSkipped(node))
-                continue;
+            if (IsSkipped(node)) continue;
             const double nearSquared = NearSquared(node->m_bbox, m_point);
-            if (!Visit(node, nearSquared))
-                continue;
+            if (!Visit(node, nearSquared)) continue;
             if (node->m_down[0]) {
                 queue.push(node->m_down[0]);
-                if (node->m_down[1])
-                    queue.push(node->m_down[1]);
+                if (node->m_down[1]) queue.push(node->m_down[1]);
             } else {
                 m_candidates.push_back({std::sqrt(nearSquared), m_candidates.size(), node});
             }
@@ -262,8 +250,7 @@ private:
     {
         typename Tree::Local local{};
         double d = m_bound;
-        if (!Tree::SolveLeaf(m_tolerance, m_point, leaf, local, d, m_bound) || !(d < m_bound))
-            return false;
+        if (!Tree::SolveLeaf(m_tolerance, m_point, leaf, local, d, m_bound) || !(d < m_bound)) return false;
         m_bound = d;
         m_probeDistance = d;
         m_probeParam = Tree::ToRoot(leaf, local);
@@ -295,8 +282,7 @@ private:
         bool found = m_probeFound && !(distance < m_probeDistance);
         if (found) {
             param = m_probeParam;
-            if (distance < m_tolerance)
-                return true;
+            if (distance < m_tolerance) return true;
         }
         std::erase_if(m_candidates, [&](Candidate const& c) { return c.key > distance; });
         std::sort(m_candidates.begin(), m_candidates.end());
@@ -304,18 +290,15 @@ private:
             auto const& [key, rank, leaf] = m_candidates[k];
             // The next leaf's piece while this one is solved.
             if constexpr (requires { Tree::PrefetchPiece(m_candidates[k].leaf); })
-                if (k + 1 < m_candidates.size())
-                    Tree::PrefetchPiece(m_candidates[k + 1].leaf);
-            if (key > distance)
-                break;
+                if (k + 1 < m_candidates.size()) Tree::PrefetchPiece(m_candidates[k + 1].leaf);
+            if (key > distance) break;
             typename Tree::Local local{};
             double d = distance;
             if (Tree::SolveLeaf(m_tolerance, m_point, leaf, local, d, distance) && d < distance) {
                 distance = d;
                 param = Tree::ToRoot(leaf, local);
                 found = true;
-                if (distance < m_tolerance)
-                    break;
+                if (distance < m_tolerance) break;
             }
         }
         return found;

@@ -2,8 +2,8 @@
 
 namespace Ky {
 
-ON_3dPoint KyaClosestPointOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b,
-                                     const ON_3dPoint& c, PointRelation* where, std::pair<double, double>* coords)
+ON_3dPoint KyaClosestPointOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
+                                     PointRelation* where, std::pair<double, double>* coords)
 {
     const detail::Closest r = detail::OnTriangle(detail::Of(p), detail::Of(a), detail::Of(b), detail::Of(c));
     if (where) *where = r.where;

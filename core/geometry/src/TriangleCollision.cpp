@@ -39,7 +39,8 @@ bool Coplanar(const Triangle& a, const Triangle& b)
         for (int k = 0; k < 3; ++k) {
             const ON_3dVector axis = ON_CrossProduct(n, s[(k + 1) % 3] - s[k]);
             const auto range = [&](const Triangle& t) {
-                const double d0 = ON_3dVector(t[0]) * axis, d1 = ON_3dVector(t[1]) * axis, d2 = ON_3dVector(t[2]) * axis;
+                const double d0 = ON_3dVector(t[0]) * axis, d1 = ON_3dVector(t[1]) * axis,
+                             d2 = ON_3dVector(t[2]) * axis;
                 return ON_Interval(std::min({d0, d1, d2}), std::max({d0, d1, d2}));
             };
             ON_Interval overlap;
@@ -64,21 +65,28 @@ bool ChooseCorners(const Triangle& t, int dp, int dq, int dr, Corners& out, bool
         if (dq > 0) {
             if (dr > 0) return false;
             out = {q, r, r, p};
-        } else if (dr > 0) out = {p, q, q, r};
-        else out = {p, q, r, p};
+        } else if (dr > 0)
+            out = {p, q, q, r};
+        else
+            out = {p, q, r, p};
     } else if (dp < 0) {
         if (dq < 0) {
             if (dr < 0) return false;
             out = {r, p, q, r};
-        } else if (dr < 0) out = {q, r, p, q};
-        else out = {r, p, p, q};
+        } else if (dr < 0)
+            out = {q, r, p, q};
+        else
+            out = {r, p, p, q};
     } else if (dq > 0) {
         out = dr > 0 ? Corners{r, p, p, q} : Corners{q, r, p, q};
     } else if (dq < 0) {
         out = dr < 0 ? Corners{p, q, r, p} : Corners{p, q, q, r};
-    } else if (dr > 0) out = {r, p, q, r};
-    else if (dr < 0) out = {q, r, r, p};
-    else coplanar = true;
+    } else if (dr > 0)
+        out = {r, p, q, r};
+    else if (dr < 0)
+        out = {q, r, r, p};
+    else
+        coplanar = true;
     return true;
 }
 

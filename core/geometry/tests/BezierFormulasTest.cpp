@@ -80,8 +80,7 @@ TEST(BernsteinBasis, AnyDegree)
                 EXPECT_TRUE(std::isfinite(v) && v >= 0.0) << n;
                 sum += v;
             }
-            for (double v : lower)
-                lowerSum += v;
+            for (double v : lower) lowerSum += v;
             EXPECT_NEAR(sum, 1.0, 1e-12) << n << " at " << t;
             if (n > 0) {
                 EXPECT_NEAR(lowerSum, 1.0, 1e-12) << n << " at " << t;
@@ -90,8 +89,7 @@ TEST(BernsteinBasis, AnyDegree)
     Ky::BernsteinRow exact, recurred, below;
     Ky::BernsteinValues(67, 0.3, exact);
     Ky::BernsteinValues(68, 0.3, recurred, &below);
-    for (std::size_t i = 0; i <= 67; ++i)
-        EXPECT_NEAR(below[i], exact[i], 1e-14 + 1e-12 * exact[i]) << i;
+    for (std::size_t i = 0; i <= 67; ++i) EXPECT_NEAR(below[i], exact[i], 1e-14 + 1e-12 * exact[i]) << i;
 }
 
 // Orders at and beyond the table's 68 rows: straight lines and flat patches with evenly spaced control points
@@ -105,8 +103,8 @@ TEST(BezierFormulas, HighOrders)
         for (double weight : {1.0, 2.0}) {
             Points4 cvs;
             for (int i = 0; i < order; ++i)
-                cvs.push_back(ON_4dPoint(weight * (1 + i * step.x), weight * (2 + i * step.y), weight * (3 + i * step.z),
-                                         weight));
+                cvs.push_back(ON_4dPoint(weight * (1 + i * step.x), weight * (2 + i * step.y),
+                                         weight * (3 + i * step.z), weight));
             for (double t : {0.1, 0.25, 0.5, 0.7, 0.999})
                 ExpectNear(Ky::EvaluateBezierCurve(cvs, t), ON_3dPoint(1, 2, 3) + t * d * step, 1e-9,
                            "curve at " + std::to_string(t));
@@ -126,8 +124,7 @@ TEST(BezierFormulas, HighOrders)
         const int other = order / 2;
         ON_BezierSurface patch(3, false, order, other);
         for (int i = 0; i < order; ++i)
-            for (int j = 0; j < other; ++j)
-                ASSERT_TRUE(patch.SetCV(i, j, ON_3dPoint(0.3 * i, 0.2 * j, 0.1 * i)));
+            for (int j = 0; j < other; ++j) ASSERT_TRUE(patch.SetCV(i, j, ON_3dPoint(0.3 * i, 0.2 * j, 0.1 * i)));
         const double n = order - 1, m = other - 1;
         const ON_3dVector du(0.3 * n, 0, 0.1 * n), dv(0, 0.2 * m, 0);
         ON_3dVector unit = ON_CrossProduct(du, dv);
@@ -172,14 +169,14 @@ TEST(PolynomialFormula, RootsOnAnInterval)
         Values coefficients;
         Values roots;
     } const cases[] = {
-        {{1, -2}, {0.5}},              // 1 - 2t
-        {{-0.25, 0, 1}, {0.5}},        // t^2 - 0.25: -0.5 lies outside
-        {{0.25, -1, 1}, {0.5, 0.5}},   // (t - 0.5)^2: a double root twice
-        {{1, 0, 1}, {}},               // no real root
-        {{-0.1, 1, -3, 2}, {}},        // cubics are not solved
-        {{0}, {0.5}},                  // the zero constant answers the middle
+        {{1, -2}, {0.5}},             // 1 - 2t
+        {{-0.25, 0, 1}, {0.5}},       // t^2 - 0.25: -0.5 lies outside
+        {{0.25, -1, 1}, {0.5, 0.5}},  // (t - 0.5)^2: a double root twice
+        {{1, 0, 1}, {}},              // no real root
+        {{-0.1, 1, -3, 2}, {}},       // cubics are not solved
+        {{0}, {0.5}},                 // the zero constant answers the middle
         {{2}, {}},
-        {{-3, 1}, {}},                 // root 3 outside [0, 1]
+        {{-3, 1}, {}},  // root 3 outside [0, 1]
     };
     for (auto const& c : cases) {
         Values roots;
@@ -194,12 +191,12 @@ TEST(PolynomialFormula, Maximum)
         Values coefficients;
         double t, maximum, tTol;
     } const cases[] = {
-        {{0, 2, -2}, 0.5, 0.5, 0.0},          // 2t(1 - t)
-        {{3}, 0.5, 3.0, 0.0},                 // constant: the middle comes first
-        {{0, 1}, 1.0, 1.0, 0.0},              // rising line: the end
-        {{1, -1}, 0.0, 1.0, 0.0},             // falling line: the start
-        {{0, 0, 0, 1}, 1.0, 1.0, 0.0},        // t^3
-        {{0, 0, 16, -32, 16}, 0.5, 1.0, 0.0}, // 16 t^2 (1 - t)^2, sampled at 11 points
+        {{0, 2, -2}, 0.5, 0.5, 0.0},           // 2t(1 - t)
+        {{3}, 0.5, 3.0, 0.0},                  // constant: the middle comes first
+        {{0, 1}, 1.0, 1.0, 0.0},               // rising line: the end
+        {{1, -1}, 0.0, 1.0, 0.0},              // falling line: the start
+        {{0, 0, 0, 1}, 1.0, 1.0, 0.0},         // t^3
+        {{0, 0, 16, -32, 16}, 0.5, 1.0, 0.0},  // 16 t^2 (1 - t)^2, sampled at 11 points
     };
     for (auto const& c : cases) {
         double t = -1, maximum = -1;
@@ -263,8 +260,13 @@ TEST(BezierCurveLinear, Cases)
         {"quarter circle, coarse", 0.3, {{1, 0, 0}, {w, w, 0}, {0, 1, 0}}, {1, w, 1}, 1.0, true, 0.5},
         {"unit weights", tol, {{0, 0, 0}, {1, 3 * tol, 0}, {2, 0, 0}}, {1, 1, 1}, 1.0, false, 0.5},
         // Cubic 7.2 tol t^2 (1 - t): 0.9 tol at the middle, 1.07 tol at t = 2/3 (exact maximum).
-        {"cubic, maximum off the middle", tol, {{0, 0, 0}, {1, 0, 0}, {2, 2.4 * tol, 0}, {3, 0, 0}}, {}, 1.0,
-         false, 2.0 / 3.0},
+        {"cubic, maximum off the middle",
+         tol,
+         {{0, 0, 0}, {1, 0, 0}, {2, 2.4 * tol, 0}, {3, 0, 0}},
+         {},
+         1.0,
+         false,
+         2.0 / 3.0},
         {"cubic, below", tol, {{0, 0, 0}, {1, 0, 0}, {2, 2.0 * tol, 0}, {3, 0, 0}}, {}, 1.0, true, 2.0 / 3.0},
     };
     for (auto const& c : cases) {
@@ -299,12 +301,9 @@ TEST(BezierSurfacePointNormal, MatchesOpenNurbsInsideRationalPieces)
     ASSERT_TRUE(ON_Sphere(ON_3dPoint(1, 2, 3), 2.0).GetNurbForm(sphere));
     ON_NurbsSurface saddle(3, false, 3, 4, 3, 4);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j)
-            saddle.SetCV(i, j, ON_3dPoint(i, j, (i - 1) * (j - 1.5) + 0.3 * i * i));
-    for (int k = 0; k < 4; ++k)
-        saddle.SetKnot(0, k, k < 2 ? 0.0 : 1.0);
-    for (int k = 0; k < 6; ++k)
-        saddle.SetKnot(1, k, k < 3 ? 0.0 : 1.0);
+        for (int j = 0; j < 4; ++j) saddle.SetCV(i, j, ON_3dPoint(i, j, (i - 1) * (j - 1.5) + 0.3 * i * i));
+    for (int k = 0; k < 4; ++k) saddle.SetKnot(0, k, k < 2 ? 0.0 : 1.0);
+    for (int k = 0; k < 6; ++k) saddle.SetKnot(1, k, k < 3 ? 0.0 : 1.0);
     ON_BezierSurface pieces[3];
     ASSERT_TRUE(sphere.ConvertSpanToBezier(0, 2, pieces[0]));
     ASSERT_TRUE(sphere.ConvertSpanToBezier(4, 0, pieces[1]));
@@ -334,8 +333,7 @@ TEST(BezierSurfacePointNormal, CornersAndPoles)
     // Flat patch in z = 1: the corner rule gives the corner, differences to the neighbours, the same normal.
     ON_BezierSurface flat(3, false, 3, 2);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j)
-            flat.SetCV(i, j, ON_3dPoint(2.0 * i + j, 3.0 * j, 1.0));
+        for (int j = 0; j < 2; ++j) flat.SetCV(i, j, ON_3dPoint(2.0 * i + j, 3.0 * j, 1.0));
     ON_3dVector inner;
     Ky::CalcPointNormal(&flat, ON_2dPoint(0.4, 0.6), nullptr, nullptr, nullptr, &inner);
     struct Corner {
@@ -374,10 +372,8 @@ TEST(BSplineBasis, MatchesNurbsEvaluation)
 {
     ON_NurbsCurve curve(3, false, 4, 7);
     const std::vector<double> knots = {0, 0, 0, 1, 2, 2, 4, 4, 4};
-    for (int k = 0; k < int(knots.size()); ++k)
-        curve.SetKnot(k, knots[std::size_t(k)]);
-    for (int i = 0; i < 7; ++i)
-        curve.SetCV(i, ON_3dPoint(i, std::sin(i), i * i * 0.1));
+    for (int k = 0; k < int(knots.size()); ++k) curve.SetKnot(k, knots[std::size_t(k)]);
+    for (int i = 0; i < 7; ++i) curve.SetCV(i, ON_3dPoint(i, std::sin(i), i * i * 0.1));
     Ky::KyaBSplineBaseCalculator basis(4, &knots);
     for (double t : {0.0, 0.5, 1.0, 1.7, 2.0, 2.5, 3.0, 3.999, 4.0}) {
         const int s = basis.EvaluateBasis(t);

@@ -8,7 +8,10 @@
 namespace {
 
 // On the domain [0, 1].
-ON_LineCurve* NewLine(const ON_3dPoint& a, const ON_3dPoint& b) { return new ON_LineCurve(ON_Line(a, b), 0.0, 1.0); }
+ON_LineCurve* NewLine(const ON_3dPoint& a, const ON_3dPoint& b)
+{
+    return new ON_LineCurve(ON_Line(a, b), 0.0, 1.0);
+}
 
 std::shared_ptr<const ON_Curve> Line(const ON_3dPoint& a, const ON_3dPoint& b)
 {
@@ -39,7 +42,7 @@ TEST(CurveBisection, Cases)
     };
     const Case cases[] = {
         {"inside", unit, 1e-3, {0.3, 1, 0}, 0.3, 1e-3},
-        {"nearest at the start", unit, 1e-6, {-1, 0.5, 0}, 0.0, 0.0},   // exactly the domain minimum
+        {"nearest at the start", unit, 1e-6, {-1, 0.5, 0}, 0.0, 0.0},  // exactly the domain minimum
         {"nearest at the end", unit, 1e-6, {2, 0.5, 0}, 1.0, 0.0},
         // Without a tolerance the halving goes on until the two end distances compare equal.
         {"tolerance 0", unit, 0.0, {0.3, 1, 0}, 0.3, 1e-7},

@@ -57,7 +57,7 @@ TEST(CurveOffsetOnPlane, SharpCornersOfAnLShape)
         std::vector<ON_3dPoint> expected;
     };
     for (Case const& c : {Case{1.0, {{0, -1, 0}, {11, -1, 0}, {11, 10, 0}}},  // outer miter
-                          Case{-1.0, {{0, 1, 0}, {9, 1, 0}, {9, 10, 0}}},   // legs shortened to meet inside
+                          Case{-1.0, {{0, 1, 0}, {9, 1, 0}, {9, 10, 0}}},     // legs shortened to meet inside
                           Case{0.0, kL}}) {
         auto offset = Ky::OffsetCurveOnPlane(Polyline(kL), ON_Plane::World_xy, c.d, 0.01, Style::Sharp);
         ASSERT_TRUE(offset) << c.d;
@@ -90,8 +90,8 @@ TEST(CurveOffsetOnPlane, RoundCornersOfAnLShape)
 TEST(CurveOffsetOnPlane, SmallTurnsAndZeroDistanceGetNoArc)
 {
     const double slope = std::tan(0.5 * ON_PI / 180.0);  // half a degree
-    auto small = Ky::OffsetCurveOnPlane(Polyline({{0, 0, 0}, {10, 0, 0}, {20, 10 * slope, 0}}), ON_Plane::World_xy,
-                                        1.0, 0.01, Style::Round);
+    auto small = Ky::OffsetCurveOnPlane(Polyline({{0, 0, 0}, {10, 0, 0}, {20, 10 * slope, 0}}), ON_Plane::World_xy, 1.0,
+                                        0.01, Style::Round);
     ASSERT_TRUE(small);
     EXPECT_EQ(Pieces(*small), "LL");
 

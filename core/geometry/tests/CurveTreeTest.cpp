@@ -13,8 +13,7 @@ namespace {
 std::vector<ON_CurveTreeNode const*> Leaves(ON_CurveTree const& tree)
 {
     std::vector<ON_CurveTreeNode const*> leaves;
-    for (ON_CurveTreeNode const* n = tree.Root()->FirstLeaf(); n; n = n->NextLeaf())
-        leaves.push_back(n);
+    for (ON_CurveTreeNode const* n = tree.Root()->FirstLeaf(); n; n = n->NextLeaf()) leaves.push_back(n);
     return leaves;
 }
 
@@ -100,8 +99,7 @@ TEST(CurveTree, RefinesFileCurvesAndCircles)
         ExpectRefined(*curve, tolerance / 16, name);
         if (curve->Degree() > 1) {
             EXPECT_GT(curve->CurveTree()->LeafCount(), leaves) << name;
-        }
-        else
+        } else
             EXPECT_EQ(curve->CurveTree()->LeafCount(), 1) << name;
     }
 }
@@ -110,10 +108,8 @@ TEST(CurveTree, StraightPieceStaysOneLeaf)
 {
     // A degree-3 line with unit weights: tested as a polynomial piece, straight at once.
     ON_NurbsCurve line(3, true, 4, 4);
-    for (int i = 0; i < 4; ++i)
-        line.SetCV(i, ON_4dPoint(i, 2.0 * i, 0, 1.0));
-    for (int k = 0; k < 6; ++k)
-        line.SetKnot(k, k < 3 ? 0.0 : 1.0);
+    for (int i = 0; i < 4; ++i) line.SetCV(i, ON_4dPoint(i, 2.0 * i, 0, 1.0));
+    for (int k = 0; k < 6; ++k) line.SetKnot(k, k < 3 ? 0.0 : 1.0);
     ASSERT_TRUE(Ky::CreateCurveTree(1e-9, line, 1.0));
     ON_CurveTreeNode const* root = line.CurveTree()->Root();
     EXPECT_TRUE(root->IsLeaf());
@@ -125,10 +121,8 @@ TEST(CurveTree, RatioPretestSplitsLongPolygons)
     // A straight cubic whose control polygon runs back and forth: straight by distance, rejected by the ratio.
     ON_NurbsCurve zigzag(3, false, 4, 4);
     const double x[4] = {0, 3, 0.5, 4};  // polygon 9 > twice the chord, monotonic
-    for (int i = 0; i < 4; ++i)
-        zigzag.SetCV(i, ON_3dPoint(x[i], 0, 0));
-    for (int k = 0; k < 6; ++k)
-        zigzag.SetKnot(k, k < 3 ? 0.0 : 1.0);
+    for (int i = 0; i < 4; ++i) zigzag.SetCV(i, ON_3dPoint(x[i], 0, 0));
+    for (int k = 0; k < 6; ++k) zigzag.SetKnot(k, k < 3 ? 0.0 : 1.0);
     ON_NurbsCurve copy(zigzag);
     ASSERT_TRUE(Ky::CreateCurveTree(1e-6, zigzag, 1.0));
     EXPECT_EQ(zigzag.CurveTree()->LeafCount(), 1);
@@ -185,8 +179,7 @@ TEST(CurveTree, ClosedPieceAlongXIsNotStraight)
     // Out along x and back: its chord has no length, so distances count from its start point.
     ON_NurbsCurve loop(3, false, 3, 3);
     loop.SetCV(0, ON_3dPoint(0, 0, 0)), loop.SetCV(1, ON_3dPoint(10, 0, 0)), loop.SetCV(2, ON_3dPoint(0, 0, 0));
-    for (int k = 0; k < 4; ++k)
-        loop.SetKnot(k, k < 2 ? 0.0 : 1.0);
+    for (int k = 0; k < 4; ++k) loop.SetKnot(k, k < 2 ? 0.0 : 1.0);
     ASSERT_TRUE(Ky::CreateCurveTree(1e-3, loop, 1.0));
     EXPECT_GE(loop.CurveTree()->LeafCount(), 2);
     double reach = 0.0;

@@ -21,8 +21,8 @@ using DT::Point;
 namespace {
 
 using Output = KyTest::DelaunayOutput;
-using KyTest::Retrieve;
 using KyTest::Corner;
+using KyTest::Retrieve;
 
 double TotalArea(Output const& o)
 {
@@ -53,8 +53,10 @@ std::vector<Point> Circle(ON_2dPoint centre, double r, int n, uintptr_t firstAtt
     return p;
 }
 
-const std::vector<Point> kSquare = {{ON_2dPoint(0, 0), (void*)1}, {ON_2dPoint(1, 0), (void*)2},
-                                    {ON_2dPoint(1, 1), (void*)3}, {ON_2dPoint(0, 1), (void*)4}};
+const std::vector<Point> kSquare = {{ON_2dPoint(0, 0), (void*)1},
+                                    {ON_2dPoint(1, 0), (void*)2},
+                                    {ON_2dPoint(1, 1), (void*)3},
+                                    {ON_2dPoint(0, 1), (void*)4}};
 
 // Each loop's records run end to start in order and close.
 void CheckLoopChains(Output const& o)
@@ -106,7 +108,8 @@ TEST(DelaunayConstraints, LoopsTouchingAtACornerAreTracedOneByOne)
                                     {ON_2dPoint(1, 1), (void*)3}, {ON_2dPoint(0, 1), (void*)4},
                                     {ON_2dPoint(2, 1), (void*)5}, {ON_2dPoint(2, 2), (void*)6},
                                     {ON_2dPoint(1, 2), (void*)7}};
-    const std::set<void*> squares[2] = {{(void*)1, (void*)2, (void*)3, (void*)4}, {(void*)3, (void*)5, (void*)6, (void*)7}};
+    const std::set<void*> squares[2] = {{(void*)1, (void*)2, (void*)3, (void*)4},
+                                        {(void*)3, (void*)5, (void*)6, (void*)7}};
     for (uint64_t second : {2u, 1u}) {
         for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
             SCOPED_TRACE("second loop " + std::to_string(second) + " seed " + std::to_string(seed));
@@ -231,7 +234,8 @@ TEST(DelaunayConstraints, RecordsOfTheThreeRetrievals)
             ASSERT_EQ(o.halfEdges[h.twin].twin, int(r));
             ASSERT_EQ(o.halfEdges[h.twin].vertex, b);
         }
-        for (auto [a, b] : unlinked) EXPECT_EQ(unlinked.count({b, a}), 0u) << "records " << a << "-" << b << " not linked";
+        for (auto [a, b] : unlinked)
+            EXPECT_EQ(unlinked.count({b, a}), 0u) << "records " << a << "-" << b << " not linked";
         for (size_t v = 0; v < o.vertices.size(); ++v) ASSERT_EQ(o.vertices[v].halfEdge, last[v]) << "vertex " << v;
 
         Output withoutRecords, withoutFaces;
@@ -259,15 +263,17 @@ TEST(DelaunayConstraints, RecordsOfTheThreeRetrievals)
                 EXPECT_EQ((*other)[v].halfEdge, o.vertices[v].halfEdge);
             }
         }
-        for (size_t r = 0; r < o.constraints.size(); ++r) EXPECT_EQ(withoutFaces.constraints[r].halfEdge, o.constraints[r].halfEdge);
+        for (size_t r = 0; r < o.constraints.size(); ++r)
+            EXPECT_EQ(withoutFaces.constraints[r].halfEdge, o.constraints[r].halfEdge);
     }
 }
 
 TEST(DelaunayConstraints, CrossingsThroughVerticesAndExistingEdges)
 {
     DT::DelaunayTriangulator::SeedShuffle(3);
-    std::vector<Point> pts = {{ON_2dPoint(0, 0), (void*)1},  {ON_2dPoint(2, 0), (void*)2}, {ON_2dPoint(2, 2), (void*)3},
-                              {ON_2dPoint(0, 2), (void*)4},  {ON_2dPoint(1, 1), (void*)5}, {ON_2dPoint(0.5, 0.2), (void*)6},
+    std::vector<Point> pts = {{ON_2dPoint(0, 0), (void*)1},    {ON_2dPoint(2, 0), (void*)2},
+                              {ON_2dPoint(2, 2), (void*)3},    {ON_2dPoint(0, 2), (void*)4},
+                              {ON_2dPoint(1, 1), (void*)5},    {ON_2dPoint(0.5, 0.2), (void*)6},
                               {ON_2dPoint(1.2, 1.9), (void*)7}};
     std::vector<Constraint> c;
     AddLoop(c, 0, 4, 1);
@@ -329,9 +335,10 @@ TEST(DelaunayConstraints, EveryHalfEdgeOfALoopIsASeedOfTheOutsideRemoval)
     std::vector<Point> scattered(kSquare);
     for (int i = 0; i < 400; ++i) scattered.push_back({ON_2dPoint(d(rng), d(rng)), (void*)(uintptr_t)(10 + i)});
     std::vector<Point> twoSquares(kSquare);
-    for (Point p : kSquare) twoSquares.push_back({p.point + ON_2dVector(0.5, 0.5), (void*)(uintptr_t)(5 + twoSquares.size())});
-    const std::vector<Point> outsider = {{ON_2dPoint(0.5, 0.5), (void*)5}, {ON_2dPoint(0.5, -1), (void*)6},
-                                         {ON_2dPoint(1.5, 0.3), (void*)7}};
+    for (Point p : kSquare)
+        twoSquares.push_back({p.point + ON_2dVector(0.5, 0.5), (void*)(uintptr_t)(5 + twoSquares.size())});
+    const std::vector<Point> outsider = {
+        {ON_2dPoint(0.5, 0.5), (void*)5}, {ON_2dPoint(0.5, -1), (void*)6}, {ON_2dPoint(1.5, 0.3), (void*)7}};
     struct Case {
         const char* name;
         std::vector<Point> points;
@@ -396,7 +403,8 @@ TEST(DelaunayConstraints, WalkThatRunsOutOfStepsFails)
     };
     std::vector<Point> pts;
     for (int i = 0; i < 10; ++i) pts.push_back({ON_2dPoint(i * 0.1, 0.0), (void*)(uintptr_t)(i + 1)});
-    for (int i = 0; i < 10; ++i) pts.push_back({ON_2dPoint(0.05 + i * 0.1, (i % 2 ? 0.5 : -0.5)), (void*)(uintptr_t)(20 + i)});
+    for (int i = 0; i < 10; ++i)
+        pts.push_back({ON_2dPoint(0.05 + i * 0.1, (i % 2 ? 0.5 : -0.5)), (void*)(uintptr_t)(20 + i)});
     pts.push_back({ON_2dPoint(0, 1), (void*)100});
     pts.push_back({ON_2dPoint(1, -1), (void*)101});
     Short t;

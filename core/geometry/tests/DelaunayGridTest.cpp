@@ -26,7 +26,10 @@ public:
         cellsY = ny;
     }
     void GridToPoint(ON_2dPoint& out, ON_2dPoint const& g) const override { out.Set(1 + 0.5 * g.x, 2 + 0.25 * g.y); }
-    void PointToGrid(ON_2dPoint& out, ON_2dPoint const& p) const override { out.Set((p.x - 1) / 0.5, (p.y - 2) / 0.25); }
+    void PointToGrid(ON_2dPoint& out, ON_2dPoint const& p) const override
+    {
+        out.Set((p.x - 1) / 0.5, (p.y - 2) / 0.25);
+    }
 };
 
 double Area(Output const& o, int* nonPositive)
@@ -62,7 +65,9 @@ TEST(DelaunayGrid, SingleCellBothKinds)
     // (A, B, D) with the diagonal B-D: no face has both A and C.
     for (auto const& f : o.faces) {
         std::set<std::pair<double, double>> c;
-        for (int k = 0; k < 3; ++k) c.insert({o.vertices[f.GetVertex(o.halfEdges, k)].point.x, o.vertices[f.GetVertex(o.halfEdges, k)].point.y});
+        for (int k = 0; k < 3; ++k)
+            c.insert(
+                {o.vertices[f.GetVertex(o.halfEdges, k)].point.x, o.vertices[f.GetVertex(o.halfEdges, k)].point.y});
         EXPECT_FALSE(c.count({1.0, 2.25}) && c.count({1.5, 2.0}));
     }
     ASSERT_TRUE(t.GridTriangulate(one, {}, {}, nullptr));

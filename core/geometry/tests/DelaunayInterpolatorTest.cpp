@@ -13,7 +13,10 @@ using DT::Point;
 
 namespace {
 
-double Linear(ON_2dPoint const& p) { return 2.0 * p.x - 3.0 * p.y + 0.5; }
+double Linear(ON_2dPoint const& p)
+{
+    return 2.0 * p.x - 3.0 * p.y + 0.5;
+}
 
 // Scalar datums.
 class ScalarInterpolator : public DT::DelaunayInterpolatorImple {
@@ -102,14 +105,16 @@ TEST(DelaunayInterpolator, ReproducesALinearFunction)
                 EXPECT_NEAR(s.Value(v.point), Linear(v.point), 1e-12);
             }
             EXPECT_GE(v.point.y, 0.3 + 0.04 * std::min(v.point.x, 1 - v.point.x) - 1e-12);
-            EXPECT_FALSE(v.point.x > 0.4 + 1e-12 && v.point.x < 0.6 - 1e-12 && v.point.y > 0.4 + 1e-12 && v.point.y < 0.6 - 1e-12);
+            EXPECT_FALSE(v.point.x > 0.4 + 1e-12 && v.point.x < 0.6 - 1e-12 && v.point.y > 0.4 + 1e-12 &&
+                         v.point.y < 0.6 - 1e-12);
         }
     }
 }
 
 TEST(DelaunayInterpolator, IndicesAndFailures)
 {
-    for (size_t i : {size_t(0), size_t(1), size_t(12345)}) EXPECT_EQ(ScalarInterpolator::AttrToIndex(ScalarInterpolator::IndexToAttr(i)), i);
+    for (size_t i : {size_t(0), size_t(1), size_t(12345)})
+        EXPECT_EQ(ScalarInterpolator::AttrToIndex(ScalarInterpolator::IndexToAttr(i)), i);
     EXPECT_EQ(ScalarInterpolator::AttrToIndex(nullptr), ~size_t(0));
     ScalarInterpolator s;
     try {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,7 +41,7 @@ struct Result {
 
 // Triangulates the loops over the surface's tree and checks the output against them.
 Result TriangulateLoops(ON_NurbsSurface const& surface, Ky::Tessellator::Factory const& factory,
-           std::vector<std::vector<ON_2dPoint>> const& loops, double* enclosed)
+                        std::vector<std::vector<ON_2dPoint>> const& loops, double* enclosed)
 {
     std::vector<Point> pts;
     std::vector<Constraint> cons;
@@ -146,7 +146,8 @@ TEST(DelaunayMeshTriangulate, SingleCellSquareAndFailures)
     double enclosed = 0;
     for (uint32_t seed : {1u, 2u}) {
         DT::DelaunayTriangulator::SeedShuffle(seed);
-        Result r = TriangulateLoops(plane, factory, {square, {{0.3, 0.3}, {0.3, 0.6}, {0.6, 0.6}, {0.6, 0.3}}}, &enclosed);
+        Result r =
+            TriangulateLoops(plane, factory, {square, {{0.3, 0.3}, {0.3, 0.6}, {0.6, 0.6}, {0.6, 0.3}}}, &enclosed);
         ASSERT_TRUE(r.ok);
         EXPECT_NEAR(enclosed, 1 - 0.09, 1e-12);
         EXPECT_NEAR(r.area, enclosed, 1e-12);
@@ -245,7 +246,8 @@ TEST(DelaunayMeshTriangulate, LoopBackAlongTheBorderMeshes)
     UnitSquarePlane(plane);
     Ky::Tessellator::Factory factory(0.0, plane, nullptr, nullptr);
     ASSERT_TRUE(Ky::CreateSurfaceTree(1e-3, plane, &factory));
-    const std::vector<ON_2dPoint> loop = {{0, 1}, {0, 0.7}, {0, 0.4}, {0, 0.45}, {0.5, 0.45}, {1, 0.45}, {1, 1}, {0.5, 1}};
+    const std::vector<ON_2dPoint> loop = {{0, 1},      {0, 0.7},  {0, 0.4}, {0, 0.45},
+                                          {0.5, 0.45}, {1, 0.45}, {1, 1},   {0.5, 1}};
     for (std::uint32_t seed = 0; seed < 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         DT::DelaunayTriangulator::SeedShuffle(seed);

@@ -33,8 +33,8 @@ int ExactInCircle(Int const p[4][2])
         m[i][1] = y;
         m[i][2] = x * x + y * y;
     }
-    const Int d = m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]) + m[1][2] * (m[2][0] * m[0][1] - m[2][1] * m[0][0]) +
-                  m[2][2] * (m[0][0] * m[1][1] - m[0][1] * m[1][0]);
+    const Int d = m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]) +
+                  m[1][2] * (m[2][0] * m[0][1] - m[2][1] * m[0][0]) + m[2][2] * (m[0][0] * m[1][1] - m[0][1] * m[1][0]);
     return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
@@ -91,7 +91,8 @@ TEST(DelaunayPredicates, OrientationAndInCircleAreExact)
             collinear += orientation == 0;
             if (orientation == 0 || kind == 1) continue;
             const int inCircle = ExactInCircle(p) * orientation;
-            ASSERT_EQ(EP::InCircle(q[0], q[1], q[2], q[3]) * orientation, inCircle) << "case " << i << " scale " << scale;
+            ASSERT_EQ(EP::InCircle(q[0], q[1], q[2], q[3]) * orientation, inCircle)
+                << "case " << i << " scale " << scale;
             ++counts[inCircle + 1];
             cocircular += inCircle == 0;
         }
@@ -111,7 +112,7 @@ TEST(DelaunayPredicates, ClassificationAsTheFullTest)
     struct Case {
         double size, offset, tolerance;
     };
-    const Case cases[] = {{1.0, 0.0, 1e-16},  {1e-3, 1e5, 1e-16}, {1e-3, 1e5, 1e-48}, {1e-6, 0.0, 1e-16},
+    const Case cases[] = {{1.0, 0.0, 1e-16},  {1e-3, 1e5, 1e-16}, {1e-3, 1e5, 1e-48},  {1e-6, 0.0, 1e-16},
                           {1e-4, 1e8, 1e-16}, {1.0, 0.0, 0.0},    {1e-3, -2e4, 1e-10}, {1e3, 0.0, 1e-16}};
     for (Case const& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " offset " + std::to_string(c.offset) + " tolerance " +
@@ -121,13 +122,15 @@ TEST(DelaunayPredicates, ClassificationAsTheFullTest)
         for (int i = 0; i < 20000; ++i) {
             ON_2dPoint t[3];
             for (auto& q : t) q = ON_2dPoint(c.size * u(rng), c.size * u(rng)) + shift;
-            if ((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x) < 0) std::swap(t[1], t[2]);
+            if ((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x) < 0)
+                std::swap(t[1], t[2]);
             // Barycentric points inside and out, and points pushed off an edge or corner by a tolerance-sized step.
             const double w0 = u(rng) * 1.4 - 0.2, w1 = u(rng) * (1.2 - w0) - 0.1;
             const ON_2dPoint inner = t[0] + w1 * (t[1] - t[0]) + (1 - w0 - w1) * (t[2] - t[0]);
             const int k = i % 3;
             const double f = u(rng);
-            const double step = std::sqrt(c.tolerance) * (u(rng) * 4 - 2) + c.size * std::pow(10.0, exponent(rng)) * (u(rng) - 0.5);
+            const double step =
+                std::sqrt(c.tolerance) * (u(rng) * 4 - 2) + c.size * std::pow(10.0, exponent(rng)) * (u(rng) - 0.5);
             const ON_2dVector edge = t[(k + 1) % 3] - t[k];
             const ON_2dVector normal = ON_2dVector(-edge.y, edge.x) / std::max(edge.Length(), 1e-300);
             const ON_2dPoint nearEdge = t[k] + f * edge + step * normal;

@@ -28,8 +28,8 @@ using DT::Point;
 namespace {
 
 using Output = KyTest::DelaunayOutput;
-using KyTest::Retrieve;
 using KyTest::Corner;
+using KyTest::Retrieve;
 
 std::vector<Point> Numbered(std::vector<ON_2dPoint> const& pts)
 {
@@ -80,7 +80,10 @@ double HullArea(std::vector<ON_2dPoint> p)
     return (double)(a / 2);
 }
 
-std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+std::pair<int, int> Key(int a, int b)
+{
+    return {std::min(a, b), std::max(a, b)};
+}
 
 // Structure, orientation, twins, borders closing into loops, local Delaunay of the unconstrained edges.
 void CheckInvariants(Output const& o, std::vector<Point> const& input, double margin = 1e-9)
@@ -294,8 +297,9 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
         bool unique;
     };
     const std::vector<Constraint> none;
-    for (Case const& c : {Case{"random", random, none, true}, Case{"random, constrained", random, constraints, true},
-                          Case{"lattice", lattice, none, false}, Case{"lattice, constrained", lattice, diagonals, false}}) {
+    for (Case const& c :
+         {Case{"random", random, none, true}, Case{"random, constrained", random, constraints, true},
+          Case{"lattice", lattice, none, false}, Case{"lattice, constrained", lattice, diagonals, false}}) {
         SCOPED_TRACE(c.name);
         const auto input = Numbered(c.points);
         DT::DelaunayTriangulator biased;
@@ -348,7 +352,8 @@ TEST(DelaunayTriangulator, RunsWithAndWithoutHistoryCutTheSameLoops)
     auto loop = [&](std::vector<ON_2dPoint> const& corners, std::uint64_t id) {
         const size_t first = points.size();
         for (ON_2dPoint const& p : corners) points.push_back(p);
-        for (size_t k = 0; k < corners.size(); ++k) loops.push_back({first + k, first + (k + 1) % corners.size(), id, 0});
+        for (size_t k = 0; k < corners.size(); ++k)
+            loops.push_back({first + k, first + (k + 1) % corners.size(), id, 0});
     };
     std::vector<ON_2dPoint> border, hole;
     for (int k = 0; k < 40; ++k) {
@@ -356,7 +361,8 @@ TEST(DelaunayTriangulator, RunsWithAndWithoutHistoryCutTheSameLoops)
         const ON_2dPoint side[4] = {ON_2dPoint(f, 0), ON_2dPoint(1, f), ON_2dPoint(1 - f, 1), ON_2dPoint(0, 1 - f)};
         border.push_back(side[k / 10]);
     }
-    for (int k = 0; k < 16; ++k) hole.emplace_back(0.5 + 0.2 * std::cos(-2 * M_PI * k / 16), 0.5 + 0.2 * std::sin(-2 * M_PI * k / 16));
+    for (int k = 0; k < 16; ++k)
+        hole.emplace_back(0.5 + 0.2 * std::cos(-2 * M_PI * k / 16), 0.5 + 0.2 * std::sin(-2 * M_PI * k / 16));
     loop(border, 1);
     loop(hole, 2);
     std::mt19937 rng(17);
@@ -404,7 +410,8 @@ TEST(DelaunayTriangulator, HilbertKeyFollowsTheCurve)
     for (double x : {-2.0, 6.0, 2.0, -9.0, 1e300, std::nan("")})
         for (double y : {1.0, 5.0, 3.0, -9.0, 1e300, std::nan("")}) points.emplace_back(x, y);
     for (ON_2dPoint const& p : points)
-        ASSERT_EQ(DT::HilbertKey(p, lo, hi), textbook(cell(p.x, lo.x, hi.x), cell(p.y, lo.y, hi.y))) << p.x << ' ' << p.y;
+        ASSERT_EQ(DT::HilbertKey(p, lo, hi), textbook(cell(p.x, lo.x, hi.x), cell(p.y, lo.y, hi.y)))
+            << p.x << ' ' << p.y;
     // The curve starts at the box's lower left corner and ends at its lower right.
     EXPECT_EQ(DT::HilbertKey(lo, lo, hi), 0u);
     EXPECT_EQ(DT::HilbertKey(ON_2dPoint(hi.x, lo.y), lo, hi), (std::uint64_t(1) << 32) - 1);
@@ -425,8 +432,11 @@ TEST(DelaunayTriangulator, BiasedOrderIsShuffledRoundsSortedStably)
         const char* name;
         std::vector<ON_2dPoint> points;
     };
-    const Case cases[] = {{"uniform", Uniform(rng, 9000)}, {"one round", Uniform(rng, 1024)},
-                          {"one past a round", Uniform(rng, 2049)}, {"repeated points", repeated}, {"lattice", lattice}};
+    const Case cases[] = {{"uniform", Uniform(rng, 9000)},
+                          {"one round", Uniform(rng, 1024)},
+                          {"one past a round", Uniform(rng, 2049)},
+                          {"repeated points", repeated},
+                          {"lattice", lattice}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         const auto points = Numbered(c.points);
@@ -444,7 +454,8 @@ TEST(DelaunayTriangulator, BiasedOrderIsShuffledRoundsSortedStably)
         }
         if (expected.size() > 1024) {
             for (size_t begin = 0, size = 1024; begin < expected.size(); begin += size, size = begin)
-                std::stable_sort(expected.begin() + long(begin), expected.begin() + long(std::min(expected.size(), begin + size)),
+                std::stable_sort(expected.begin() + long(begin),
+                                 expected.begin() + long(std::min(expected.size(), begin + size)),
                                  [&](size_t a, size_t b) {
                                      return DT::HilbertKey(c.points[a], lo, hi) < DT::HilbertKey(c.points[b], lo, hi);
                                  });
@@ -509,8 +520,11 @@ TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
     EXPECT_FALSE(t.Triangulate({{ON_2dPoint(0, 0), nullptr}, {ON_2dPoint(0, 0), nullptr}}, {}));
     // Duplicates map to one vertex; the last inserted non-null attribute wins.
     t.DontShufflePointOrder();
-    std::vector<Point> dup = {{ON_2dPoint(0, 0), (void*)1}, {ON_2dPoint(1, 0), (void*)2}, {ON_2dPoint(0, 1), (void*)3},
-                              {ON_2dPoint(1, 0), (void*)4}, {ON_2dPoint(1, 0), nullptr}};
+    std::vector<Point> dup = {{ON_2dPoint(0, 0), (void*)1},
+                              {ON_2dPoint(1, 0), (void*)2},
+                              {ON_2dPoint(0, 1), (void*)3},
+                              {ON_2dPoint(1, 0), (void*)4},
+                              {ON_2dPoint(1, 0), nullptr}};
     ASSERT_TRUE(t.Triangulate(dup, {}));
     Output o = Retrieve(t);
     ASSERT_EQ(o.faces.size(), 1u);
@@ -551,7 +565,8 @@ TEST(DelaunayTriangulator, ConstraintsToTheEnclosingCornersAreRefused)
             const std::vector<Constraint> c = {{0, end, loop, 0}, {end, 1, loop, 0}};
             DT::DelaunayTriangulator indexed, searchable(true);
             OnHalfEdges halfEdges;
-            for (DT::DelaunayTriangulator* t : {&indexed, &searchable, static_cast<DT::DelaunayTriangulator*>(&halfEdges)})
+            for (DT::DelaunayTriangulator* t :
+                 {&indexed, &searchable, static_cast<DT::DelaunayTriangulator*>(&halfEdges)})
                 EXPECT_FALSE(t->Triangulate(input, c));
             // The same object triangulates a valid loop afterwards as a fresh one does.
             const std::vector<Constraint> loop3 = {{0, 1, 1, 0}, {1, 2, 1, 0}, {2, 0, 1, 0}};
@@ -617,7 +632,8 @@ bool SameOutput(Output const& a, Output const& b)
         return x.vertex == y.vertex && x.face == y.face && x.twin == y.twin && x.next == y.next && x.prev == y.prev;
     };
     auto sameVertex = [](DT::TriangleVertex const& x, DT::TriangleVertex const& y) {
-        return x.point.x == y.point.x && x.point.y == y.point.y && x.attribute == y.attribute && x.halfEdge == y.halfEdge;
+        return x.point.x == y.point.x && x.point.y == y.point.y && x.attribute == y.attribute &&
+               x.halfEdge == y.halfEdge;
     };
     return a.faces.size() == b.faces.size() &&
            std::equal(a.halfEdges.begin(), a.halfEdges.end(), b.halfEdges.begin(), b.halfEdges.end(), sameEdge) &&
@@ -644,7 +660,8 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
          [](std::mt19937&) {
              std::vector<ON_2dPoint> p;
              for (int k = 0; k < 20; ++k)
-                 p.emplace_back((k % 2 ? 0.4 : 1.0) * std::cos(k * M_PI / 10), (k % 2 ? 0.4 : 1.0) * std::sin(k * M_PI / 10));
+                 p.emplace_back((k % 2 ? 0.4 : 1.0) * std::cos(k * M_PI / 10),
+                                (k % 2 ? 0.4 : 1.0) * std::sin(k * M_PI / 10));
              return p;
          }},
         {"uniform", [](std::mt19937& r) { return Uniform(r, 12000); }},
@@ -855,7 +872,8 @@ TEST(DelaunayTriangulator, IndexRecordsGiveTheHalfEdgeStructuresRecords)
         for (size_t k = 0; k < 4; ++k) c.push_back({o + k, o + (k + 1) % 4, 1, 0});
         const size_t h = p.size();
         for (int k = 0; k < 8; ++k)
-            p.push_back(ON_2dPoint(m + 0.37 * r * std::cos(k * M_PI / 4 + 0.1), m + 0.37 * r * std::sin(k * M_PI / 4 + 0.1)));
+            p.push_back(
+                ON_2dPoint(m + 0.37 * r * std::cos(k * M_PI / 4 + 0.1), m + 0.37 * r * std::sin(k * M_PI / 4 + 0.1)));
         // The hole runs the other way.
         for (size_t k = 0; k < 8; ++k) c.push_back({h + (k + 1) % 8, h + k, 2, 0});
         const size_t f = p.size();

@@ -15,8 +15,7 @@ inline double NearestOnCurve(ON_Curve const& curve, ON_3dPoint const& p, double*
     double bestD = 1e300;
     for (int i = 0; i <= samples; ++i) {
         const double d = curve.PointAt(domain.ParameterAt(double(i) / samples)).DistanceTo(p);
-        if (d < bestD)
-            bestD = d, best = i;
+        if (d < bestD) bestD = d, best = i;
     }
     double a = domain.ParameterAt(double(std::max(best - 1, 0)) / samples);
     double b = domain.ParameterAt(double(std::min(best + 1, samples)) / samples);
@@ -30,10 +29,8 @@ inline double NearestOnCurve(ON_Curve const& curve, ON_3dPoint const& p, double*
     }
     const double t = 0.5 * (a + b);
     const double d = curve.PointAt(t).DistanceTo(p);
-    if (d < bestD)
-        bestD = d, best = -1;
-    if (parameter)
-        *parameter = best < 0 ? t : domain.ParameterAt(double(best) / samples);
+    if (d < bestD) bestD = d, best = -1;
+    if (parameter) *parameter = best < 0 ? t : domain.ParameterAt(double(best) / samples);
     return bestD;
 }
 
@@ -52,10 +49,9 @@ inline double NearestOnSurface(ON_Surface const& surface, ON_3dPoint const& p, O
     double bestD = 1e300;
     for (int i = 0; i <= samples; ++i)
         for (int j = 0; j <= samples; ++j) {
-            const double d = surface.PointAt(du.ParameterAt(double(i) / samples), dv.ParameterAt(double(j) / samples))
-                                 .DistanceTo(p);
-            if (d < bestD)
-                bestD = d, bi = i, bj = j;
+            const double d =
+                surface.PointAt(du.ParameterAt(double(i) / samples), dv.ParameterAt(double(j) / samples)).DistanceTo(p);
+            if (d < bestD) bestD = d, bi = i, bj = j;
         }
     ON_2dPoint best(du.ParameterAt(double(bi) / samples), dv.ParameterAt(double(bj) / samples));
     const double hu = du.Length() / samples, hv = dv.Length() / samples;
@@ -79,10 +75,8 @@ inline double NearestOnSurface(ON_Surface const& surface, ON_3dPoint const& p, O
             (dir ? q.y : q.x) = 0.5 * (a + b);
         }
     const double d = surface.PointAt(q.x, q.y).DistanceTo(p);
-    if (d < bestD)
-        bestD = d, best = q;
-    if (uv)
-        *uv = best;
+    if (d < bestD) bestD = d, best = q;
+    if (uv) *uv = best;
     return bestD;
 }
 

@@ -183,8 +183,7 @@ TEST(DoublyConnectedEdgeList, ForEachAroundOriginOnClosedAndOpenFans)
     EXPECT_FALSE(DCEL::ForEachAroundOrigin<Traits>(nullptr, [](uint32_t) { return true; }));
 
     Fan open(3, false);
-    for (HalfEdge* h : open.spokes)
-        EXPECT_FALSE(DCEL::ForEachAroundOrigin(h, [](uint32_t) { return true; }));
+    for (HalfEdge* h : open.spokes) EXPECT_FALSE(DCEL::ForEachAroundOrigin(h, [](uint32_t) { return true; }));
 }
 
 // Triangles that find the previous half-edge through the next one: a smaller record, and the same previous

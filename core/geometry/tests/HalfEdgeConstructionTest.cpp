@@ -103,14 +103,23 @@ TEST(HalfEdgeConstruction, FixturesKeepTheInvariants)
     tetraWithFin.push_back({{0, 1, 4}});
 
     const std::vector<Case> cases = {
-        {"shared edge", {{{0, 1, 2}}, {{2, 1, 3}}}, 4, {},
+        {"shared edge",
+         {{{0, 1, 2}}, {{2, 1, 3}}},
+         4,
+         {},
          [](auto const& f, auto const&, auto const&) {
              EXPECT_EQ(TwinCount(f), 2u);
              EXPECT_EQ(f.halfEdges[1]->twin, f.halfEdges[3]);  // 1 -> 2 and 2 -> 1
          }},
-        {"reversed neighbour", {{{0, 1, 2}}, {{1, 2, 3}}}, 4, {},
+        {"reversed neighbour",
+         {{{0, 1, 2}}, {{1, 2, 3}}},
+         4,
+         {},
          [](auto const& f, auto const&, auto const&) { EXPECT_EQ(TwinCount(f), 0u); }},
-        {"degenerate triangle", {{{0, 1, 2}}, {{5, 5, 7}}, {{2, 1, 3}}}, 8, {},
+        {"degenerate triangle",
+         {{{0, 1, 2}}, {{5, 5, 7}}, {{2, 1, 3}}},
+         8,
+         {},
          [](auto const& f, auto const& degenerate, auto const&) {
              EXPECT_EQ(degenerate, (std::vector<size_t>{1}));
              ASSERT_EQ(f.faces.size(), 2u);
@@ -120,17 +129,26 @@ TEST(HalfEdgeConstruction, FixturesKeepTheInvariants)
              EXPECT_EQ(f.vertices[5]->incident, nullptr);
              EXPECT_EQ(TwinCount(f), 2u);
          }},
-        {"fin", {{{0, 1, 2}}, {{1, 0, 3}}, {{0, 1, 4}}}, 5, {},
+        {"fin",
+         {{{0, 1, 2}}, {{1, 0, 3}}, {{0, 1, 4}}},
+         5,
+         {},
          [](auto const& f, auto const&, auto const& nonManifold) {
              EXPECT_EQ(TwinCount(f), 0u);
              EXPECT_TRUE(nonManifold.empty());
          }},
-        {"closed surroundings", tetraWithFin, 5, {},
+        {"closed surroundings",
+         tetraWithFin,
+         5,
+         {},
          [](auto const& f, auto const&, auto const&) {
              for (size_t i = 0; i < 12; ++i) EXPECT_TRUE(f.halfEdges[i]->twin) << i;
              for (size_t i = 12; i < 15; ++i) EXPECT_FALSE(f.halfEdges[i]->twin) << i;
          }},
-        {"two closed surfaces touching along an edge", TwoTetrahedra(), 6, {7, 0},
+        {"two closed surfaces touching along an edge",
+         TwoTetrahedra(),
+         6,
+         {7, 0},
          [](auto const& f, auto const&, auto const& nonManifold) {
              ASSERT_EQ(f.halfEdges.size(), 24u);
              for (auto const* h : f.halfEdges) {

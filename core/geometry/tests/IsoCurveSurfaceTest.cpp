@@ -118,8 +118,8 @@ TEST(IsoCurveSurface, DegreeAcrossTheCurves)
             curves[h] = c.circles ? Circle(frame, h, 1.0 + 0.2 * i) : line(h);
         }
         auto surface = Ky::CreateNurbsSurfaceFromIsoCurve(curves, c.tangents);
-        const std::string name = std::to_string(c.count) + (c.circles ? " circles" : " lines") +
-                                 (c.tangents ? " with tangents" : "");
+        const std::string name =
+            std::to_string(c.count) + (c.circles ? " circles" : " lines") + (c.tangents ? " with tangents" : "");
         ASSERT_TRUE(surface) << name;
         EXPECT_EQ(surface->Degree(0), c.degreeU) << name;
         EXPECT_EQ(surface->Degree(1), curves.begin()->second->Degree()) << name;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <boost/container/small_vector.hpp>
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <random>
 #include <stdexcept>
 
@@ -68,11 +68,13 @@ std::vector<Point> as(std::vector<ON_3dPoint> const& p)
 }  // namespace
 
 template <class T>
-class SpatialIndex : public ::testing::Test {};
+class SpatialIndex : public ::testing::Test {
+};
 
-using Instances = ::testing::Types<KyaKdTree<ON_2dPoint, 2>, KyaKdTree<ON_3dPoint, 3>,
-                                   KyaKdTable<ON_2dPoint, 2, std::vector<size_t>>, KyaKdTable<ON_3dPoint, 3, std::vector<size_t>>,
-                                   KyaKdTable<ON_3dPoint, 3, boost::container::small_vector<size_t, 32>>>;
+using Instances =
+    ::testing::Types<KyaKdTree<ON_2dPoint, 2>, KyaKdTree<ON_3dPoint, 3>, KyaKdTable<ON_2dPoint, 2, std::vector<size_t>>,
+                     KyaKdTable<ON_3dPoint, 3, std::vector<size_t>>,
+                     KyaKdTable<ON_3dPoint, 3, boost::container::small_vector<size_t, 32>>>;
 TYPED_TEST_SUITE(SpatialIndex, Instances);
 
 namespace {

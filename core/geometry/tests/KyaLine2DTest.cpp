@@ -70,10 +70,10 @@ TEST(KyaLine2D, CalcPrpPoint)
         double t, distance;
     };
     const Case cases[] = {
-        {{ON_2dPoint(0, 0), ON_2dVector(2, 0)}, ON_2dPoint(1, 3), ON_2dPoint(1, 0), 0.5, 3},    // left: positive
-        {{ON_2dPoint(0, 0), ON_2dVector(2, 0)}, ON_2dPoint(4, -1), ON_2dPoint(4, 0), 2, -1},    // right: negative
-        {{ON_2dPoint(1, 1), ON_2dVector(0, -1)}, ON_2dPoint(3, 0), ON_2dPoint(1, 0), 1, 2},     // left of -y is +x
-        {{ON_2dPoint(0, 0), ON_2dVector(1, 1)}, ON_2dPoint(1, 1), ON_2dPoint(1, 1), 1, 0},      // on the line
+        {{ON_2dPoint(0, 0), ON_2dVector(2, 0)}, ON_2dPoint(1, 3), ON_2dPoint(1, 0), 0.5, 3},  // left: positive
+        {{ON_2dPoint(0, 0), ON_2dVector(2, 0)}, ON_2dPoint(4, -1), ON_2dPoint(4, 0), 2, -1},  // right: negative
+        {{ON_2dPoint(1, 1), ON_2dVector(0, -1)}, ON_2dPoint(3, 0), ON_2dPoint(1, 0), 1, 2},   // left of -y is +x
+        {{ON_2dPoint(0, 0), ON_2dVector(1, 1)}, ON_2dPoint(1, 1), ON_2dPoint(1, 1), 1, 0},    // on the line
         {{ON_2dPoint(0, 0), ON_2dVector(3, 4)}, ON_2dPoint(-4, 3), ON_2dPoint(0, 0), 0, 5},
     };
     for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "DenseSearch.h"
 #include "kygeometry/CurveTree.h"
 #include "kygeometry/KyaNurbsCurve.h"
-#include "DenseSearch.h"
 #include "kytest/TestData.h"
 
 using Ky::KyaNurbsCurve;
@@ -75,8 +75,7 @@ double DistanceToPolyline(std::vector<ON_3dPoint> const& polyline, ON_3dPoint co
 TEST(KyaNurbsCurve, CachesOfFileCurvesAndCircles)
 {
     auto curves = Circles();
-    for (auto& c : FileCurves())
-        curves.push_back(std::move(c));
+    for (auto& c : FileCurves()) curves.push_back(std::move(c));
     if (KyTest::FindTestData("3dm/samples/gearbox-v4.3dm")) {
         EXPECT_GT(curves.size(), 40u);
     }
@@ -350,7 +349,8 @@ TEST(KyaNurbsCurve, UVCurve)
     EXPECT_THROW(KyaNurbsUVCurve(1e-3, {ON_2dPoint(0, 0), ON_2dPoint(1, 0), ON_2dPoint(1, 1)}, {0.0, 1.0}),
                  std::domain_error);
     KyaNurbsUVCurve uv(1e-3, {ON_2dPoint(0, 0), ON_2dPoint(3, 0), ON_2dPoint(3, 4)}, {10.0, 11.0, 12.0});
-    EXPECT_EQ(uv.GetPolyline(), (std::vector<ON_3dPoint>{ON_3dPoint(0, 0, 0), ON_3dPoint(3, 0, 0), ON_3dPoint(3, 4, 0)}));
+    EXPECT_EQ(uv.GetPolyline(),
+              (std::vector<ON_3dPoint>{ON_3dPoint(0, 0, 0), ON_3dPoint(3, 0, 0), ON_3dPoint(3, 4, 0)}));
     double length = 0.0;
     ASSERT_TRUE(uv.GetLength(&length));
     EXPECT_EQ(length, 7.0);

@@ -28,9 +28,9 @@ TEST(LineTriangleIntersection, Cases)
     struct Case {
         const char* what;
         ON_Line line;
-        bool crosses;   // IsIntersectLineTriangle
-        bool hits;      // CalcIntersectionLineTriangle
-        bool kyaHits;   // KyaCalcIntersectionLineTriangle
+        bool crosses;  // IsIntersectLineTriangle
+        bool hits;     // CalcIntersectionLineTriangle
+        bool kyaHits;  // KyaCalcIntersectionLineTriangle
         double s, u, v;
     };
     const Case cases[] = {

@@ -274,8 +274,8 @@ TEST(LooseOctreeLight, FarAndNotANumberPoints)
     const auto items = ItemsOf(arrays);
     TriangleTree tree(&items, 0.001, arrays);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const ON_3dPoint points[] = {{5.0, 5.0, 1e5},  {-1e7, 3.0, 4.0},   {2.0, 1e12, -7.0}, {1e15, -1e15, 1e15},
-                                 {5.0, 5.0, -40.0}, {nan, 5.0, 5.0},    {5.0, nan, 5.0},   {5.0, 5.0, nan}};
+    const ON_3dPoint points[] = {{5.0, 5.0, 1e5},   {-1e7, 3.0, 4.0}, {2.0, 1e12, -7.0}, {1e15, -1e15, 1e15},
+                                 {5.0, 5.0, -40.0}, {nan, 5.0, 5.0},  {5.0, nan, 5.0},   {5.0, 5.0, nan}};
     for (ON_3dPoint const& p : points) {
         const bool number = !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z);
         uint32_t expected = 7, best = 7;
@@ -308,7 +308,8 @@ struct ReferenceWalk {
     {
         double sum = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const double g = p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
+            const double g =
+                p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
             sum += g * g;
         }
         return sum;
@@ -386,7 +387,8 @@ TEST(LooseOctreeLight, TiesGoToTheFirstItemOfTheDepthFirstWalk)
         for (int q = 0; q < 1000; ++q) queries.emplace_back(u(rng), u(rng), u(rng));
         if (c.lattice)
             for (int q = 0; q < 1000; ++q)
-                queries.emplace_back(std::round(2 * u(rng)) / 2, std::round(2 * u(rng)) / 2, std::round(2 * u(rng)) / 2);
+                queries.emplace_back(std::round(2 * u(rng)) / 2, std::round(2 * u(rng)) / 2,
+                                     std::round(2 * u(rng)) / 2);
         for (size_t v = 0; v < arrays.vertices->size(); v += 7) queries.push_back((*arrays.vertices)[v]);
         size_t ties = 0;
         for (size_t q = 0; q < queries.size(); ++q) {
@@ -499,8 +501,8 @@ TEST(LooseOctreeLight, TreesKeepTheirOwnMesh)
 
 TEST(LooseOctreeLight, BadTriangleAndCornerIndicesRaiseOutOfRange)
 {
-    auto mesh = KyTest::MakeMesh({ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0)},
-                                 {{{0, 1, 2}}, {{0, 1, 3}}});
+    auto mesh =
+        KyTest::MakeMesh({ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0)}, {{{0, 1, 2}}, {{0, 1, 3}}});
     const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(mesh.get());
     TriangleItem item;
     EXPECT_NO_THROW(item.SetTriangle(arrays, 0));

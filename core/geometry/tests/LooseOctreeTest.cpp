@@ -123,8 +123,18 @@ TEST(LooseOctree, NearestAsALinearSearchAfterBuildsRemovalsAdditionsAndPrunes)
 TEST(LooseOctree, LooseCellsRootItemsAndPrunedLeaves)
 {
     // Two small triangles on both sides of the root centre, one crossing the centre plane by a little.
-    auto mesh = KyTest::MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 9, 9}, {10, 9, 9}, {9, 10, 10}, {4.9, 4, 4},
-                                  {5.3, 4, 4}, {4.9, 4.4, 4}, {-5, -5, -5}, {15, 15, -5}, {0, 0, 15}},
+    auto mesh = KyTest::MakeMesh({{0, 0, 0},
+                                  {1, 0, 0},
+                                  {0, 1, 0},
+                                  {9, 9, 9},
+                                  {10, 9, 9},
+                                  {9, 10, 10},
+                                  {4.9, 4, 4},
+                                  {5.3, 4, 4},
+                                  {4.9, 4.4, 4},
+                                  {-5, -5, -5},
+                                  {15, 15, -5},
+                                  {0, 0, 15}},
                                  {{{0, 1, 2}}, {{3, 4, 5}}, {{6, 7, 8}}, {{9, 10, 11}}});
     std::vector<KyaLooseOctreeTriangle> items = {{mesh.get(), 0}, {mesh.get(), 1}};
     Tree two;

@@ -2,8 +2,8 @@
 // Meshes for the half-edge, octree and distance tests: made here from points and triangles, or the
 // one-million-triangle torus of the shared samples read through openNURBS.
 #include <KyaMeshPrimitive.h>
-#include <boost/intrusive_ptr.hpp>
 #include <opennurbs.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -21,8 +21,8 @@ using Triangles = std::vector<Ky::KyaMeshPrimitive::TriangleIndex>;
 inline boost::intrusive_ptr<Ky::KyaMeshPrimitive> MakeUnitSquare()
 {
     boost::intrusive_ptr<Ky::KyaMeshPrimitive> mesh(new Ky::KyaMeshPrimitive);
-    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(Ky::KyaMeshPrimitive::VertexArray{
-        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(
+        Ky::KyaMeshPrimitive::VertexArray{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
     mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
         Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
     return mesh;

@@ -40,13 +40,12 @@ TEST(MeshNearestPoint, PointOnBox)
         size_t triangle;
     };
     const Case cases[] = {
-        {{1, 1, 5}, {1, 1, 2}, 10},          // on the top face's diagonal: the first of two equal triangles
-        {{1.5, 0.5, 3}, {1.5, 0.5, 2}, 10},
-        {{0.5, 1.5, 3}, {0.5, 1.5, 2}, 11},
-        {{1, 0.2, 1}, {1, 0, 1}, 2},         // from inside, to the nearest side
-        {{2, 1.5, 0.5}, {2, 1.5, 0.5}, 4},   // on the mesh
-        {{3, 3, 3}, {2, 2, 2}, 4},           // beyond a corner: the first triangle that has it
-        {{-1, 1.5, -1}, {0, 1.5, 0}, 1},     // beyond an edge
+        {{1, 1, 5}, {1, 1, 2}, 10},  // on the top face's diagonal: the first of two equal triangles
+        {{1.5, 0.5, 3}, {1.5, 0.5, 2}, 10}, {{0.5, 1.5, 3}, {0.5, 1.5, 2}, 11},
+        {{1, 0.2, 1}, {1, 0, 1}, 2},        // from inside, to the nearest side
+        {{2, 1.5, 0.5}, {2, 1.5, 0.5}, 4},  // on the mesh
+        {{3, 3, 3}, {2, 2, 2}, 4},          // beyond a corner: the first triangle that has it
+        {{-1, 1.5, -1}, {0, 1.5, 0}, 1},    // beyond an edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << "," << c.p.z);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 #include "kygeometry/BandedSystem.h"
@@ -11,7 +11,10 @@ namespace {
 
 using PassPoints = std::vector<std::pair<double, ON_4dPoint>>;
 
-ON_3dPoint Euclidean(const ON_4dPoint& p) { return ON_3dPoint(p.x / p.w, p.y / p.w, p.z / p.w); }
+ON_3dPoint Euclidean(const ON_4dPoint& p)
+{
+    return ON_3dPoint(p.x / p.w, p.y / p.w, p.z / p.w);
+}
 
 // Coordinate by coordinate (ON_4dPoint's own difference is the homogeneous one).
 double Distance4(const ON_4dPoint& a, const ON_4dPoint& b)
@@ -106,8 +109,8 @@ TEST(PassPointCurve, InnerKnotsAverageThreeParameters)
         EXPECT_EQ(curve->Knot(6 + k), t6) << k;
     }
     for (int j = 1; j <= 3; ++j) {
-        const double average = (points[std::size_t(j)].first + points[std::size_t(j) + 1].first +
-                                points[std::size_t(j) + 2].first) / 3.0;
+        const double average =
+            (points[std::size_t(j)].first + points[std::size_t(j) + 1].first + points[std::size_t(j) + 2].first) / 3.0;
         EXPECT_NEAR(curve->Knot(2 + j), average, 1e-14) << j;
     }
 }
@@ -157,7 +160,8 @@ TEST(PassPointCurve, UnusableInputGivesNoCurve)
     const ON_4dPoint tangents[2] = {ON_4dPoint(1, 0, 0, 0), ON_4dPoint(1, 0, 0, 0)};
     auto at = [](std::vector<double> ts) {
         PassPoints points;
-        for (std::size_t i = 0; i < ts.size(); ++i) points.push_back({ts[i], ON_4dPoint(double(i), double(i * i), 0, 1)});
+        for (std::size_t i = 0; i < ts.size(); ++i)
+            points.push_back({ts[i], ON_4dPoint(double(i), double(i * i), 0, 1)});
         return points;
     };
     struct Case {

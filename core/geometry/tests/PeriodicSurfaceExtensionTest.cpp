@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kytest/TestData.h"
 #include "kygeometry/PeriodicSurfaceExtension.h"
+#include "kytest/TestData.h"
 #include "opennurbs_3dm_model.h"
 
 namespace {
@@ -133,8 +133,8 @@ TEST(PeriodicSurfaceExtension, OpenSurfacesAreLeftAlone)
         ON_NurbsSurface surface;
         int dir;
     };
-    for (Case c : {Case{"cylinder along its axis", cylinder, 1}, Case{"plane in u", plane, 0},
-                   Case{"plane in v", plane, 1}}) {
+    for (Case c :
+         {Case{"cylinder along its axis", cylinder, 1}, Case{"plane in u", plane, 0}, Case{"plane in v", plane, 1}}) {
         const ON_NurbsSurface before = c.surface;
         EXPECT_FALSE(Ky::ExtendPeriodicSurface(1e-9, c.dir, c.surface)) << c.name;
         EXPECT_EQ(c.surface.CVCount(c.dir), before.CVCount(c.dir)) << c.name;

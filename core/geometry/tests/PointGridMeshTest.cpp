@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <KyaMeshPrimitive.h>
+#include <gtest/gtest.h>
 #include <kygeometry/PointGridMesh.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
@@ -33,7 +33,10 @@ struct GridFixture {
     auto Convert() const { return KyaConvertPointSetGridToMesh(grid); }
 };
 
-size_t Triangles(const boost::intrusive_ptr<KymMesh>& mesh) { return mesh->GetPrimitive()->GetVertexIndexArray()->size(); }
+size_t Triangles(const boost::intrusive_ptr<KymMesh>& mesh)
+{
+    return mesh->GetPrimitive()->GetVertexIndexArray()->size();
+}
 
 // Every directed edge once and its reverse once: closed and consistently oriented.
 void ExpectClosedOriented(const KyaMeshPrimitive& mesh)
@@ -97,7 +100,9 @@ TEST(PointGridMeshTest, ColorsAreMeanedPerCorner)
     ASSERT_EQ(colors->size(), vertices->size());
     for (size_t v = 0; v < vertices->size(); ++v) {
         const double x = (*vertices)[v].x;  // cell 0 spans x 0..1, cell 1 x 1..2
-        const ON_Color expected = x < 0.75 ? ON_Color(10, 20, 31, 0) : x > 1.25 ? ON_Color(21, 40, 0, 255) : ON_Color(15, 30, 15, 127);
+        const ON_Color expected = x < 0.75   ? ON_Color(10, 20, 31, 0)
+                                  : x > 1.25 ? ON_Color(21, 40, 0, 255)
+                                             : ON_Color(15, 30, 15, 127);
         EXPECT_EQ(unsigned((*colors)[v]), unsigned(expected)) << v;
     }
     const auto& perCorner = boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*primitive->GetColorIndexArray());

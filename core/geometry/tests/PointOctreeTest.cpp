@@ -31,14 +31,22 @@ std::vector<Point> LatticePoints(size_t n, unsigned seed)
     std::uniform_int_distribution<int> u(0, 16);
     std::vector<Point> points;
     for (size_t i = 0; i < n; ++i) {
-        if constexpr (std::is_same_v<Point, ON_2dPoint>) points.emplace_back(u(rng) * 0.5, u(rng) * 0.5);
-        else points.emplace_back(u(rng) * 0.5, u(rng) * 0.5, u(rng) * 0.5);
+        if constexpr (std::is_same_v<Point, ON_2dPoint>)
+            points.emplace_back(u(rng) * 0.5, u(rng) * 0.5);
+        else
+            points.emplace_back(u(rng) * 0.5, u(rng) * 0.5, u(rng) * 0.5);
     }
     return points;
 }
 
-ON_3dPoint To3d(const ON_3dPoint& p) { return p; }
-ON_3dPoint To3d(const ON_2dPoint& p) { return ON_3dPoint(p.x, p.y, 0.0); }
+ON_3dPoint To3d(const ON_3dPoint& p)
+{
+    return p;
+}
+ON_3dPoint To3d(const ON_2dPoint& p)
+{
+    return ON_3dPoint(p.x, p.y, 0.0);
+}
 
 template <class Tree, class Point>
 void ExpectBoxQueriesMatchBruteForce(unsigned seed, bool flat)
@@ -68,7 +76,9 @@ void ExpectBoxQueriesMatchBruteForce(unsigned seed, bool flat)
             expected.push_back(To3d(points[i]));
             if (labels[i] == Tree::kUnlabelled) expectedIndices.push_back(i);
         }
-        auto less = [](const ON_3dPoint& l, const ON_3dPoint& r) { return l.x != r.x ? l.x < r.x : l.y != r.y ? l.y < r.y : l.z < r.z; };
+        auto less = [](const ON_3dPoint& l, const ON_3dPoint& r) {
+            return l.x != r.x ? l.x < r.x : l.y != r.y ? l.y < r.y : l.z < r.z;
+        };
         std::sort(found.begin(), found.end(), less);
         std::sort(expected.begin(), expected.end(), less);
         std::sort(unlabelled.begin(), unlabelled.end());
@@ -228,7 +238,8 @@ TEST(PointClusteringTest, MeanShift)
     EXPECT_EQ(labels, (std::vector<size_t>{0, 1, 2}));
     EXPECT_EQ(centres, apart);
 
-    const std::vector<ON_3dPoint> groups = {{0, 0, 0}, {10, 0, 0}, {0.005, 0, 0}, {10.005, 0, 0}, {0, 0.005, 0}, {10, 0.005, 0}};
+    const std::vector<ON_3dPoint> groups = {{0, 0, 0},      {10, 0, 0},    {0.005, 0, 0},
+                                            {10.005, 0, 0}, {0, 0.005, 0}, {10, 0.005, 0}};
     EXPECT_EQ(Ky::KyaClusteringPointsByMeanShift(groups, centres, labels, 1.0, 0.01, 3.0, 100), 2u);
     EXPECT_EQ(labels, (std::vector<size_t>{0, 1, 0, 1, 0, 1}));
     ASSERT_EQ(centres.size(), 2u);

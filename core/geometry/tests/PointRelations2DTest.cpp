@@ -15,18 +15,17 @@ TEST(PointRelations2D, IsPointOnLine)
         {{0.5, 0.09}, a, b, true},    // squared distance 0.0081
         {{0.5, -0.11}, a, b, false},  // 0.0121
         {{0.5, 0.0}, a, b, true},
-        {{-0.09, 0.0}, a, b, true},   // before the start, within the tolerance of a
+        {{-0.09, 0.0}, a, b, true},  // before the start, within the tolerance of a
         {{-0.11, 0.0}, a, b, false},
-        {{-0.06, 0.06}, a, b, true},  // 0.0072 from a
-        {{-0.08, 0.08}, a, b, false}, // along-error 0.0064 passes, 0.0128 from a does not
-        {{1.05, 0.05}, a, b, true},   // beyond the end, 0.005 from b
+        {{-0.06, 0.06}, a, b, true},   // 0.0072 from a
+        {{-0.08, 0.08}, a, b, false},  // along-error 0.0064 passes, 0.0128 from a does not
+        {{1.05, 0.05}, a, b, true},    // beyond the end, 0.005 from b
         {{1.2, 0.0}, a, b, false},
         {{0.0, 0.0}, a, b, true},
         {{0.5, 0.5}, {0, 0}, {1, 1}, true},
         {{0.0, 0.0}, {0, 0}, {0, 0}, false},  // a segment without length holds no point
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Ky::IsPointOnLine(0.01, c.p, c.a, c.b), c.on) << c.p.x << "," << c.p.y;
+    for (const Case& c : cases) EXPECT_EQ(Ky::IsPointOnLine(0.01, c.p, c.a, c.b), c.on) << c.p.x << "," << c.p.y;
 }
 
 TEST(PointRelations2D, PointToTriangle)
@@ -68,9 +67,9 @@ TEST(PointRelations2D, PointToPolygon)
         int relation;
     };
     const Case cases[] = {
-        {{0.5, 0.5}, 1},  {{1.5, 0.5}, 1}, {{0.5, 1.5}, 1}, {{1.5, 1.5}, -1}, {{3, 0.5}, -1},
-        {{-1, 1}, -1},    {{1, 0}, 0},     {{1.5, 1.0}, 0}, {{0, 2}, 0},      {{0, 1}, 0},  // closing edge
-        {{0.5, 1.0}, 1},  // at the height of a vertex
+        {{0.5, 0.5}, 1}, {{1.5, 0.5}, 1}, {{0.5, 1.5}, 1}, {{1.5, 1.5}, -1}, {{3, 0.5}, -1},
+        {{-1, 1}, -1},   {{1, 0}, 0},     {{1.5, 1.0}, 0}, {{0, 2}, 0},      {{0, 1}, 0},  // closing edge
+        {{0.5, 1.0}, 1},                                                                   // at the height of a vertex
     };
     for (const Case& c : cases)
         EXPECT_EQ(Ky::GetRelationOfPointToPolygon(1e-9, c.p, L), c.relation) << c.p.x << "," << c.p.y;

@@ -111,9 +111,9 @@ TEST(PointsStatistics, SpheroidIsTheEllipsoidOfTheIntervals)
     ASSERT_TRUE(spheroid);
     for (int i = 0; i <= 16; ++i)
         for (int j = 0; j <= 16; ++j) {
-            const ON_3dVector d =
-                spheroid->PointAt(spheroid->Domain(0).ParameterAt(i / 16.0), spheroid->Domain(1).ParameterAt(j / 16.0)) -
-                m;
+            const ON_3dVector d = spheroid->PointAt(spheroid->Domain(0).ParameterAt(i / 16.0),
+                                                    spheroid->Domain(1).ParameterAt(j / 16.0)) -
+                                  m;
             double sum = 0.0;
             for (auto const& axis : r) sum += std::pow(d * axis / axis.LengthSquared(), 2);
             EXPECT_NEAR(sum, 1.0, 1e-9) << i << "," << j;

@@ -46,14 +46,13 @@ TEST(PolygonDistance, CubeSignsOnFacesEdgesAndCorners)
         ON_3dPoint p;
         double expected;
     } const cases[] = {
-        {{0.5, 0.5, 0.4}, 0.4},       // inside, nearest the bottom face
-        {{0.5, 0.4, 0.5}, 0.4},       // inside
-        {{0.5, 0.5, -0.3}, -0.3},     // outside below the bottom face's flat diagonal
-        {{0.3, 0.6, 1.2}, -0.2},      // outside above a face
-        {{-0.1, -0.1, 0.5}, -r2},     // outside nearest a convex edge
-        {{-0.1, -0.1, -0.1}, -r3},    // outside nearest a corner: three convex edges
-        {{1.1, 1.1, 1.1}, -r3},
-        {{0.25, 0.25, 0.0}, 0.0},     // on the surface
+        {{0.5, 0.5, 0.4}, 0.4},                               // inside, nearest the bottom face
+        {{0.5, 0.4, 0.5}, 0.4},                               // inside
+        {{0.5, 0.5, -0.3}, -0.3},                             // outside below the bottom face's flat diagonal
+        {{0.3, 0.6, 1.2}, -0.2},                              // outside above a face
+        {{-0.1, -0.1, 0.5}, -r2},                             // outside nearest a convex edge
+        {{-0.1, -0.1, -0.1}, -r3},                            // outside nearest a corner: three convex edges
+        {{1.1, 1.1, 1.1}, -r3},    {{0.25, 0.25, 0.0}, 0.0},  // on the surface
     };
     for (auto const& c : cases) {
         ON_3dPoint closest(9, 9, 9);
@@ -72,7 +71,7 @@ TEST(PolygonDistance, ConcaveEdgeOfAnLBlock)
     auto block = KyTest::MakeLBlock();
     KyaPolygonDistance distance(block, KyaPolygonDistance::Signed);
     EXPECT_NEAR(distance.CalcDist(ON_3dPoint(0.9, 0.9, 0.5)), std::sqrt(0.02), 1e-12);  // inside by the concave edge
-    EXPECT_NEAR(distance.CalcDist(ON_3dPoint(1.1, 1.05, 0.5)), -0.05, 1e-12);          // outside in the notch
+    EXPECT_NEAR(distance.CalcDist(ON_3dPoint(1.1, 1.05, 0.5)), -0.05, 1e-12);           // outside in the notch
     EXPECT_NEAR(distance.CalcDist(ON_3dPoint(1.5, 0.5, 0.6)), 0.4, 1e-12);
     EXPECT_NEAR(distance.CalcDist(ON_3dPoint(0.5, 1.5, 1.25)), -0.25, 1e-12);
     EXPECT_NEAR(distance.CalcDist(ON_3dPoint(1.0, 1.0, 0.5)), 0.0, 1e-12);

@@ -10,7 +10,10 @@ using Ky::KyaMesh;
 
 namespace {
 
-void ExpectPoint(ON_3dPoint const& a, ON_3dPoint const& b) { EXPECT_LT(a.DistanceTo(b), 1e-12) << a.x << "," << a.y << "," << a.z; }
+void ExpectPoint(ON_3dPoint const& a, ON_3dPoint const& b)
+{
+    EXPECT_LT(a.DistanceTo(b), 1e-12) << a.x << "," << a.y << "," << a.z;
+}
 
 }  // namespace
 

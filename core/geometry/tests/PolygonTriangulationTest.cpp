@@ -89,7 +89,8 @@ TEST(PolygonTriangulation, ConcaveFacesInEveryRotationKeepTheirWindingAndArea)
                 Loop loop;
                 for (size_t i = 0; i < shape.size(); ++i)
                     loop.push_back(shape[reversed ? (r + shape.size() - i) % shape.size() : (r + i) % shape.size()]);
-                SCOPED_TRACE(testing::Message() << "corners " << shape.size() << " reversed " << reversed << " rotation " << r);
+                SCOPED_TRACE(testing::Message()
+                             << "corners " << shape.size() << " reversed " << reversed << " rotation " << r);
                 std::vector<ON_3dPoint> points;
                 std::vector<size_t> corners;
                 for (auto const& p : loop) {
@@ -127,7 +128,8 @@ TEST(PolygonTriangulation, PlanesFromLaterCornersAndFacesWithoutTriangles)
     for (size_t i = 0; i + 1 < ts.size(); ++i) {
         auto const& t = ts[i];
         for (size_t c : t.index) EXPECT_LE(c, 4u);
-        area += ON_CrossProduct(points[t.index[1]] - points[t.index[0]], points[t.index[2]] - points[t.index[0]]).z / 2.0;
+        area +=
+            ON_CrossProduct(points[t.index[1]] - points[t.index[0]], points[t.index[2]] - points[t.index[0]]).z / 2.0;
     }
     EXPECT_NEAR(area, 2.0, 1e-12);
     ASSERT_FALSE(ts.empty());
@@ -168,10 +170,14 @@ TEST(PolygonTriangulation, RelationsOfTwoLoops)
         Loop a, b;
         int relation;
     } const cases[] = {
-        {large, large, 5}, {large, small, 2},  {small, large, 3},
-        {square(0, 0, 1), square(5, 5, 1), 1}, {square(0, 0, 2), square(1, 1, 2), 4},
+        {large, large, 5},
+        {large, small, 2},
+        {small, large, 3},
+        {square(0, 0, 1), square(5, 5, 1), 1},
+        {square(0, 0, 2), square(1, 1, 2), 4},
         {plusA, plusB, 1},  // crossing like a plus sign, judged from corners only
-        {large, {}, 0},     {{}, large, 0},
+        {large, {}, 0},
+        {{}, large, 0},
     };
     for (auto const& c : cases) {
         int relation = -1;

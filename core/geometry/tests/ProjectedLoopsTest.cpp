@@ -46,7 +46,8 @@ boost::intrusive_ptr<Ky::KyaMesh> MakeAnnulus(double r, double R, size_t n)
 // A square [0, 4]^2 with the hole [1, 3]^2, as one mesh of eight triangles.
 boost::intrusive_ptr<Ky::KyaMesh> MakeSquareWithHole()
 {
-    std::vector<ON_3dPoint> p = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};
+    std::vector<ON_3dPoint> p = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
+                                 {1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};
     KyTest::Triangles t;
     for (size_t i = 0; i < 4; ++i) {
         const size_t j = (i + 1) % 4;
@@ -103,8 +104,8 @@ TEST(ProjectedLoopsTest, EdgeOnNullAndEmptyMeshesAddNothing)
 
 TEST(ProjectedLoopsTest, BoxAndOppositePairGiveOnePolygon)
 {
-    for (const MeshList& meshes : {MeshList{KyTest::MakeCube()},
-                                   MeshList{MakeRect(0, 0, 1, 1), MakeRect(0, 0, 1, 1, 1.0, true)}}) {
+    for (const MeshList& meshes :
+         {MeshList{KyTest::MakeCube()}, MeshList{MakeRect(0, 0, 1, 1), MakeRect(0, 0, 1, 1, 1.0, true)}}) {
         const auto out = Loops(meshes);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_TRUE(out[0].inners().empty());
@@ -155,8 +156,8 @@ TEST(ProjectedLoopsTest, ExportedFormCopiesTheRings)
 TEST(ProjectedLoopsTest, LargestClusterLabel)
 {
     const std::pair<std::vector<size_t>, size_t> cases[] = {
-        {{2, 0, 2, 1}, 2}, {{1, 0}, 0}, {{}, 0}, {{7, 1000000, 1000000}, 1000000}, {{SIZE_MAX, 5}, 5},
-        {{SIZE_MAX}, SIZE_MAX}};
+        {{2, 0, 2, 1}, 2},  {{1, 0}, 0},           {{}, 0}, {{7, 1000000, 1000000}, 1000000},
+        {{SIZE_MAX, 5}, 5}, {{SIZE_MAX}, SIZE_MAX}};
     for (const auto& [labels, expected] : cases) EXPECT_EQ(Ky::KyaGetLargestClusterLabel(labels), expected);
 }
 
@@ -271,7 +272,8 @@ TEST(ProjectedAreaTest, ExactAndRasterAreas)
     const double small = Ky::KyaCalcProjectionAreaByRasterize(CSize(100, 50), ON_3dVector::ZAxis, {a});
     EXPECT_NEAR(small, 4.0, 1e-12);
     const MeshList triangle = {KyTest::MakeMesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{{0, 1, 2}}})};
-    const double pixels = Ky::KyaCalcProjectionAreaByRasterize(CSize(100, 50), ON_3dVector::ZAxis, triangle) / (4.0 / 5000.0);
+    const double pixels =
+        Ky::KyaCalcProjectionAreaByRasterize(CSize(100, 50), ON_3dVector::ZAxis, triangle) / (4.0 / 5000.0);
     EXPECT_NEAR(pixels, std::round(pixels), 1e-9);
     EXPECT_GT(pixels, 2500.0);
     EXPECT_LT(pixels, 2700.0);

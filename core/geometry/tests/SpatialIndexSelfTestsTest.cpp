@@ -49,7 +49,8 @@ TEST(SpatialIndexSelfTests, LooseOctreeAgreesWithLinearSearchAndRepeats)
 {
     Ky::SRandom(1);
     const std::wstring first = Report(Ky::TestLooseOctree);
-    EXPECT_NE(first.find(L"LooseOctree works correctly!\n"), std::wstring::npos) << std::string(first.begin(), first.end());
+    EXPECT_NE(first.find(L"LooseOctree works correctly!\n"), std::wstring::npos)
+        << std::string(first.begin(), first.end());
     EXPECT_EQ(Counts(first, L"Build(LooseOctree)"), (std::vector<std::wstring>{L"100000"}));
     const auto searches = Counts(first, L"Nearest Neighbor search(LooseOctree)");
     ASSERT_EQ(searches.size(), 2u);

@@ -19,29 +19,25 @@ using Ky::Tessellator::Factory;
 
 namespace {
 
-void CollectLeaves(ON_SurfaceTreeNode const* node, int depth, std::vector<std::pair<ON_SurfaceTreeNode const*, int>>& out)
+void CollectLeaves(ON_SurfaceTreeNode const* node, int depth,
+                   std::vector<std::pair<ON_SurfaceTreeNode const*, int>>& out)
 {
-    if (!node)
-        return;
-    if (node->IsLeaf())
-        out.emplace_back(node, depth);
-    for (ON_SurfaceTreeNode const* child : node->m_down)
-        CollectLeaves(child, depth + 1, out);
+    if (!node) return;
+    if (node->IsLeaf()) out.emplace_back(node, depth);
+    for (ON_SurfaceTreeNode const* child : node->m_down) CollectLeaves(child, depth + 1, out);
 }
 
 ON_NurbsSurface Bilinear(ON_3dPoint a, ON_3dPoint b, ON_3dPoint c, ON_3dPoint d)
 {
     ON_NurbsSurface s(3, false, 2, 2, 2, 2);
     s.SetCV(0, 0, a), s.SetCV(1, 0, b), s.SetCV(0, 1, c), s.SetCV(1, 1, d);
-    for (int dir = 0; dir < 2; ++dir)
-        s.SetKnot(dir, 0, 0.0), s.SetKnot(dir, 1, 1.0);
+    for (int dir = 0; dir < 2; ++dir) s.SetKnot(dir, 0, 0.0), s.SetKnot(dir, 1, 1.0);
     return s;
 }
 
 bool Descends(Boundary const* inner, Boundary const* outer)
 {
-    if (inner == outer)
-        return true;
+    if (inner == outer) return true;
     return outer && (Descends(inner, outer->m_children[0]) || Descends(inner, outer->m_children[1]));
 }
 
@@ -68,8 +64,10 @@ void ExpectRefinedWithCells(ON_NurbsSurface const& surface, Factory const& facto
         // Sides run upwards along the node's sides.
         ON_Interval const& u = leaf->m_domain[0];
         ON_Interval const& v = leaf->m_domain[1];
-        const ON_2dPoint ends[4][2] = {{{u[0], v[0]}, {u[0], v[1]}}, {{u[1], v[0]}, {u[1], v[1]}},
-                                       {{u[0], v[0]}, {u[1], v[0]}}, {{u[0], v[1]}, {u[1], v[1]}}};
+        const ON_2dPoint ends[4][2] = {{{u[0], v[0]}, {u[0], v[1]}},
+                                       {{u[1], v[0]}, {u[1], v[1]}},
+                                       {{u[0], v[0]}, {u[1], v[0]}},
+                                       {{u[0], v[1]}, {u[1], v[1]}}};
         for (int k = 0; k < 4; ++k) {
             Boundary const* side = cell->m_boundaries[k];
             ASSERT_TRUE(side) << name;
@@ -137,21 +135,17 @@ TEST(SurfaceTree, PatchCases)
     // A bulging u-low side: a biquadratic whose u = 0 column is curved.
     ON_NurbsSurface bulge(3, false, 3, 3, 3, 3);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            bulge.SetCV(i, j, ON_3dPoint(i - (i == 0 && j == 1 ? 0.5 : 0.0), j, 0.0));
+        for (int j = 0; j < 3; ++j) bulge.SetCV(i, j, ON_3dPoint(i - (i == 0 && j == 1 ? 0.5 : 0.0), j, 0.0));
     for (int dir = 0; dir < 2; ++dir)
-        for (int k = 0; k < 4; ++k)
-            bulge.SetKnot(dir, k, k < 2 ? 0.0 : 1.0);
+        for (int k = 0; k < 4; ++k) bulge.SetKnot(dir, k, k < 2 ? 0.0 : 1.0);
     ON_NurbsSurface bulgeV(bulge);
     EXPECT_TRUE(bulgeV.Transpose());
     // Straight sides, corners in one plane, a raised middle: only sides and corners are tested, so flat.
     ON_NurbsSurface dome(3, false, 3, 3, 3, 3);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            dome.SetCV(i, j, ON_3dPoint(i, j, i == 1 && j == 1 ? 1.0 : 0.0));
+        for (int j = 0; j < 3; ++j) dome.SetCV(i, j, ON_3dPoint(i, j, i == 1 && j == 1 ? 1.0 : 0.0));
     for (int dir = 0; dir < 2; ++dir)
-        for (int k = 0; k < 4; ++k)
-            dome.SetKnot(dir, k, k < 2 ? 0.0 : 1.0);
+        for (int k = 0; k < 4; ++k) dome.SetKnot(dir, k, k < 2 ? 0.0 : 1.0);
     Case cases[] = {
         {"raised middle", dome, 1, -1},
         {"planar", Bilinear({0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2.5, 1.5, 0}), 1, -1},
@@ -191,7 +185,8 @@ TEST(SurfaceTree, ClosedShapesAndGearboxTori)
                     auto nurbs = std::make_unique<ON_NurbsSurface>();
                     if (brep->m_S[s] && brep->m_S[s]->GetNurbForm(*nurbs) && nurbs->IsClosed(0) && nurbs->IsClosed(1))
                         shapes.push_back({"gearbox torus " + std::to_string(i) + "/" + std::to_string(s),
-                                          std::move(nurbs), {true, true}});
+                                          std::move(nurbs),
+                                          {true, true}});
                 }
         EXPECT_GT(shapes.size(), 2u) << "no torus faces in the gearbox";
     }

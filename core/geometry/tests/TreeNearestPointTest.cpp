@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,8 +28,8 @@ struct NamedCurve {
 std::vector<NamedCurve> TestCurves()
 {
     std::vector<NamedCurve> curves;
-    for (ON_Circle const& c : {ON_Circle(ON_Plane::World_xy, 1.0),
-                               ON_Circle(ON_Plane(ON_3dPoint(4, -2, 7), ON_3dVector(1, 2, 3)), 25.0)}) {
+    for (ON_Circle const& c :
+         {ON_Circle(ON_Plane::World_xy, 1.0), ON_Circle(ON_Plane(ON_3dPoint(4, -2, 7), ON_3dVector(1, 2, 3)), 25.0)}) {
         auto nc = std::make_unique<ON_NurbsCurve>();
         EXPECT_TRUE(c.GetNurbForm(*nc));
         curves.push_back({"circle r " + std::to_string(c.Radius()), std::move(nc), c});
@@ -60,7 +60,8 @@ ON_3dPoint RandomPointIn(ON_BoundingBox box, std::mt19937& rng)
     const ON_3dVector grow = 0.1 * box.Diagonal();
     box.m_min -= grow, box.m_max += grow;
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    return ON_3dPoint(box.m_min.x + u(rng) * (box.m_max.x - box.m_min.x), box.m_min.y + u(rng) * (box.m_max.y - box.m_min.y),
+    return ON_3dPoint(box.m_min.x + u(rng) * (box.m_max.x - box.m_min.x),
+                      box.m_min.y + u(rng) * (box.m_max.y - box.m_min.y),
                       box.m_min.z + u(rng) * (box.m_max.z - box.m_min.z));
 }
 
@@ -126,7 +127,7 @@ TEST(CurveNearestPoint, CrossesTheSeamOfAClosedCurve)
 TEST(CurveNearestPoint, LinierBezierSnapsToItsEnds)
 {
     boost::container::small_vector<ON_4dPoint, 32> cvs{ON_4dPoint(0, 0, 0, 1), ON_4dPoint(1, 0.01, 0, 1),
-                                                      ON_4dPoint(2, 0, 0, 1)};
+                                                       ON_4dPoint(2, 0, 0, 1)};
     double t = 0.5;
     ON_3dPoint nearest;
     ASSERT_TRUE(Ky::CalcNearestPointOnLinierBezierCurve(1e-9, ON_3dPoint(5, 1, 0), cvs, t, nearest));
@@ -141,14 +142,13 @@ TEST(CurveNearestPoint, LinierBezierSnapsToItsEnds)
     EXPECT_NEAR(t, 0.75, 1e-4);
     // The same curve with all weights 2 gives the same parameter.
     boost::container::small_vector<ON_4dPoint, 32> weighted;
-    for (ON_4dPoint const& p : cvs)
-        weighted.emplace_back(2 * p.x, 2 * p.y, 2 * p.z, 2.0);
+    for (ON_4dPoint const& p : cvs) weighted.emplace_back(2 * p.x, 2 * p.y, 2 * p.z, 2.0);
     double tw = 0.1;
     ASSERT_TRUE(Ky::CalcNearestPointOnLinierBezierCurve(1e-12, ON_3dPoint(1.5, 1, 0), weighted, tw, nearest));
     EXPECT_NEAR(tw, t, 1e-12);
     // No chord: nothing to do.
     boost::container::small_vector<ON_4dPoint, 32> loop{ON_4dPoint(0, 0, 0, 1), ON_4dPoint(1, 0, 0, 1),
-                                                       ON_4dPoint(0, 0, 0, 1)};
+                                                        ON_4dPoint(0, 0, 0, 1)};
     EXPECT_FALSE(Ky::CalcNearestPointOnLinierBezierCurve(1e-9, ON_3dPoint(1, 1, 0), loop, t, nearest));
 }
 
@@ -186,8 +186,7 @@ std::vector<NamedSurface> TestSurfaces()
             if (ON_Brep const* brep = ON_Brep::Cast(model.m_object_table[i].m_object))
                 for (int f = 0; f < brep->m_S.Count(); ++f) {
                     auto nurbs = std::make_unique<ON_NurbsSurface>();
-                    if (!brep->m_S[f] || !brep->m_S[f]->GetNurbForm(*nurbs))
-                        continue;
+                    if (!brep->m_S[f] || !brep->m_S[f]->GetNurbForm(*nurbs)) continue;
                     const bool cu = nurbs->IsClosed(0), cv = nurbs->IsClosed(1);
                     if (cu && cv && tori < 2)
                         surfaces.push_back({"gearbox torus " + std::to_string(i) + "/" + std::to_string(f),
@@ -209,8 +208,7 @@ ON_NurbsSurface UnitSquare()
     ON_NurbsSurface s(3, false, 2, 2, 2, 2);
     s.SetCV(0, 0, ON_3dPoint(0, 0, 0)), s.SetCV(1, 0, ON_3dPoint(1, 0, 0));
     s.SetCV(0, 1, ON_3dPoint(0, 1, 0)), s.SetCV(1, 1, ON_3dPoint(1, 1, 0));
-    for (int dir = 0; dir < 2; ++dir)
-        s.SetKnot(dir, 0, 0.0), s.SetKnot(dir, 1, 1.0);
+    for (int dir = 0; dir < 2; ++dir) s.SetKnot(dir, 0, 0.0), s.SetKnot(dir, 1, 1.0);
     return s;
 }
 
@@ -289,10 +287,10 @@ TEST(SurfaceNearestPoint, LeafCornersSidesAndInside)
         ON_2dPoint uv;
     };
     const Case cases[] = {
-        {ON_3dPoint(-1, -1, 1), ON_2dPoint(0, 0)},     {ON_3dPoint(2, -1, 1), ON_2dPoint(1, 0)},
-        {ON_3dPoint(2, 3, -1), ON_2dPoint(1, 1)},      {ON_3dPoint(-2, 3, 1), ON_2dPoint(0, 1)},
-        {ON_3dPoint(-1, 0.5, 1), ON_2dPoint(0, 0.5)},  {ON_3dPoint(0.25, -3, 1), ON_2dPoint(0.25, 0)},
-        {ON_3dPoint(4, 0.75, 1), ON_2dPoint(1, 0.75)}, {ON_3dPoint(0.6, 9, 1), ON_2dPoint(0.6, 1)},
+        {ON_3dPoint(-1, -1, 1), ON_2dPoint(0, 0)},       {ON_3dPoint(2, -1, 1), ON_2dPoint(1, 0)},
+        {ON_3dPoint(2, 3, -1), ON_2dPoint(1, 1)},        {ON_3dPoint(-2, 3, 1), ON_2dPoint(0, 1)},
+        {ON_3dPoint(-1, 0.5, 1), ON_2dPoint(0, 0.5)},    {ON_3dPoint(0.25, -3, 1), ON_2dPoint(0.25, 0)},
+        {ON_3dPoint(4, 0.75, 1), ON_2dPoint(1, 0.75)},   {ON_3dPoint(0.6, 9, 1), ON_2dPoint(0.6, 1)},
         {ON_3dPoint(0.3, 0.6, 2), ON_2dPoint(0.3, 0.6)},
     };
     for (Case const& c : cases) {
@@ -319,8 +317,8 @@ TEST(CurveNearestPoint, WideSearchOutgrowsTheRing)
     ASSERT_TRUE(Ky::CreateCurveTree(1e-8, circle, 1.0));
     ASSERT_GT(circle.CurveTree()->LeafCount(), 15000);
     double t = 0.0, distance = 0.0;
-    ASSERT_TRUE(Ky::CalcNearestPointOnCurve(1e-8, ON_3dPoint(0, 0, 0), circle.CurveTree()->Root(), t, distance,
-                                            nullptr, 1e12));
+    ASSERT_TRUE(
+        Ky::CalcNearestPointOnCurve(1e-8, ON_3dPoint(0, 0, 0), circle.CurveTree()->Root(), t, distance, nullptr, 1e12));
     EXPECT_NEAR(distance, 1.0, 1e-8);
     EXPECT_NEAR(circle.PointAt(t).DistanceTo(ON_3dPoint(0, 0, 0)), 1.0, 1e-8);
 }
@@ -421,11 +419,9 @@ struct PointTreeKind {
 
 PointNode* BuildPointTree(std::vector<PointNode*> leaves, std::vector<std::unique_ptr<PointNode>>& store)
 {
-    if (leaves.size() == 1)
-        return leaves.front();
+    if (leaves.size() == 1) return leaves.front();
     ON_BoundingBox all;
-    for (PointNode const* leaf : leaves)
-        all.Union(leaf->m_bbox);
+    for (PointNode const* leaf : leaves) all.Union(leaf->m_bbox);
     const int axis = all.Diagonal().MaximumCoordinateIndex();
     const auto middle = leaves.begin() + std::ptrdiff_t(leaves.size() / 2);
     std::nth_element(leaves.begin(), middle, leaves.end(),
@@ -435,8 +431,7 @@ PointNode* BuildPointTree(std::vector<PointNode*> leaves, std::vector<std::uniqu
     node->m_bbox = all;
     node->m_down[0] = BuildPointTree({leaves.begin(), middle}, store);
     node->m_down[1] = BuildPointTree({middle, leaves.end()}, store);
-    for (PointNode* child : node->m_down)
-        child->m_parent = node;
+    for (PointNode* child : node->m_down) child->m_parent = node;
     return node;
 }
 
@@ -462,8 +457,7 @@ TEST(TreeNearestPointSearch, LooseBoxesGiveTheNearestLeafAndItsOwnDistance)
             const ON_3dPoint p(u(rng) * 1.4 - 2.0, u(rng) * 1.4 - 2.0, u(rng) * 1.4 - 2.0);
             PointNode const* nearest = leaves.front();
             for (PointNode const* leaf : leaves)
-                if (p.DistanceTo(leaf->point) < p.DistanceTo(nearest->point))
-                    nearest = leaf;
+                if (p.DistanceTo(leaf->point) < p.DistanceTo(nearest->point)) nearest = leaf;
             const double exact = p.DistanceTo(nearest->point);
             Ky::detail::TreeNearestPointSearch<PointTreeKind> search(0.0, p, 1e12);
             ON_3dPoint at;

@@ -33,9 +33,9 @@ TEST(TriangleCollisionTest, CrossingTouchingAndCoplanarCases)
         EXPECT_TRUE(Collide(flat, {{{0, 0, 0}, {4, 0, 0}, {0, 0, z}}}));
         EXPECT_TRUE(Collide(flat, {{{4, 0, 0}, {0, 0, 0}, {0, 0, z}}}));
     }
-    EXPECT_TRUE(Collide(flat, {{{1, 1, 0}, {5, 1, 0}, {1, 5, 0}}}));     // coplanar overlap
-    EXPECT_TRUE(Collide(flat, {{{4, 0, 0}, {0, 4, 0}, {4, 4, 0}}}));     // coplanar, sharing an edge
-    EXPECT_FALSE(Collide(flat, {{{5, 5, 0}, {9, 5, 0}, {5, 9, 0}}}));    // coplanar, apart
+    EXPECT_TRUE(Collide(flat, {{{1, 1, 0}, {5, 1, 0}, {1, 5, 0}}}));   // coplanar overlap
+    EXPECT_TRUE(Collide(flat, {{{4, 0, 0}, {0, 4, 0}, {4, 4, 0}}}));   // coplanar, sharing an edge
+    EXPECT_FALSE(Collide(flat, {{{5, 5, 0}, {9, 5, 0}, {5, 9, 0}}}));  // coplanar, apart
 
     // A needle and a triangle with a repeated first corner take part in nothing, also five units above.
     EXPECT_FALSE(Collide(flat, {{{1, 1, 0}, {2, 1, 0}, {3, 1 + 1e-12, 0}}}));
@@ -54,7 +54,10 @@ TEST(TriangleCollisionTest, CrossingTouchingAndCoplanarCases)
 
 // An independent decision in long double: a segment crossing a triangle, and the plane overlap of coplanar ones.
 using LPoint = std::array<long double, 3>;
-LPoint L(const ON_3dPoint& p) { return {p.x, p.y, p.z}; }
+LPoint L(const ON_3dPoint& p)
+{
+    return {p.x, p.y, p.z};
+}
 long double Det(const LPoint& p, const LPoint& q, const LPoint& r, const LPoint& s)
 {
     const long double ux = q[0] - p[0], uy = q[1] - p[1], uz = q[2] - p[2];

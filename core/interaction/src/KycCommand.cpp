@@ -64,7 +64,10 @@ void KycCommand::DoCommand()
     if (!m_error.empty()) AfxMessageBox(m_error.c_str(), MB_OK, 0);
 }
 
-void KycCommand::DoUpdateCommand(CCmdUI* pCmdUI) { OnUpdateCommand(pCmdUI); }
+void KycCommand::DoUpdateCommand(CCmdUI* pCmdUI)
+{
+    OnUpdateCommand(pCmdUI);
+}
 
 void KycUninterruptCommand::DoCommand()
 {

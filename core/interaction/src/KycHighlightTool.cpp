@@ -9,9 +9,9 @@
 
 #include "kygeometry/KyaNurbsCurve.h"
 #include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvWidget.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KyvWidget.h"
 
 namespace Ky {
 
@@ -54,7 +54,10 @@ KycHighlightTool::KycHighlightTool()
 
 KycHighlightTool::~KycHighlightTool() = default;
 
-void KycHighlightTool::AddPoint(const ON_3dPoint& point, const ON_Color& color) { m_points.emplace_back(point, color); }
+void KycHighlightTool::AddPoint(const ON_3dPoint& point, const ON_Color& color)
+{
+    m_points.emplace_back(point, color);
+}
 
 void KycHighlightTool::AddPolyline(const std::vector<ON_3dPoint>& polyline, const ON_Color& color)
 {
@@ -98,7 +101,10 @@ void KycHighlightTool::AddUVPolyline(const std::vector<ON_2dPoint>& uv, const ON
     AddPolyline(points, color);
 }
 
-void KycHighlightTool::AddPlane(const KyuLimitPlane& plane, const ON_Color& color) { m_planes.emplace_back(plane, color); }
+void KycHighlightTool::AddPlane(const KyuLimitPlane& plane, const ON_Color& color)
+{
+    m_planes.emplace_back(plane, color);
+}
 
 void KycHighlightTool::Clear()
 {
@@ -123,7 +129,8 @@ bool KycHighlightTool::Highlight(const CString& message)
     for (const auto& entry : m_planes) {
         const KyuLimitPlane& plane = entry.first;
         const double w = plane.Width() / 2, h = plane.Height() / 2;
-        for (const ON_3dPoint& p : {plane.PointAt(-w, -h), plane.PointAt(w, -h), plane.PointAt(w, h), plane.PointAt(-w, h)})
+        for (const ON_3dPoint& p :
+             {plane.PointAt(-w, -h), plane.PointAt(w, -h), plane.PointAt(w, h), plane.PointAt(-w, h)})
             grow(p);
     }
     const auto widget = std::make_shared<WidgetBox>(&box);

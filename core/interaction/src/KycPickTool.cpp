@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "kyfoundation/ScopeExit.h"
-#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KyvSelectionSet.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"
 
@@ -153,7 +153,10 @@ bool KycPickTool::Pick_impl(UINT, CPoint point, bool& ctrl, bool allHits)
     return true;
 }
 
-bool KycPickTool::IsSelectedElementsCompletely() { return !m_bMultiElementPick && !m_selected.empty(); }
+bool KycPickTool::IsSelectedElementsCompletely()
+{
+    return !m_bMultiElementPick && !m_selected.empty();
+}
 
 void KycPickTool::OnPreSelectionHighlight(CPoint point, bool frontOnly)
 {
@@ -202,7 +205,10 @@ void KycPickTool::ClearSelectedElements()
     OnSelectionChange();
 }
 
-std::wstring KycPickTool::GetGuideMessage() const { return m_guideMessage; }
+std::wstring KycPickTool::GetGuideMessage() const
+{
+    return m_guideMessage;
+}
 
 void KycPickTool::SetSelectedElements(const std::vector<KyvSelectionInfo>& elements)
 {

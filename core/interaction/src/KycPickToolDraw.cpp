@@ -8,8 +8,8 @@
 #include <set>
 
 #include "kyfoundation/Vector.h"
-#include "kyrender/KycPickFilter.h"
 #include "kymodel/KymBody.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
 
@@ -61,8 +61,7 @@ void KycPickTool::OnDrawSelectedElement(const KyvSelectionInfo& info, const ON_C
     if (KyvView* view = GetView()) view->DrawSelectedElement(info, color, rc, m_pFilter->m_bBody, false);
 }
 
-void KycPickTool::OnDrawHighlightedElement(const KyvSelectionInfo& info, const ON_Color& color,
-                                           KyvRenderingContext* rc)
+void KycPickTool::OnDrawHighlightedElement(const KyvSelectionInfo& info, const ON_Color& color, KyvRenderingContext* rc)
 {
     KyvView* view = GetView();
     if (!view) return;
@@ -71,8 +70,7 @@ void KycPickTool::OnDrawHighlightedElement(const KyvSelectionInfo& info, const O
     view->DrawSelectedElement(info, color, rc, m_pFilter->m_bBody, true);
 }
 
-void KycPickTool::OnDrawHighlightedElementLabel(const KyvSelectionInfo& info, const ON_Color&,
-                                                KyvRenderingContext* rc)
+void KycPickTool::OnDrawHighlightedElementLabel(const KyvSelectionInfo& info, const ON_Color&, KyvRenderingContext* rc)
 {
     std::array<float, 4> backColor{0.0f, 0.0f, 0.0f, 0.0f}, textColor{1.0f, 1.0f, 1.0f, 1.0f};
     GetHighlightedElementTextColor(info, backColor, textColor);
@@ -102,8 +100,7 @@ CRect KycPickTool::OnCalcRectForHighlightedElementLabel(const KyvSelectionInfo&,
     return OnCalcRectForPointLabel(cursor, text, rc);
 }
 
-CRect KycPickTool::OnCalcRectForPointLabel(const CPoint& point, const std::wstring& text,
-                                           KyvRenderingContext* rc) const
+CRect KycPickTool::OnCalcRectForPointLabel(const CPoint& point, const std::wstring& text, KyvRenderingContext* rc) const
 {
     CRect rect(point, point);
     rc->DrawScreenText(text.c_str(), point.x, point.y, nullptr, true, &rect);

@@ -1,8 +1,8 @@
 #include "kyinteraction/KyuGraphicalDebugger.h"
 
-#include "kyrender/WindowsHelpers.h"
 #include "kyinteraction/KycHighlightTool.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 
@@ -13,7 +13,10 @@ KyuGraphicalDebugger::KyuGraphicalDebugger(KyvView* view)
 
 KyuGraphicalDebugger::~KyuGraphicalDebugger() = default;
 
-void KyuGraphicalDebugger::AddCurve(const ON_Curve& curve, const ON_Color& color) { m_highlightTool->AddCurve(curve, color); }
+void KyuGraphicalDebugger::AddCurve(const ON_Curve& curve, const ON_Color& color)
+{
+    m_highlightTool->AddCurve(curve, color);
+}
 
 void KyuGraphicalDebugger::AddPlane(const KyuLimitPlane& plane, const ON_Color& color)
 {
@@ -42,7 +45,10 @@ void KyuGraphicalDebugger::AddUVPolyline(const std::vector<ON_2dPoint>& uv, cons
     m_highlightTool->AddUVPolyline(uv, surface, color);
 }
 
-void KyuGraphicalDebugger::Clear() { m_highlightTool->Clear(); }
+void KyuGraphicalDebugger::Clear()
+{
+    m_highlightTool->Clear();
+}
 
 bool KyuGraphicalDebugger::DisplayCaption(const CString& caption)
 {

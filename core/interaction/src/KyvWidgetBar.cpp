@@ -13,15 +13,18 @@
 namespace Ky {
 
 KyvWidgetBar::KyvWidgetBar(const CPoint& origin, int spacing, const vector4& colour, bool vertical)
-    : KyvWidgetHolder(CRect(origin.x, origin.y, origin.x + spacing, origin.y + spacing)), m_spacing(spacing),
-      m_color(colour), m_vertical(vertical)
+    : KyvWidgetHolder(CRect(origin.x, origin.y, origin.x + spacing, origin.y + spacing)),
+      m_spacing(spacing),
+      m_color(colour),
+      m_vertical(vertical)
 {
 }
 
 void KyvWidgetBar::AddWidget(std::shared_ptr<KyvWidget> widget)
 {
     CRect bar = GetRect();
-    const CPoint target = m_vertical ? CPoint(bar.left + m_spacing, bar.bottom) : CPoint(bar.right, bar.top + m_spacing);
+    const CPoint target =
+        m_vertical ? CPoint(bar.left + m_spacing, bar.bottom) : CPoint(bar.right, bar.top + m_spacing);
     widget->OffsetRect(target - widget->GetRect().TopLeft());
     const CRect& w = widget->GetRect();
     if (m_vertical) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "WidgetSupport.h"
-#include "kyrender/KyvWidget.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KyvWidget.h"
 
 namespace Ky {
 
@@ -15,14 +15,19 @@ namespace {
 constexpr UINT kOpenHand = 157;
 constexpr UINT kClosedHand = 158;
 
-KyvView* ViewOf(const std::shared_ptr<KyvWidget>& widget) { return widget ? widget->GetView() : nullptr; }
+KyvView* ViewOf(const std::shared_ptr<KyvWidget>& widget)
+{
+    return widget ? widget->GetView() : nullptr;
+}
 
 }  // namespace
 
-KyvWidgetDragHandler::KyvWidgetDragHandler() { RegisterWidgetResources(); }
+KyvWidgetDragHandler::KyvWidgetDragHandler()
+{
+    RegisterWidgetResources();
+}
 
-void KyvWidgetDragHandler::LimitDragableArea(const long* left, const long* top, const long* right,
-                                             const long* bottom)
+void KyvWidgetDragHandler::LimitDragableArea(const long* left, const long* top, const long* right, const long* bottom)
 {
     auto set = [](std::optional<long>& limit, const long* value) {
         limit = value ? std::optional<long>(*value) : std::nullopt;

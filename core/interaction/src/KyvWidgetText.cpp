@@ -19,8 +19,14 @@ vector4 Rgb(const ON_Color& c, float alpha)
 KyvWidgetText::KyvWidgetText(const CRect& rect, const CString& text, int fontHeight, const ON_Color& textColour,
                              const ON_Color& backColour, const ON_Color& hoverBackColour, bool fadeText,
                              unsigned int formatFlags)
-    : KyvWidget(rect), m_text(text), m_fontHeight(fontHeight), m_textColor(textColour), m_backColor(backColour),
-      m_hoverBackColor(hoverBackColour), m_fadeText(fadeText), m_formatFlags(formatFlags)
+    : KyvWidget(rect),
+      m_text(text),
+      m_fontHeight(fontHeight),
+      m_textColor(textColour),
+      m_backColor(backColour),
+      m_hoverBackColor(hoverBackColour),
+      m_fadeText(fadeText),
+      m_formatFlags(formatFlags)
 {
     ChangeVisibility(0.3f, 0);
 }
@@ -61,12 +67,14 @@ void KyvWidgetText::OnDraw(KyvRenderingContext* rc)
 }
 
 KyvWidgetButton::KyvWidgetButton(const CRect& rect, const CString& text, int fontHeight)
-    : KyvWidgetText(rect, text, fontHeight, ON_Color(0, 0, 255), ON_Color(255, 255, 0), ON_Color(255, 0, 0), false,
-                    1)
+    : KyvWidgetText(rect, text, fontHeight, ON_Color(0, 0, 255), ON_Color(255, 255, 0), ON_Color(255, 0, 0), false, 1)
 {
 }
 
-bool KyvWidgetButton::IsHit(CPoint point) { return m_enabled && KyvWidgetText::IsHit(point); }
+bool KyvWidgetButton::IsHit(CPoint point)
+{
+    return m_enabled && KyvWidgetText::IsHit(point);
+}
 
 bool KyvWidgetButton::OnLButtonUp(UINT flags, CPoint point)
 {

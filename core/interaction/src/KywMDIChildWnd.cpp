@@ -2,17 +2,17 @@
 
 #include "InteractionStrings.h"
 #include "kyfoundation/Strings.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 
 IMPLEMENT_DYNCREATE(KywMDIChildWnd, CMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(KywMDIChildWnd, CMDIChildWnd)
-    ON_WM_CREATE()
-    ON_WM_SYSCOMMAND()
+ON_WM_CREATE()
+ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
 int KywMDIChildWnd::OnCreate(LPCREATESTRUCT lpcs)

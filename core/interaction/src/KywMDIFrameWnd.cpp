@@ -5,7 +5,7 @@ namespace Ky {
 IMPLEMENT_DYNCREATE(KywMDIFrameWnd, CMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(KywMDIFrameWnd, CMDIFrameWnd)
-    ON_WM_CLOSE()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 KywMDIFrameWnd* KywMDIFrameWnd::GetMainFrame()
@@ -16,7 +16,10 @@ KywMDIFrameWnd* KywMDIFrameWnd::GetMainFrame()
     return static_cast<KywMDIFrameWnd*>(main);
 }
 
-void KywMDIFrameWnd::IgnoreWM_CLOSE(bool ignore) { m_nIgnoreCloseCount += ignore ? 1 : -1; }
+void KywMDIFrameWnd::IgnoreWM_CLOSE(bool ignore)
+{
+    m_nIgnoreCloseCount += ignore ? 1 : -1;
+}
 
 void KywMDIFrameWnd::SetCommandIsRunning(bool running)
 {
@@ -24,7 +27,10 @@ void KywMDIFrameWnd::SetCommandIsRunning(bool running)
     ::DragAcceptFiles(m_hWnd, m_nCommandRunningCount == 0);
 }
 
-void KywMDIFrameWnd::SetCommandIsUpdating(bool updating) { m_nCommandUpdatingCount += updating ? 1 : -1; }
+void KywMDIFrameWnd::SetCommandIsUpdating(bool updating)
+{
+    m_nCommandUpdatingCount += updating ? 1 : -1;
+}
 
 void KywMDIFrameWnd::EnableAccelerators(bool enable)
 {

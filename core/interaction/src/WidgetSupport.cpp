@@ -38,11 +38,28 @@ void DrawOutline(KyvRenderingContext* rc, const CRect& r, const vector4& colour)
 namespace {
 
 // The 16 colours of the icons' palette.
-enum Ink { Black, Maroon, Green, Olive, Navy, Purple, Teal, Silver, Grey, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White };
+enum Ink {
+    Black,
+    Maroon,
+    Green,
+    Olive,
+    Navy,
+    Purple,
+    Teal,
+    Silver,
+    Grey,
+    Red,
+    Lime,
+    Yellow,
+    Blue,
+    Fuchsia,
+    Aqua,
+    White
+};
 constexpr std::array<COLORREF, 16> kPalette = {
-    RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
-    RGB(0, 128, 128), RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0),
-    RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+    RGB(0, 0, 0),     RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),  RGB(0, 0, 128), RGB(128, 0, 128),
+    RGB(0, 128, 128), RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0),    RGB(0, 255, 0), RGB(255, 255, 0),
+    RGB(0, 0, 255),   RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
 
 class Icon {
 public:
@@ -205,7 +222,7 @@ HCURSOR Hand(bool closed, int hotX, int hotY)
     fill(11, 26, 21, 28);  // wrist
     if (closed) {
         for (int f = 0; f < 4; ++f) fill(9 + f * 4, 12, 11 + f * 4, 15);  // curled fingers
-        fill(6, 16, 8, 20);                                             // thumb
+        fill(6, 16, 8, 20);                                               // thumb
     } else {
         const int tops[4] = {7, 4, 5, 8};
         for (int f = 0; f < 4; ++f) fill(9 + f * 4, tops[f], 11 + f * 4, 15);
@@ -236,14 +253,20 @@ void RegisterWidgetResources()
     std::lock_guard lock(mutex);
     const HINSTANCE core = GetKyrandelCoreInstanceHandle();
     if (!icons) {
-        const std::pair<UINT, std::function<Icon()>> pictures[] = {
-            {7005, [] { return AxisPair(Red, Lime, false); }},  {7006, [] { return AxisPair(Lime, Blue, false); }},
-            {7007, [] { return AxisPair(Blue, Red, false); }},  {7008, [] { return AxisPair(Red, Blue, true); }},
-            {7009, [] { return AxisPair(Lime, Red, true); }},   {7010, [] { return AxisPair(Blue, Lime, true); }},
-            {7011, [] { return Axes3(true); }},                 {7012, [] { return Axes3(false); }},
-            {7013, Frame},                                      {7014, Rotation},
-            {7015, Magnifier},                                  {7016, FourWay},
-            {7018, Camera},                                     {7019, Cube}};
+        const std::pair<UINT, std::function<Icon()>> pictures[] = {{7005, [] { return AxisPair(Red, Lime, false); }},
+                                                                   {7006, [] { return AxisPair(Lime, Blue, false); }},
+                                                                   {7007, [] { return AxisPair(Blue, Red, false); }},
+                                                                   {7008, [] { return AxisPair(Red, Blue, true); }},
+                                                                   {7009, [] { return AxisPair(Lime, Red, true); }},
+                                                                   {7010, [] { return AxisPair(Blue, Lime, true); }},
+                                                                   {7011, [] { return Axes3(true); }},
+                                                                   {7012, [] { return Axes3(false); }},
+                                                                   {7013, Frame},
+                                                                   {7014, Rotation},
+                                                                   {7015, Magnifier},
+                                                                   {7016, FourWay},
+                                                                   {7018, Camera},
+                                                                   {7019, Cube}};
         for (const auto& [id, draw] : pictures) {
             const HBITMAP bitmap = draw().Make();
             if (!bitmap) continue;

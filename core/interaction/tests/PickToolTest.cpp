@@ -12,11 +12,11 @@
 
 #include "SelectionFixtures.h"
 #include "kyinteraction/KycHighlightTool.h"
-#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KycPickTool.h"
 #include "kyinteraction/KycSetFocusCommand.h"
 #include "kyinteraction/KyuGraphicalDebugger.h"
 #include "kyinteraction/KywModalMessagePump.h"
+#include "kyrender/KycPickFilter.h"
 
 namespace {
 
@@ -31,7 +31,10 @@ protected:
     void OnSelectionChange() override { ++selectionChanges; }
 };
 
-unsigned Packed(const ON_Color& c) { return static_cast<unsigned>(c); }
+unsigned Packed(const ON_Color& c)
+{
+    return static_cast<unsigned>(c);
+}
 
 TEST(PickTool, DefaultsAccessorsAndSelectionUpkeep)
 {
@@ -82,7 +85,8 @@ TEST(PickTool, KeysEndAnAttachedPump)
         KywModalMessagePump::MESSAGE_PUMP_END_STATUS status;
         UINT keyByCancel;
     };
-    const auto normal = KywModalMessagePump::MESSAGE_PUMP_END_NORMAL, cancel = KywModalMessagePump::MESSAGE_PUMP_END_CANCEL,
+    const auto normal = KywModalMessagePump::MESSAGE_PUMP_END_NORMAL,
+               cancel = KywModalMessagePump::MESSAGE_PUMP_END_CANCEL,
                untouched = KywModalMessagePump::MESSAGE_PUMP_END_ABORT;
     const Row rows[] = {
         {"Esc", false, 0, VK_ESCAPE, cancel, VK_ESCAPE},

@@ -139,8 +139,7 @@ bool KymEdge::DeepCopy(boost::intrusive_ptr<KymEdge> copy, KyuDuplicateMap& map)
     KymShape::DeepCopy(copy, map);
     // Trimming edges register themselves in the copy when they are copied.
     if (const auto& curve = m_curve.Get()) {
-        if (!DuplicateChildInto(*curve, map, copy->GetModel(), [&](const auto& c) { copy->SetCurve(c); }))
-            return false;
+        if (!DuplicateChildInto(*curve, map, copy->GetModel(), [&](const auto& c) { copy->SetCurve(c); })) return false;
     }
     for (size_t i = 0; i < 2; ++i) {
         const auto& vertex = m_vertices.Get()[i];

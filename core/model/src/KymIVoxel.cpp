@@ -67,7 +67,7 @@ bool KymIVoxel::DeepCopy(boost::intrusive_ptr<KymIVoxel> copy, KyuDuplicateMap& 
 }
 
 boost::intrusive_ptr<KymModelObject> KymIVoxel::OnDuplicate(KyuDuplicateMap& map,
-                                                             boost::intrusive_ptr<KymModel> model) const
+                                                            boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymIVoxel>(map, std::move(model));
 }

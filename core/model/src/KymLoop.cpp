@@ -76,8 +76,7 @@ bool KymLoop::DeepCopy(boost::intrusive_ptr<KymLoop> copy, KyuDuplicateMap& map)
 {
     KymBodyObject::DeepCopy(copy, map);
     for (const auto& tedge : m_tedges.Get()) {
-        if (!DuplicateChildInto(*tedge, map, copy->GetModel(), [&](const auto& c) { copy->AddTEdge(c); }))
-            return false;
+        if (!DuplicateChildInto(*tedge, map, copy->GetModel(), [&](const auto& c) { copy->AddTEdge(c); })) return false;
     }
     return true;
 }

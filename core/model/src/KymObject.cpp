@@ -72,7 +72,8 @@ void KymObject::Serialize(CArchive& ar)
         m_nRefCount.fetch_add(kHeldByLoad, std::memory_order_relaxed);
         AsKymArchive(ar).HoldWhileLoading(this, [](const CObject* pObject, bool bLoadFailed) {
             const auto* self = static_cast<const KymObject*>(pObject);
-            const std::uint32_t old = self->m_nRefCount.fetch_and(~(kHeldByLoad | kTakenWhileHeld), std::memory_order_acq_rel);
+            const std::uint32_t old =
+                self->m_nRefCount.fetch_and(~(kHeldByLoad | kTakenWhileHeld), std::memory_order_acq_rel);
             if ((old & ~(kHeldByLoad | kTakenWhileHeld)) != 0) return;
             if (!bLoadFailed && !(old & kTakenWhileHeld)) return;
             if (self->m_bDying.exchange(true)) return;

@@ -79,7 +79,7 @@ bool KymOctree::DeepCopy(boost::intrusive_ptr<KymOctree> copy, KyuDuplicateMap& 
 }
 
 boost::intrusive_ptr<KymModelObject> KymOctree::OnDuplicate(KyuDuplicateMap& map,
-                                                             boost::intrusive_ptr<KymModel> model) const
+                                                            boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymOctree>(map, std::move(model));
 }

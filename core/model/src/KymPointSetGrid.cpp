@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ModelSerialize.h"
-#include "kymodel/KymModel.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kymodel/KymModel.h"
 
 namespace Ky {
 
@@ -100,8 +100,8 @@ void KymPointSetGrid::AdjustGridOriginFromPoints()
         for (int k = 0; k < 3; ++k) sum[k] += part[k];
     const Axes& axes = m_gridAxis.Get();
     const double count = static_cast<double>(n);
-    m_gridOrigin = ON_3dPoint(0, 0, 0) + (sum[0] / count) * axes[0] + (sum[1] / count) * axes[1] +
-                   (sum[2] / count) * axes[2];
+    m_gridOrigin =
+        ON_3dPoint(0, 0, 0) + (sum[0] / count) * axes[0] + (sum[1] / count) * axes[1] + (sum[2] / count) * axes[2];
 }
 
 bool KymPointSetGrid::CalcBoundingBox(ON_BoundingBox& box) const

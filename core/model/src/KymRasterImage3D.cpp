@@ -52,7 +52,7 @@ bool KymRasterImage3D::DeepCopy(boost::intrusive_ptr<KymRasterImage3D> copy, Kyu
 }
 
 boost::intrusive_ptr<KymModelObject> KymRasterImage3D::OnDuplicate(KyuDuplicateMap& map,
-                                                                    boost::intrusive_ptr<KymModel> model) const
+                                                                   boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymRasterImage3D>(map, std::move(model));
 }

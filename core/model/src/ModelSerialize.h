@@ -94,10 +94,22 @@ void SerializeXYZ(CArchive& ar, P& p)
     SerializeValue(ar, p.y);
     SerializeValue(ar, p.z);
 }
-inline void SerializeElement(CArchive& ar, ON_3dPoint& p) { SerializeXYZ(ar, p); }
-inline void SerializeElement(CArchive& ar, ON_3dVector& v) { SerializeXYZ(ar, v); }
-inline void SerializeElement(CArchive& ar, ON_3fPoint& p) { SerializeXYZ(ar, p); }
-inline void SerializeElement(CArchive& ar, ON_3fVector& v) { SerializeXYZ(ar, v); }
+inline void SerializeElement(CArchive& ar, ON_3dPoint& p)
+{
+    SerializeXYZ(ar, p);
+}
+inline void SerializeElement(CArchive& ar, ON_3dVector& v)
+{
+    SerializeXYZ(ar, v);
+}
+inline void SerializeElement(CArchive& ar, ON_3fPoint& p)
+{
+    SerializeXYZ(ar, p);
+}
+inline void SerializeElement(CArchive& ar, ON_3fVector& v)
+{
+    SerializeXYZ(ar, v);
+}
 inline void SerializeElement(CArchive& ar, ON_Line& line)
 {
     SerializeXYZ(ar, line.from);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "kymodel/KymMemberWrapper.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kymodel/KymMemberWrapper.h"
 
 namespace Ky {
 

@@ -1,7 +1,7 @@
 // A box B-rep built, duplicated, stored and loaded back, its back links restored by the
 // back-iterator resolver.
-#include <kyrender/KywBackIteratorResolver.h>
 #include <kymodel/KyaVisitors.h>
+#include <kyrender/KywBackIteratorResolver.h>
 
 #include <set>
 
@@ -168,8 +168,8 @@ TEST_F(BrepBox, StoredAndLoadedWithBackLinksRestored)
     // The walk: face, then its surface (and material), then loops, trimming edges, UV curve, edge, curve, vertices.
     const auto first = std::find(resolver.order.begin(), resolver.order.end(), "KymFace");
     ASSERT_NE(first, resolver.order.end());
-    const std::vector<std::string> expected = {"KymFace",  "KymSurface", "KymLoop",   "KymTEdge",
-                                               "KymUVCurve", "KymEdge",  "KymCurve", "KymVertex", "KymVertex"};
+    const std::vector<std::string> expected = {"KymFace", "KymSurface", "KymLoop",   "KymTEdge", "KymUVCurve",
+                                               "KymEdge", "KymCurve",   "KymVertex", "KymVertex"};
     ASSERT_GE(std::distance(first, resolver.order.end()), static_cast<long>(expected.size()));
     EXPECT_EQ(std::vector<std::string>(first, first + expected.size()), expected);
 

@@ -70,8 +70,9 @@ inline Box MakeBox(Ky::KymModel& model, Ky::KymBody* body, double size = 1.0)
                 const int to = side << axis | uv[k + 1][0] << b | uv[k + 1][1] << c;
                 auto tedge = model.Create<Ky::KymTEdge>();
                 auto uvCurve = model.Create<Ky::KymUVCurve>();
-                uvCurve->SetPrimitive(std::make_shared<ON_LineCurve>(ON_2dPoint(size * uv[k][0], size * uv[k][1]),
-                                                                     ON_2dPoint(size * uv[k + 1][0], size * uv[k + 1][1])));
+                uvCurve->SetPrimitive(
+                    std::make_shared<ON_LineCurve>(ON_2dPoint(size * uv[k][0], size * uv[k][1]),
+                                                   ON_2dPoint(size * uv[k + 1][0], size * uv[k + 1][1])));
                 tedge->SetUVCurve(uvCurve);
                 tedge->SetEdge(box.edges.at({std::min(from, to), std::max(from, to)}));
                 tedge->SetReverse3D(from > to);

@@ -141,7 +141,8 @@ TEST(Octree, LinesFollowTheShape)
     // Origin (0, 0, -1), X = (2, 0, 0), Y = (0, 4, 0), Z = (0, 0, 8): O + Y/2 to O + X + Y/2.
     EXPECT_EQ(lines[0].from, ON_3dPoint(0, 2, -1));
     EXPECT_EQ(lines[0].to, ON_3dPoint(2, 2, -1));
-    for (const ON_Line& line : lines) EXPECT_DOUBLE_EQ(line.Length(), line.Direction().x != 0 ? 2 : line.Direction().y != 0 ? 4 : 8);
+    for (const ON_Line& line : lines)
+        EXPECT_DOUBLE_EQ(line.Length(), line.Direction().x != 0 ? 2 : line.Direction().y != 0 ? 4 : 8);
     o.SetOrigin(ON_3dPoint(10, 0, 0));
     const auto moved = store->GetOctreeLines(&o, Opt());
     EXPECT_EQ(moved[0].from, ON_3dPoint(10, 2, 0));

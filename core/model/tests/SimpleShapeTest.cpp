@@ -208,12 +208,8 @@ TEST(PointSet, DeletePointsWalksTheIndicesInStep)
         std::vector<float> left;
     };
     const Case cases[] = {
-        {{1, 3}, {0, 2, 4}},
-        {{3, 1}, {0, 1, 2, 4}},
-        {{2, 2}, {0, 1, 3, 4}},
-        {{}, {0, 1, 2, 3, 4}},
-        {{0, 1, 2, 3, 4}, {}},
-        {{4, 9}, {0, 1, 2, 3}},
+        {{1, 3}, {0, 2, 4}},   {{3, 1}, {0, 1, 2, 4}}, {{2, 2}, {0, 1, 3, 4}},
+        {{}, {0, 1, 2, 3, 4}}, {{0, 1, 2, 3, 4}, {}},  {{4, 9}, {0, 1, 2, 3}},
     };
     auto model = KymModel::CreateModel();
     for (const Case& c : cases) {
@@ -359,7 +355,8 @@ TEST(PointSetGrid, OriginFromTheMeanOffsetIsTheSameAtEveryThreadCount)
     std::vector<ON_3fPoint> points;
     for (int i = 0; i < 20000; ++i) {
         const double tiny = i % 2 ? 1e-6 * std::sin(i * 0.7) : 1.0;
-        points.emplace_back(static_cast<float>(std::sin(i * 0.37) * 50.0 * tiny), static_cast<float>(std::cos(i * 0.11) * 30.0 * tiny),
+        points.emplace_back(static_cast<float>(std::sin(i * 0.37) * 50.0 * tiny),
+                            static_cast<float>(std::cos(i * 0.11) * 30.0 * tiny),
                             static_cast<float>(std::sin(i * 1.3) * 7.0 * tiny));
     }
     grid->SetPoints(points);
@@ -424,7 +421,8 @@ TEST_F(StoredShapes, LineSetKeepsLinesAndWidthButNotColors)
 {
     auto model = KymModel::CreateModel();
     auto lines = model->Create<KymLineSet>();
-    lines->SetLines({ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3)), ON_Line(ON_3dPoint(-1, 0, 0), ON_3dPoint(0, 0, 9))});
+    lines->SetLines(
+        {ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3)), ON_Line(ON_3dPoint(-1, 0, 0), ON_3dPoint(0, 0, 9))});
     lines->SetColors({{ON_Color(255, 0, 0), ON_Color(0, 255, 0)}, {ON_Color(0, 0, 255), ON_Color(1, 1, 1)}});
     lines->SetLineWidth(3.0f);
     ON_BoundingBox box;

@@ -163,8 +163,12 @@ TEST(Visitor, BodyCollectorGivesEachBodyWithThePathFromTheStartToItsHolder)
     };
     const Case cases[] = {
         {true, t.root, {{work, {t.root, holder}}, {t.body1, {t.root, t.a, t.b}}, {t.body1, {t.root, t.a, t.d}}}},
-        {false, t.root,
-         {{work, {t.root, holder}}, {t.body1, {t.root, t.a, t.b}}, {t.body2, {t.root, t.a, t.hidden, t.c}}, {t.body1, {t.root, t.a, t.d}}}},
+        {false,
+         t.root,
+         {{work, {t.root, holder}},
+          {t.body1, {t.root, t.a, t.b}},
+          {t.body2, {t.root, t.a, t.hidden, t.c}},
+          {t.body1, {t.root, t.a, t.d}}}},
         {false, t.a, {{t.body1, {t.a, t.b}}, {t.body2, {t.a, t.hidden, t.c}}, {t.body1, {t.a, t.d}}}},
         // A walk that starts at a hidden instance finds nothing in visible-only mode.
         {true, t.hidden, {}},
@@ -206,7 +210,8 @@ TEST(Visitor, BodyCollectorKeepsTheCallersPrefixAndDoesNotEnterBodies)
     Counting counting(&all);
     t.model->Traverse(counting);
     EXPECT_EQ(counting.meshes, 0);
-    const auto work = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.first.get() == t.model->GetWorkBody(); });
+    const auto work =
+        std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.first.get() == t.model->GetWorkBody(); });
     ASSERT_NE(work, all.end());
     ASSERT_EQ(work->second.size(), 2u);
     EXPECT_EQ(work->second.front(), t.root);

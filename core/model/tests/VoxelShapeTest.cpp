@@ -55,7 +55,8 @@ TEST(RasterImage3D, NewImageAndItsVolumes)
     EXPECT_EQ(image.GetShapeName(), L"Voxel");
     EXPECT_EQ(image.GetOffset(), 0);
     EXPECT_TRUE(image.GetChannelNames().empty());
-    for (auto call : {+[](const KymRasterImage3D& i) { i.VoxelShape(); }, +[](const KymRasterImage3D& i) { i.Position(0); }}) {
+    for (auto call :
+         {+[](const KymRasterImage3D& i) { i.VoxelShape(); }, +[](const KymRasterImage3D& i) { i.Position(0); }}) {
         try {
             call(image);
             ADD_FAILURE() << "no throw";
@@ -113,7 +114,8 @@ TEST(RasterImage3D, EverySetterAndHandOutCountsAndNotifies)
         {"GetAnySegments", [&] { image.GetAnySegments(); }, 0, 0},
         {"SetOrigin", [&] { image.SetOrigin(ON_3dPoint(1, 2, 3)); }, 0, 0},
         {"SetOrigin same", [&] { image.SetOrigin(image.GetOrigin()); }, 0, 0},
-        {"SetVectors", [&] { image.SetVectors(ON_3dVector(2, 0, 0), ON_3dVector(0, 2, 0), ON_3dVector(0, 0, 2)); }, 0, 0},
+        {"SetVectors", [&] { image.SetVectors(ON_3dVector(2, 0, 0), ON_3dVector(0, 2, 0), ON_3dVector(0, 0, 2)); }, 0,
+         0},
         {"SetOffset", [&] { image.SetOffset(7); }, 0, 0},
         {"SetOffset same", [&] { image.SetOffset(7); }, 0, 0},
         {"SetChannelNames", [&] { image.SetChannelNames(names); }, 0, 0},

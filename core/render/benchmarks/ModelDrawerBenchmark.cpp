@@ -249,7 +249,8 @@ void BM_IndexedReference(benchmark::State& state)
     std::vector<Record> records;
     records.reserve(v.size());
     for (std::size_t i = 0; i < v.size(); ++i)
-        records.push_back({{float(v[i].x), float(v[i].y), float(v[i].z)}, {float(nrm[i].x), float(nrm[i].y), float(nrm[i].z)}});
+        records.push_back(
+            {{float(v[i].x), float(v[i].y), float(v[i].z)}, {float(nrm[i].x), float(nrm[i].y), float(nrm[i].z)}});
     std::vector<GLuint> indices;
     indices.reserve(3 * t.size());
     for (const auto& tri : t)

@@ -20,21 +20,21 @@
 #include <vector>
 
 #include "kyexchange/KyxRhinoIO.h"
-#include "kyrender/WindowsHelpers.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvPickOperation.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KyvSelectionPortion.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/DrawNamedMesh.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
+#include "kyrender/KyvPickOperation.h"
 #include "kyrender/KyvRenderingContext.h"
-#include "kyrender/KyvView.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortion.h"
 #include "kyrender/KyvVboManager.h"
+#include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 
@@ -239,10 +239,16 @@ void Run(benchmark::State& state, const Way& way, bool bare)
     state.counters["ids"] = static_cast<double>(ids);
 }
 
-#define KY_PICK_BENCH(name, onlyFront, glSelect, perTriangle, size)                                                \
-    void BM_##name(benchmark::State& state) { Run(state, Way{onlyFront, glSelect, perTriangle, size}, false); }     \
-    BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime();                                           \
-    void BM_##name##_Bare(benchmark::State& state) { Run(state, Way{onlyFront, glSelect, perTriangle, size}, true); } \
+#define KY_PICK_BENCH(name, onlyFront, glSelect, perTriangle, size)     \
+    void BM_##name(benchmark::State& state)                             \
+    {                                                                   \
+        Run(state, Way{onlyFront, glSelect, perTriangle, size}, false); \
+    }                                                                   \
+    BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    void BM_##name##_Bare(benchmark::State& state)                      \
+    {                                                                   \
+        Run(state, Way{onlyFront, glSelect, perTriangle, size}, true);  \
+    }                                                                   \
     BENCHMARK(BM_##name##_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 KY_PICK_BENCH(ColorPoint5x5Triangles, true, false, true, 5)

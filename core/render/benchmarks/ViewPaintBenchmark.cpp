@@ -169,10 +169,7 @@ struct Scene {
         Paint();
     }
 
-    void Paint()
-    {
-        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    }
+    void Paint() { view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
 };
 
 Scene& TheScene()
@@ -206,7 +203,8 @@ void Run(benchmark::State& state, Step step, bool expectDraw)
 
 void BM_PaintFromCache(benchmark::State& state)
 {
-    Run(state, [](Scene&, long) {}, false);
+    Run(
+        state, [](Scene&, long) {}, false);
 }
 BENCHMARK(BM_PaintFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 

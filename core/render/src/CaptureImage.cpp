@@ -10,8 +10,8 @@ int CaptureImage::CaptureRect(const CRect& rect)
     if (!Create(rect.Width(), rect.Height(), 32)) return 0;
     HDC display = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
     if (!display) return 0;
-    const BOOL copied = ::BitBlt(GetDC(), 0, 0, rect.Width(), rect.Height(), display, rect.left, rect.top,
-                                 SRCCOPY | CAPTUREBLT);
+    const BOOL copied =
+        ::BitBlt(GetDC(), 0, 0, rect.Width(), rect.Height(), display, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
     ::DeleteDC(display);
     ReleaseDC();
     return copied;
@@ -25,6 +25,9 @@ int CaptureImage::CaptureWindow(CWnd* window)
     return CaptureRect(rect);
 }
 
-int CaptureImage::CaptureDisplayMonitor(const MONITORINFO& monitor) { return CaptureRect(CRect(monitor.rcMonitor)); }
+int CaptureImage::CaptureDisplayMonitor(const MONITORINFO& monitor)
+{
+    return CaptureRect(CRect(monitor.rcMonitor));
+}
 
 }  // namespace Ky

@@ -3,6 +3,9 @@
 
 namespace Ky {
 
-CWinApp* GetKyCommonApp() { return AfxGetApp(); }
+CWinApp* GetKyCommonApp()
+{
+    return AfxGetApp();
+}
 
 }  // namespace Ky

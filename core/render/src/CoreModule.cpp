@@ -13,6 +13,9 @@ const ResourceChainLink g_resourceChainLink(g_coreInstance);
 
 }  // namespace
 
-HINSTANCE GetKyrandelCoreInstanceHandle() { return g_coreInstance; }
+HINSTANCE GetKyrandelCoreInstanceHandle()
+{
+    return g_coreInstance;
+}
 
 }  // namespace Ky

@@ -23,7 +23,10 @@ bool ForMesh(const KyaMeshPrimitive* primitive, Draw draw)
     return true;
 }
 
-void Vertex(const ON_3dPoint& p) { glVertex3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)); }
+void Vertex(const ON_3dPoint& p)
+{
+    glVertex3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // The 3D views of the main frame's MDI children.
 #include <afxwin.h>
 
-#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 

@@ -26,7 +26,10 @@ std::shared_ptr<const ATL::CImage> ReadImageFile(const std::wstring& path)
     return image;
 }
 
-bool WriteImageFile(const ATL::CImage& image, const std::wstring& path) { return SUCCEEDED(image.Save(path.c_str())); }
+bool WriteImageFile(const ATL::CImage& image, const std::wstring& path)
+{
+    return SUCCEEDED(image.Save(path.c_str()));
+}
 
 void SaveAlphaImage(const std::wstring& colourFile, std::wstring& alphaFile)
 {

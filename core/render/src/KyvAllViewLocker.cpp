@@ -50,7 +50,10 @@ KyvAllViewLocker::KyvAllViewLocker()
     }
 }
 
-KyvAllViewLocker::~KyvAllViewLocker() { UnlockAll(); }
+KyvAllViewLocker::~KyvAllViewLocker()
+{
+    UnlockAll();
+}
 
 void KyvAllViewLocker::UnlockAll()
 {

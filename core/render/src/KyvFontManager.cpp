@@ -36,7 +36,10 @@ std::uint32_t GlyphTexel(std::uint32_t bgrx)
 
 KyvFontManager::KyvFontManager(KyvRenderingContext* context) : m_context(context) {}
 
-KyvFontManager::~KyvFontManager() { DeletePages(); }
+KyvFontManager::~KyvFontManager()
+{
+    DeletePages();
+}
 
 void KyvFontManager::DeletePages()
 {
@@ -173,7 +176,10 @@ const KyvFontManager::CharInfo& KyvFontManager::GetCharInfo(wchar_t ch)
     return m_cells[static_cast<std::size_t>(cell)];
 }
 
-int KyvFontManager::GetAdvance(wchar_t ch) { return m_totalCells > 0 ? GetCharInfo(ch).advance : 0; }
+int KyvFontManager::GetAdvance(wchar_t ch)
+{
+    return m_totalCells > 0 ? GetCharInfo(ch).advance : 0;
+}
 
 void KyvFontManager::DrawText_impl(const wchar_t* text, int x, int y, const float colour[4], bool measureOnly,
                                    CSize& size, int maxRight, const wchar_t** lineEnd)

@@ -2,9 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <windows.h>
 #include <boost/format.hpp>
 #include <cwchar>
-#include <windows.h>
 
 namespace Ky {
 

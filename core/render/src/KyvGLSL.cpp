@@ -47,7 +47,10 @@ void DeleteOwn(std::vector<KyvGLSLManager::Released::Handle>& handles)
 }
 
 // Reads and clears one pending error.
-bool ErrorPending() { return glGetError() != GL_NO_ERROR; }
+bool ErrorPending()
+{
+    return glGetError() != GL_NO_ERROR;
+}
 
 }  // namespace
 
@@ -81,7 +84,10 @@ void KyvGLSLManager::OnEndDraw(KyvRenderingContext*)
     m_drawing = false;
 }
 
-void KyvGLSLManager::ReleaseUnusedHandels() { DeleteOwn(m_released->handles); }
+void KyvGLSLManager::ReleaseUnusedHandels()
+{
+    DeleteOwn(m_released->handles);
+}
 
 void KyvGLSLManager::OnContextTerminated(HGLRC context)
 {
@@ -98,7 +104,10 @@ std::shared_ptr<const void> KyvGLSLManager::GetCurrentContextToken()
     return m_released->MakerOf(current);
 }
 
-std::size_t KyvGLSLManager::GetReleasedCount() const { return m_released->handles.size(); }
+std::size_t KyvGLSLManager::GetReleasedCount() const
+{
+    return m_released->handles.size();
+}
 
 std::shared_ptr<unsigned int> KyvGLSLManager::CreateObject(unsigned int shaderType)
 {
@@ -116,7 +125,10 @@ std::shared_ptr<unsigned int> KyvGLSLManager::CreateObject(unsigned int shaderTy
     return handle;
 }
 
-KyvGLSLProgramObject KyvGLSLManager::CreateProgramObject() { return KyvGLSLProgramObject(CreateObject(0)); }
+KyvGLSLProgramObject KyvGLSLManager::CreateProgramObject()
+{
+    return KyvGLSLProgramObject(CreateObject(0));
+}
 
 KyvGLSLShaderObject KyvGLSLManager::CreateShaderObject(const char* source, unsigned int shaderType)
 {
@@ -174,42 +186,93 @@ void KyvGLSLProgramObject::Use()
     if (ErrorPending()) throw KyvGLSLException("cannot use program object");
 }
 
-void KyvGLSLProgramObject::Disable() { glUseProgramObjectARB(0); }
+void KyvGLSLProgramObject::Disable()
+{
+    glUseProgramObjectARB(0);
+}
 
-int KyvGLSLProgramObject::GetUniformLocation(const char* name) const { return glGetUniformLocationARB(GetHandle(), name); }
-int KyvGLSLProgramObject::GetAttribLocation(const char* name) const { return glGetAttribLocationARB(GetHandle(), name); }
+int KyvGLSLProgramObject::GetUniformLocation(const char* name) const
+{
+    return glGetUniformLocationARB(GetHandle(), name);
+}
+int KyvGLSLProgramObject::GetAttribLocation(const char* name) const
+{
+    return glGetAttribLocationARB(GetHandle(), name);
+}
 
-#define KY_UNIFORM(Name, Call, Params, Args) \
-    void KyvGLSLProgramObject::Name Params { Call(GetUniformLocation(name), Args); }
+#define KY_UNIFORM(Name, Call, Params, Args)  \
+    void KyvGLSLProgramObject::Name Params    \
+    {                                         \
+        Call(GetUniformLocation(name), Args); \
+    }
 #define KY_ARGS(...) __VA_ARGS__
 KY_UNIFORM(SetUniform1f, glUniform1fARB, (const char* name, float v0), KY_ARGS(v0))
 KY_UNIFORM(SetUniform2f, glUniform2fARB, (const char* name, float v0, float v1), KY_ARGS(v0, v1))
 KY_UNIFORM(SetUniform3f, glUniform3fARB, (const char* name, float v0, float v1, float v2), KY_ARGS(v0, v1, v2))
-KY_UNIFORM(SetUniform4f, glUniform4fARB, (const char* name, float v0, float v1, float v2, float v3), KY_ARGS(v0, v1, v2, v3))
+KY_UNIFORM(SetUniform4f, glUniform4fARB, (const char* name, float v0, float v1, float v2, float v3),
+           KY_ARGS(v0, v1, v2, v3))
 KY_UNIFORM(SetUniform1i, glUniform1iARB, (const char* name, int v0), KY_ARGS(v0))
 KY_UNIFORM(SetUniform2i, glUniform2iARB, (const char* name, int v0, int v1), KY_ARGS(v0, v1))
 KY_UNIFORM(SetUniform3i, glUniform3iARB, (const char* name, int v0, int v1, int v2), KY_ARGS(v0, v1, v2))
 KY_UNIFORM(SetUniform4i, glUniform4iARB, (const char* name, int v0, int v1, int v2, int v3), KY_ARGS(v0, v1, v2, v3))
-KY_UNIFORM(SetUniform1fv, glUniform1fvARB, (const char* name, unsigned int count, const float* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform2fv, glUniform2fvARB, (const char* name, unsigned int count, const float* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform3fv, glUniform3fvARB, (const char* name, unsigned int count, const float* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform4fv, glUniform4fvARB, (const char* name, unsigned int count, const float* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform1iv, glUniform1ivARB, (const char* name, unsigned int count, const int* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform2iv, glUniform2ivARB, (const char* name, unsigned int count, const int* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform3iv, glUniform3ivARB, (const char* name, unsigned int count, const int* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetUniform4iv, glUniform4ivARB, (const char* name, unsigned int count, const int* v), KY_ARGS(static_cast<GLsizei>(count), v))
-KY_UNIFORM(SetMatrix2fv, glUniformMatrix2fvARB, (const char* name, unsigned int count, unsigned char transpose, const float* v), KY_ARGS(static_cast<GLsizei>(count), transpose, v))
-KY_UNIFORM(SetMatrix3fv, glUniformMatrix3fvARB, (const char* name, unsigned int count, unsigned char transpose, const float* v), KY_ARGS(static_cast<GLsizei>(count), transpose, v))
-KY_UNIFORM(SetMatrix4fv, glUniformMatrix4fvARB, (const char* name, unsigned int count, unsigned char transpose, const float* v), KY_ARGS(static_cast<GLsizei>(count), transpose, v))
+KY_UNIFORM(SetUniform1fv, glUniform1fvARB, (const char* name, unsigned int count, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform2fv, glUniform2fvARB, (const char* name, unsigned int count, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform3fv, glUniform3fvARB, (const char* name, unsigned int count, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform4fv, glUniform4fvARB, (const char* name, unsigned int count, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform1iv, glUniform1ivARB, (const char* name, unsigned int count, const int* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform2iv, glUniform2ivARB, (const char* name, unsigned int count, const int* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform3iv, glUniform3ivARB, (const char* name, unsigned int count, const int* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetUniform4iv, glUniform4ivARB, (const char* name, unsigned int count, const int* v),
+           KY_ARGS(static_cast<GLsizei>(count), v))
+KY_UNIFORM(SetMatrix2fv, glUniformMatrix2fvARB,
+           (const char* name, unsigned int count, unsigned char transpose, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), transpose, v))
+KY_UNIFORM(SetMatrix3fv, glUniformMatrix3fvARB,
+           (const char* name, unsigned int count, unsigned char transpose, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), transpose, v))
+KY_UNIFORM(SetMatrix4fv, glUniformMatrix4fvARB,
+           (const char* name, unsigned int count, unsigned char transpose, const float* v),
+           KY_ARGS(static_cast<GLsizei>(count), transpose, v))
 #undef KY_UNIFORM
 
-void KyvGLSLProgramObject::SetAttrib1f(int index, float v0) { glVertexAttrib1fARB(index, v0); }
-void KyvGLSLProgramObject::SetAttrib2f(int index, float v0, float v1) { glVertexAttrib2fARB(index, v0, v1); }
-void KyvGLSLProgramObject::SetAttrib3f(int index, float v0, float v1, float v2) { glVertexAttrib3fARB(index, v0, v1, v2); }
-void KyvGLSLProgramObject::SetAttrib4f(int index, float v0, float v1, float v2, float v3) { glVertexAttrib4fARB(index, v0, v1, v2, v3); }
-void KyvGLSLProgramObject::SetAttrib1fv(int index, const float* v) { glVertexAttrib1fvARB(index, v); }
-void KyvGLSLProgramObject::SetAttrib2fv(int index, const float* v) { glVertexAttrib2fvARB(index, v); }
-void KyvGLSLProgramObject::SetAttrib3fv(int index, const float* v) { glVertexAttrib3fvARB(index, v); }
-void KyvGLSLProgramObject::SetAttrib4fv(int index, const float* v) { glVertexAttrib4fvARB(index, v); }
+void KyvGLSLProgramObject::SetAttrib1f(int index, float v0)
+{
+    glVertexAttrib1fARB(index, v0);
+}
+void KyvGLSLProgramObject::SetAttrib2f(int index, float v0, float v1)
+{
+    glVertexAttrib2fARB(index, v0, v1);
+}
+void KyvGLSLProgramObject::SetAttrib3f(int index, float v0, float v1, float v2)
+{
+    glVertexAttrib3fARB(index, v0, v1, v2);
+}
+void KyvGLSLProgramObject::SetAttrib4f(int index, float v0, float v1, float v2, float v3)
+{
+    glVertexAttrib4fARB(index, v0, v1, v2, v3);
+}
+void KyvGLSLProgramObject::SetAttrib1fv(int index, const float* v)
+{
+    glVertexAttrib1fvARB(index, v);
+}
+void KyvGLSLProgramObject::SetAttrib2fv(int index, const float* v)
+{
+    glVertexAttrib2fvARB(index, v);
+}
+void KyvGLSLProgramObject::SetAttrib3fv(int index, const float* v)
+{
+    glVertexAttrib3fvARB(index, v);
+}
+void KyvGLSLProgramObject::SetAttrib4fv(int index, const float* v)
+{
+    glVertexAttrib4fvARB(index, v);
+}
 
 }  // namespace Ky

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kyrender/WindowsHelpers.h"
 #include "kygl/Wgl.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 
@@ -135,8 +135,8 @@ std::shared_ptr<ATL::CImage> KyvLockImageFBO::CreateImage()
     image->Create(width, height, 32);
     image->SetHasAlphaChannel(true);
     for (int row = 0; row < height; ++row)
-        std::memcpy(image->GetPixelAddress(0, height - 1 - row), pixels.data() + static_cast<std::size_t>(row) * width * 4,
-                    static_cast<std::size_t>(width) * 4);
+        std::memcpy(image->GetPixelAddress(0, height - 1 - row),
+                    pixels.data() + static_cast<std::size_t>(row) * width * 4, static_cast<std::size_t>(width) * 4);
     return image;
 }
 

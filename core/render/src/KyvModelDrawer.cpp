@@ -53,8 +53,8 @@ private:
 bool NeedsNormalize(const float m[16])
 {
     for (int c = 0; c < 3; ++c) {
-        const double sq = double(m[4 * c]) * m[4 * c] + double(m[4 * c + 1]) * m[4 * c + 1] +
-                          double(m[4 * c + 2]) * m[4 * c + 2];
+        const double sq =
+            double(m[4 * c]) * m[4 * c] + double(m[4 * c + 1]) * m[4 * c + 1] + double(m[4 * c + 2]) * m[4 * c + 2];
         if (std::abs(sq - 1.0) > 0.01) return true;
     }
     return false;
@@ -95,7 +95,10 @@ void KyvModelDrawer::OnDeleteModelObject(KymModelObject* object)
     if (texture && m_pTextureManager) m_pTextureManager->DeleteTexture(texture);
 }
 
-void KyvModelDrawer::OnDeleteModelRemainModelObject(KymModelObject* object) { OnDeleteModelObject(object); }
+void KyvModelDrawer::OnDeleteModelRemainModelObject(KymModelObject* object)
+{
+    OnDeleteModelObject(object);
+}
 
 void KyvModelDrawer::DrawBackGroundColor(KyvRenderingContext* rc, const std::array<vector4, 4>& colors)
 {
@@ -155,7 +158,10 @@ void KyvModelDrawer::DestroyAllTextures()
     if (m_pTextureManager) m_pTextureManager->DestroyAllTextures(m_pRC);
 }
 
-KyvTextureManager* KyvModelDrawer::OnCreateTextureManager() { return new KyvTextureManager; }
+KyvTextureManager* KyvModelDrawer::OnCreateTextureManager()
+{
+    return new KyvTextureManager;
+}
 
 void KyvModelDrawer::OnPreDraw(boost::intrusive_ptr<KymModel>) {}
 void KyvModelDrawer::OnPostDraw(boost::intrusive_ptr<KymModel>) {}
@@ -224,7 +230,10 @@ void KyvModelDrawer::OnDrawShape(boost::intrusive_ptr<KymShape> shape)
 
 // The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp and KyvVoxelSliceDrawer.cpp).
 
-bool KyvModelDrawer::IsDrawn(const KymShape* shape) const { return shape->IsEqualLastDrawer(this, m_drawID); }
+bool KyvModelDrawer::IsDrawn(const KymShape* shape) const
+{
+    return shape->IsEqualLastDrawer(this, m_drawID);
+}
 
 void KyvModelDrawer::PushDisplayObject(const DisplayObject& object)
 {
@@ -279,8 +288,9 @@ bool KyvModelDrawer::OnBindTexture(KymShadingShape* shape)
     bool bound = false;
     const boost::intrusive_ptr<KymTexture> texture = shape->GetTexture();
     if (m_status->IsEnabledTexture() && texture) {
-        const auto [name, status] = m_status->IsAutoLoadTexture() ? m_pTextureManager->CreateTexture(texture.get(), m_pRC)
-                                                                  : m_pTextureManager->FindTexture(texture.get(), m_pRC);
+        const auto [name, status] = m_status->IsAutoLoadTexture()
+                                        ? m_pTextureManager->CreateTexture(texture.get(), m_pRC)
+                                        : m_pTextureManager->FindTexture(texture.get(), m_pRC);
         if (status == KyvTextureManager::Created || status == KyvTextureManager::Known) {
             m_pRC->EnableTexture2D();
             m_pRC->BindTexture2D(name);

@@ -7,7 +7,6 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include "DrawStamp.h"
-#include "kyrender/KycPickFilter.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymCurve.h"
 #include "kymodel/KymEdge.h"
@@ -17,6 +16,7 @@
 #include "kymodel/KymSurface.h"
 #include "kymodel/KymTEdge.h"
 #include "kymodel/KymVertex.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
@@ -46,8 +46,8 @@ boost::intrusive_ptr<KymMesh> KyvModelDrawer::FindProxyMesh(const KymBody& body)
 {
     const double tolerance = m_status->GetRenderMeshDistTol();
     std::pair<ProxyMeshMapKey, boost::intrusive_ptr<KymMesh>> found{ProxyMeshMapKey(0.0, 0.0), nullptr};
-    if (body.FindProxyMeshOfSatisfyTolerance(ProxyMeshMapKey(tolerance, kProxyMeshSecondKey), found) &&
-        found.second && !(found.first.m_dFirst < tolerance))
+    if (body.FindProxyMeshOfSatisfyTolerance(ProxyMeshMapKey(tolerance, kProxyMeshSecondKey), found) && found.second &&
+        !(found.first.m_dFirst < tolerance))
         return found.second;
     const KymProxyMeshMap& meshes = body.GetProxyMeshes();
     return meshes.empty() ? nullptr : meshes.begin()->second;

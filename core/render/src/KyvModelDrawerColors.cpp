@@ -75,19 +75,22 @@ ON_Color KyvModelDrawer::EncodeSegmentColor(unsigned long rgb, unsigned char dis
 {
     int code = 0;
     switch (displayType) {
-    case 0:
-    case 1: {
-        const bool volume = displayType == 0;
-        if (opacityType == 0)
-            code = volume ? kVolumePlain : kSegmentVolumeAlpha;
-        else if (opacityType == 1)
-            code = (volume ? kVolumeOpacity : kSegmentOpacity) + opacity;
-        else
-            throw std::runtime_error("invalid segment opacity type");
-        break;
-    }
-    case 2: code = kHidden; break;
-    default: throw std::runtime_error("invalid segment display type");
+        case 0:
+        case 1: {
+            const bool volume = displayType == 0;
+            if (opacityType == 0)
+                code = volume ? kVolumePlain : kSegmentVolumeAlpha;
+            else if (opacityType == 1)
+                code = (volume ? kVolumeOpacity : kSegmentOpacity) + opacity;
+            else
+                throw std::runtime_error("invalid segment opacity type");
+            break;
+        }
+        case 2:
+            code = kHidden;
+            break;
+        default:
+            throw std::runtime_error("invalid segment display type");
     }
     return ON_Color(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                     static_cast<int>((rgb >> 16) & 0xFF), code);

@@ -70,8 +70,8 @@ std::pair<unsigned int, unsigned int> KyvModelDrawer::NormalScreeningDisplayCach
     return {begin, end};
 }
 
-boost::optional<std::pair<unsigned int, unsigned int>>
-KyvModelDrawer::NormalScreeningDisplayCache::DrawRange(std::size_t i, unsigned int total) const
+boost::optional<std::pair<unsigned int, unsigned int>> KyvModelDrawer::NormalScreeningDisplayCache::DrawRange(
+    std::size_t i, unsigned int total) const
 {
     if (chunkEnds.empty()) return boost::none;
     return ChunkRange(i, total);
@@ -144,7 +144,8 @@ KyvModelDrawer::MeshDisplayCache::MeshDisplayCache(const KyvModelDrawer* drawer,
     const std::uint64_t triangles = faces ? faces->size() : 0;
     SetChunks(primitive ? 3 * BytesPerCorner(*primitive) : 0, triangles);
     edgeIndexHolders.assign(chunkHolders.size(), KyvVboHolder());
-    if (const auto* mesh = dynamic_cast<const KymMesh*>(shape)) primitiveChangedCount = mesh->GetPrimitiveChangedCount();
+    if (const auto* mesh = dynamic_cast<const KymMesh*>(shape))
+        primitiveChangedCount = mesh->GetPrimitiveChangedCount();
 }
 
 bool KyvModelDrawer::MeshDisplayCache::IsValid(const KymShape* shape, const KyvModelDrawer*) const
@@ -162,7 +163,9 @@ KyvModelDrawer::PointSetDisplayCache::PointSetDisplayCache(const KyvModelDrawer*
 }
 
 KyvModelDrawer::PointSetDisplayCache::PointSetDisplayCache(const PointSetDisplayCache& other)
-    : NormalScreeningDisplayCache(other), colors(other.colors), commonColor(other.commonColor),
+    : NormalScreeningDisplayCache(other),
+      colors(other.colors),
+      commonColor(other.commonColor),
       segmentTableCount(other.segmentTableCount)
 {
     // The reference names this cache's own colours.

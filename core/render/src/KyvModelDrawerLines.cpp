@@ -7,15 +7,15 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include "DrawStamp.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KyvSelectionPortions.h"
 #include "kymodel/KymAnnotation.h"
 #include "kymodel/KymLineSet.h"
 #include "kymodel/KymPolyline.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 
 namespace Ky {
 
@@ -35,9 +35,15 @@ std::array<float, 4> Fractions(const ON_Color& c)
 
 }  // namespace
 
-void KyvModelDrawer::OnDrawLineSet(boost::intrusive_ptr<KymLineSet> lineSet) { OnDrawLineSet_impl(lineSet.get()); }
+void KyvModelDrawer::OnDrawLineSet(boost::intrusive_ptr<KymLineSet> lineSet)
+{
+    OnDrawLineSet_impl(lineSet.get());
+}
 
-void KyvModelDrawer::OnDrawPolyline(boost::intrusive_ptr<KymPolyline> polyline) { OnDrawPolyline_impl(polyline.get()); }
+void KyvModelDrawer::OnDrawPolyline(boost::intrusive_ptr<KymPolyline> polyline)
+{
+    OnDrawPolyline_impl(polyline.get());
+}
 
 void KyvModelDrawer::OnDrawLineSet_impl(KymLineSet* lineSet)
 {
@@ -83,8 +89,8 @@ void KyvModelDrawer::OnDrawLineSet_impl(KymLineSet* lineSet)
         if (lineSet->GetColors().size() == lines.size())
             rc.DrawLineSet(lines, lineSet->GetColors(), subset, cache->geometry, boost::none, boost::none);
         else
-            rc.DrawLineSet(lines, boost::optional<const std::vector<ON_Color>&>(), subset, cache->geometry,
-                           boost::none, boost::none);
+            rc.DrawLineSet(lines, boost::optional<const std::vector<ON_Color>&>(), subset, cache->geometry, boost::none,
+                           boost::none);
     } else if (lineSet->GetColors().size() == lines.size()) {
         rc.DrawLineSet(lines, lineSet->GetColors(), boost::none, cache->geometry, boost::none, boost::none);
     } else {

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kyrender/KycPickFilter.h"
 #include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymMesh.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
@@ -79,7 +79,9 @@ void KyvModelDrawer::OnDrawMesh(boost::intrusive_ptr<KymMesh> mesh)
     object.shape = mesh.get();
     object.drawer = this;
     object.drawID = m_drawID;
-    object.draw = [](KyvModelDrawer* drawer, KymShape* shape) { drawer->OnDrawMesh_impl(static_cast<KymMesh*>(shape)); };
+    object.draw = [](KyvModelDrawer* drawer, KymShape* shape) {
+        drawer->OnDrawMesh_impl(static_cast<KymMesh*>(shape));
+    };
     PushDisplayObject(object);
 }
 

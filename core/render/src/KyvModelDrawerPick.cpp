@@ -1,10 +1,10 @@
 // The drawer's side of a pick pass: what it tells the pick operation before it draws a batch of primitives.
 #include "kyrender/KyvModelDrawer.h"
 
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvPickOperation.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymShape.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvPickOperation.h"
 
 namespace Ky {
 
@@ -24,7 +24,10 @@ bool KyvModelDrawer::PickShape(boost::intrusive_ptr<KymShape> shape, unsigned pr
                                        this, offset);
 }
 
-bool KyvModelDrawer::IsGLSelectPick() const { return m_pPickOperation && m_pPickOperation->IsGLSelect(); }
+bool KyvModelDrawer::IsGLSelectPick() const
+{
+    return m_pPickOperation && m_pPickOperation->IsGLSelect();
+}
 
 void KyvModelDrawer::PickInstance(boost::intrusive_ptr<KymInstance> instance, bool push)
 {

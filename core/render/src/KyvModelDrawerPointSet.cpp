@@ -10,14 +10,14 @@
 #include <cmath>
 
 #include "kyfoundation/ScopeExit.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KyvSelectionPortions.h"
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymPointSetGrid.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/PortionElements.h"
 #include "kyrender/ShapeDowncast.h"
 
@@ -54,13 +54,16 @@ boost::optional<const std::vector<T>&> Optional(const std::vector<T>* v)
     return boost::optional<const std::vector<T>&>(*v);
 }
 
-float PointSize(double size) { return static_cast<float>(std::max(std::ceil(size), 0.1)); }
+float PointSize(double size)
+{
+    return static_cast<float>(std::max(std::ceil(size), 0.1));
+}
 
 }  // namespace
 
 // The colours a point set is drawn with, from its segment numbers and the segment colour table.
 static void InitPointSetColors(KyvModelDrawer::PointSetDisplayCache& cache, const KymPointSet& pointSet,
-                                const KyvModelDrawer::ColorTable& table)
+                               const KyvModelDrawer::ColorTable& table)
 {
     const std::size_t n = pointSet.GetPoints().size();
     const auto& colors = pointSet.GetColors();
@@ -76,7 +79,7 @@ static void InitPointSetColors(KyvModelDrawer::PointSetDisplayCache& cache, cons
         const ON_Color& e = table[segments[0]];
         const int a = e.Alpha();
         const bool perColor = (a == kSegmentWithOwnAlpha && colors.size() == n && !AllAlphasEqual(colors)) ||
-                               (a >= kVolumeOpacityFirst && a <= kVolumeOpacityLast);
+                              (a >= kVolumeOpacityFirst && a <= kVolumeOpacityLast);
         if (a == kOwnColors) {
         } else if (perColor) {
             decoded.reserve(colors.size());

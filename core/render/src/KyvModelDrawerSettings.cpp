@@ -9,9 +9,15 @@
 
 namespace Ky {
 
-std::shared_ptr<const KyvModelDrawerStatus> KyvModelDrawer::GetStatus() const { return m_status; }
+std::shared_ptr<const KyvModelDrawerStatus> KyvModelDrawer::GetStatus() const
+{
+    return m_status;
+}
 
-std::shared_ptr<KyvModelDrawerStatus> KyvModelDrawer::CloneStatus() const { return m_status->Clone(); }
+std::shared_ptr<KyvModelDrawerStatus> KyvModelDrawer::CloneStatus() const
+{
+    return m_status->Clone();
+}
 
 bool KyvModelDrawer::SetStatus(std::shared_ptr<const KyvModelDrawerStatus> status)
 {
@@ -24,12 +30,24 @@ std::shared_ptr<KyvModelDrawerStatus> KyvModelDrawer::OnCreateStatus()
     return std::make_shared<KyvModelDrawerStatus>();
 }
 
-bool KyvModelDrawer::IsScreening() const { return m_bScreeningPermission && m_status->IsScreening(); }
-void KyvModelDrawer::SetScreening(bool on) { m_status->SetScreening(on); }
+bool KyvModelDrawer::IsScreening() const
+{
+    return m_bScreeningPermission && m_status->IsScreening();
+}
+void KyvModelDrawer::SetScreening(bool on)
+{
+    m_status->SetScreening(on);
+}
 
-#define KY_FORWARD(Type, Getter, Setter)                                            \
-    Type KyvModelDrawer::Getter() const { return m_status->Getter(); }               \
-    void KyvModelDrawer::Setter(Type value) { m_status->Setter(value); }
+#define KY_FORWARD(Type, Getter, Setter)    \
+    Type KyvModelDrawer::Getter() const     \
+    {                                       \
+        return m_status->Getter();          \
+    }                                       \
+    void KyvModelDrawer::Setter(Type value) \
+    {                                       \
+        m_status->Setter(value);            \
+    }
 KY_FORWARD(bool, IsShowVertex, SetShowVertex)
 KY_FORWARD(bool, IsForceTransparentMode, SetForceTransparentMode)
 KY_FORWARD(bool, IsShowFacetEdges, SetShowFacetEdges)
@@ -56,8 +74,14 @@ KY_FORWARD(bool, IsVolumeRenderingLiniear, SetVolumeRenderingLiniear)
 KY_FORWARD(Slice::ShapeType, GetSliceShapeType, SetSliceShapeType)
 #undef KY_FORWARD
 
-const ON_Color& KyvModelDrawer::GetVoxelSegmentBorderColor() const { return m_status->GetVoxelSegmentBorderColor(); }
-void KyvModelDrawer::SetVoxelSegmentBorderColor(const ON_Color& color) { m_status->SetVoxelSegmentBorderColor(color); }
+const ON_Color& KyvModelDrawer::GetVoxelSegmentBorderColor() const
+{
+    return m_status->GetVoxelSegmentBorderColor();
+}
+void KyvModelDrawer::SetVoxelSegmentBorderColor(const ON_Color& color)
+{
+    m_status->SetVoxelSegmentBorderColor(color);
+}
 
 const std::pair<ON_Plane, Slice::Axis>& KyvModelDrawer::GetDrawSliceRasterImage3DPlane() const
 {
@@ -68,7 +92,10 @@ void KyvModelDrawer::SetDrawSliceRasterImage3DPlane(const ON_Plane& plane, Slice
     m_status->SetDrawSliceRasterImage3DPlane(plane, axis);
 }
 
-void KyvModelDrawer::IncChangedStatus() { m_status->IncChangedCount(); }
+void KyvModelDrawer::IncChangedStatus()
+{
+    m_status->IncChangedCount();
+}
 
 void KyvModelDrawer::SetVoxelQuantizer(std::shared_ptr<const VoxelPrimitiveQuantizer> quantizer)
 {

@@ -8,19 +8,19 @@
 #include <functional>
 #include <stdexcept>
 
-#include "kyrender/WindowsHelpers.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymShape.h"
 #include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvGLException.h"
+#include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvPickOperationAabbSsbo.h"
 #include "kyrender/KyvPickOperationColorFbo.h"
 #include "kyrender/KyvPickOperationGLSelect.h"
+#include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvSelectionInfo.h"
 #include "kyrender/KyvSelectionPortion.h"
-#include "kymodel/KymInstance.h"
-#include "kymodel/KymShape.h"
-#include "kyrender/KyvGLException.h"
-#include "kyrender/KyvModelDrawer.h"
-#include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 
@@ -197,8 +197,8 @@ void KyvPickOperation::PopInstance(boost::intrusive_ptr<KymInstance> instance)
     m_commands.emplace_back(CommandPopInstance, instance.get());
 }
 
-bool KyvPickOperation::PickShape(boost::intrusive_ptr<KymShape> shape, Primitive primitive,
-                                 unsigned int primitiveCount, KyvModelDrawer* drawer, unsigned int primitiveIdOffset)
+bool KyvPickOperation::PickShape(boost::intrusive_ptr<KymShape> shape, Primitive primitive, unsigned int primitiveCount,
+                                 KyvModelDrawer* drawer, unsigned int primitiveIdOffset)
 {
     if (drawer != m_currentDrawer) {
         m_commands.emplace_back(CommandSetDrawer, drawer);
@@ -260,37 +260,38 @@ void KyvPickOperation::Retrieve(std::vector<KyvSelectionInfo>& out)
     const KycPickFilter& filter = m_filter ? *m_filter : DefaultFilter();
     for (const Command& command : m_commands) {
         switch (command.first) {
-        case CommandSetDrawer:
-            m_currentDrawer = static_cast<KyvModelDrawer*>(command.second);
-            break;
-        case CommandPushInstance:
-            path.emplace_back(static_cast<KymInstance*>(command.second));
-            break;
-        case CommandPopInstance:
-            if (!path.empty()) path.pop_back();
-            break;
-        case CommandElement:
-        case CommandElementWithPrimitives: {
-            ++m_elementId;
-            if (hit >= m_hits.size() || static_cast<std::uint32_t>(std::abs(m_hits[hit])) != m_elementId) break;
-            boost::intrusive_ptr<KymShape> shape(static_cast<KymShape*>(command.second));
-            KyvSelectionInfo info;
-            info.SetElement(shape, std::bind(&KymObject::GetChangedCount, std::placeholders::_1));
-            info.SetInstancePath(path);
-            bool made = false;
-            if (m_hits[hit] < 0) {
-                if (list >= m_primitiveLists.size()) throw std::runtime_error("invalid selection portion");
-                if (command.first == CommandElementWithPrimitives && m_currentDrawer) {
-                    auto portion = m_currentDrawer->OnCreateShapeSelectionPortion(shape, m_primitiveLists[list], filter);
-                    made = portion != nullptr;
-                    info.SetPortion(std::move(portion));
+            case CommandSetDrawer:
+                m_currentDrawer = static_cast<KyvModelDrawer*>(command.second);
+                break;
+            case CommandPushInstance:
+                path.emplace_back(static_cast<KymInstance*>(command.second));
+                break;
+            case CommandPopInstance:
+                if (!path.empty()) path.pop_back();
+                break;
+            case CommandElement:
+            case CommandElementWithPrimitives: {
+                ++m_elementId;
+                if (hit >= m_hits.size() || static_cast<std::uint32_t>(std::abs(m_hits[hit])) != m_elementId) break;
+                boost::intrusive_ptr<KymShape> shape(static_cast<KymShape*>(command.second));
+                KyvSelectionInfo info;
+                info.SetElement(shape, std::bind(&KymObject::GetChangedCount, std::placeholders::_1));
+                info.SetInstancePath(path);
+                bool made = false;
+                if (m_hits[hit] < 0) {
+                    if (list >= m_primitiveLists.size()) throw std::runtime_error("invalid selection portion");
+                    if (command.first == CommandElementWithPrimitives && m_currentDrawer) {
+                        auto portion =
+                            m_currentDrawer->OnCreateShapeSelectionPortion(shape, m_primitiveLists[list], filter);
+                        made = portion != nullptr;
+                        info.SetPortion(std::move(portion));
+                    }
+                    ++list;
                 }
-                ++list;
+                if (command.first == CommandElement || made) out.push_back(std::move(info));
+                ++hit;
+                break;
             }
-            if (command.first == CommandElement || made) out.push_back(std::move(info));
-            ++hit;
-            break;
-        }
         }
     }
     m_hits.clear();

@@ -229,29 +229,29 @@ std::string GeometrySource(const GeometryVariant& variant)
     s += "if (" + transparent + ") return;\n";
     s += "if (!portion && atomicCounter(count) != start_count) return;\n";
     switch (variant.vertices) {
-    case 1:
-        s += "if (!TestPointAABB(gl_in[0].gl_Position.xyz)) return;\n";
-        // The built-in clip distances are indexed by constants only: their size is not declared here.
-        for (int k = 0; variant.clip && k < 6; ++k)
-            s += "if (gl_in[0].gl_ClipDistance[" + std::to_string(k) + "] < 0.0) return;\n";
-        break;
-    case 2:
-        s += "vec3 p0 = gl_in[0].gl_Position.xyz;\n"
-             "vec3 p1 = gl_in[1].gl_Position.xyz;\n";
-        for (int k = 0; variant.clip && k < 6; ++k) {
-            const std::string i = std::to_string(k);
-            s += "if (!ClipSegment(p0, p1, gl_in[0].gl_ClipDistance[" + i + "], gl_in[1].gl_ClipDistance[" + i +
-                 "])) return;\n";
-        }
-        s += "if (!TestSegmentAABB(p0, p1)) return;\n";
-        break;
-    default:
-        if (variant.clip)
-            s += "if (!TestClippedTriangle()) return;\n";
-        else
-            s += "if (!TestTriangleAABB(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, "
-                 "gl_in[2].gl_Position.xyz)) return;\n";
-        break;
+        case 1:
+            s += "if (!TestPointAABB(gl_in[0].gl_Position.xyz)) return;\n";
+            // The built-in clip distances are indexed by constants only: their size is not declared here.
+            for (int k = 0; variant.clip && k < 6; ++k)
+                s += "if (gl_in[0].gl_ClipDistance[" + std::to_string(k) + "] < 0.0) return;\n";
+            break;
+        case 2:
+            s += "vec3 p0 = gl_in[0].gl_Position.xyz;\n"
+                 "vec3 p1 = gl_in[1].gl_Position.xyz;\n";
+            for (int k = 0; variant.clip && k < 6; ++k) {
+                const std::string i = std::to_string(k);
+                s += "if (!ClipSegment(p0, p1, gl_in[0].gl_ClipDistance[" + i + "], gl_in[1].gl_ClipDistance[" + i +
+                     "])) return;\n";
+            }
+            s += "if (!TestSegmentAABB(p0, p1)) return;\n";
+            break;
+        default:
+            if (variant.clip)
+                s += "if (!TestClippedTriangle()) return;\n";
+            else
+                s += "if (!TestTriangleAABB(gl_in[0].gl_Position.xyz, gl_in[1].gl_Position.xyz, "
+                     "gl_in[2].gl_Position.xyz)) return;\n";
+            break;
     }
     s += "WriteToSSBO();\n}\n";
     return s;
@@ -283,7 +283,10 @@ std::shared_ptr<unsigned int> NewBuffer(KyvView* view, GLenum target, GLsizeiptr
 }
 
 // Shader writes become visible to the buffer reads that follow.
-void SyncShaderWrites() { glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_ATOMIC_COUNTER_BARRIER_BIT); }
+void SyncShaderWrites()
+{
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_ATOMIC_COUNTER_BARRIER_BIT);
+}
 
 std::uint32_t ReadCounter()
 {
@@ -296,14 +299,18 @@ std::uint32_t ReadCounter()
     return value;
 }
 
-void WriteCounter(std::uint32_t value) { glBufferSubData(GL_ATOMIC_COUNTER_BUFFER, 0, sizeof value, &value); }
+void WriteCounter(std::uint32_t value)
+{
+    glBufferSubData(GL_ATOMIC_COUNTER_BUFFER, 0, sizeof value, &value);
+}
 
 }  // namespace
 
 KyvPickOperationAabbSsbo::KyvPickOperationAabbSsbo(const KyvPickOperationAabbSsbo& other)
     : KyvPickOperation(other),
       m_programs(other.m_programs),
-      m_currentProgram(other.m_currentProgram ? &m_programs[other.m_currentProgram - other.m_programs.data()] : nullptr),
+      m_currentProgram(other.m_currentProgram ? &m_programs[other.m_currentProgram - other.m_programs.data()]
+                                              : nullptr),
       m_counterBuffer(other.m_counterBuffer),
       m_storageBuffer(other.m_storageBuffer),
       m_paramBuffer(other.m_paramBuffer),
@@ -440,7 +447,8 @@ void KyvPickOperationAabbSsbo::PrepairBuffer()
     if (m_primitiveCount > m_capacity) {
         if (m_primitiveCount > 0x3FFFFFFFu) throw std::runtime_error("n is too large in CalcMinPow2()");
         const std::uint32_t capacity =
-            m_primitiveCount < 1048576u ? 1048576u : static_cast<std::uint32_t>(CalcMinPow2(static_cast<int>(m_primitiveCount)));
+            m_primitiveCount < 1048576u ? 1048576u
+                                        : static_cast<std::uint32_t>(CalcMinPow2(static_cast<int>(m_primitiveCount)));
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, *m_storageBuffer);
         glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(capacity) * 4, nullptr, GL_DYNAMIC_READ);
         KY_GL_CHECK();
@@ -450,8 +458,7 @@ void KyvPickOperationAabbSsbo::PrepairBuffer()
 
 void KyvPickOperationAabbSsbo::RetrieveFromBuffer(bool final)
 {
-    const bool already =
-        !m_hits.empty() && static_cast<std::uint32_t>(std::abs(m_hits.back())) == m_pendingElementId;
+    const bool already = !m_hits.empty() && static_cast<std::uint32_t>(std::abs(m_hits.back())) == m_pendingElementId;
     std::uint32_t c = ReadCounter();
     if (c != m_uploadedStartCount) {
         if (!already) m_hits.push_back(static_cast<std::int32_t>(m_pendingElementId));

@@ -60,7 +60,8 @@ double VersionOf(GLenum name)
 KyvPickOperationColorFbo::KyvPickOperationColorFbo(const KyvPickOperationColorFbo& other)
     : KyvPickOperation(other),
       m_programs(other.m_programs),
-      m_currentProgram(other.m_currentProgram ? &m_programs[other.m_currentProgram - other.m_programs.data()] : nullptr),
+      m_currentProgram(other.m_currentProgram ? &m_programs[other.m_currentProgram - other.m_programs.data()]
+                                              : nullptr),
       m_fbo(other.m_fbo),
       m_cullFaceState(other.m_cullFaceState)
 {
@@ -84,10 +85,22 @@ bool KyvPickOperationColorFbo::IsAvailableGLVersion()
     return VersionOf(GL_VERSION) >= 3.0 && VersionOf(GL_SHADING_LANGUAGE_VERSION) >= 1.5;
 }
 
-float KyvPickOperationColorFbo::GetDepthOffset() { return g_depthOffset; }
-void KyvPickOperationColorFbo::SetDepthOffset(float offset) { g_depthOffset = offset; }
-bool KyvPickOperationColorFbo::IsTransformPrevDepthBuffer() { return g_copyPrevDepth; }
-void KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(bool copy) { g_copyPrevDepth = copy; }
+float KyvPickOperationColorFbo::GetDepthOffset()
+{
+    return g_depthOffset;
+}
+void KyvPickOperationColorFbo::SetDepthOffset(float offset)
+{
+    g_depthOffset = offset;
+}
+bool KyvPickOperationColorFbo::IsTransformPrevDepthBuffer()
+{
+    return g_copyPrevDepth;
+}
+void KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(bool copy)
+{
+    g_copyPrevDepth = copy;
+}
 
 void KyvPickOperationColorFbo::OnInitializeShader()
 {
@@ -215,8 +228,7 @@ bool KyvPickOperationColorFbo::OnRetrieveFromBuffer()
     const float* p = &pixels[front * 4];
     if (w > 0 && h > 0 && p[0] != 0.0f) {
         const auto id = static_cast<std::int32_t>(p[0]);
-        const std::uint32_t primitive =
-            (static_cast<std::uint32_t>(p[1]) << 16) | static_cast<std::uint32_t>(p[2]);
+        const std::uint32_t primitive = (static_cast<std::uint32_t>(p[1]) << 16) | static_cast<std::uint32_t>(p[2]);
         m_hits.push_back(-id);
         m_primitiveLists.resize(1);
         m_primitiveLists[0].push_back(primitive);

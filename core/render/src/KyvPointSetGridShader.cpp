@@ -15,12 +15,13 @@ constexpr int kClipPlanes = 6;
 
 std::string VertexSource(bool clip)
 {
-    std::string s = "#version 130\n"
-                    "out vec4 origin;\n"
-                    "out vec4 vert_color;\n"
-                    "uniform mat4 ftransform;\n"
-                    "void main()\n"
-                    "{\n";
+    std::string s =
+        "#version 130\n"
+        "out vec4 origin;\n"
+        "out vec4 vert_color;\n"
+        "uniform mat4 ftransform;\n"
+        "void main()\n"
+        "{\n";
     if (clip) {
         s += "    vec4 clipVertex = gl_ModelViewMatrix * gl_Vertex;\n";
         for (int i = 0; i < kClipPlanes; ++i)
@@ -34,27 +35,29 @@ std::string VertexSource(bool clip)
     return s;
 }
 
-const char* const kFragmentSource = "#version 150\n"
-                                    "in vec4 flag_color;\n"
-                                    "out vec4 out_color;\n"
-                                    "void main()\n"
-                                    "{\n"
-                                    "    out_color = flag_color;\n"
-                                    "}\n";
+const char* const kFragmentSource =
+    "#version 150\n"
+    "in vec4 flag_color;\n"
+    "out vec4 out_color;\n"
+    "void main()\n"
+    "{\n"
+    "    out_color = flag_color;\n"
+    "}\n";
 
 std::string GeometrySource(bool clip, bool cullOutside)
 {
-    std::string s = "#version 150\n"
-                    "layout(points) in;\n"
-                    "layout(triangle_strip , max_vertices = 18) out;\n"
-                    "in vec4 origin[1];\n"
-                    "in vec4 vert_color[1];\n"
-                    "out vec4 flag_color;\n"
-                    "uniform mat4 ftransform;\n"
-                    "uniform vec4 vec_x;\n"
-                    "uniform vec4 vec_y;\n"
-                    "uniform vec4 vec_z;\n"
-                    "uniform float depth_offset;\n";
+    std::string s =
+        "#version 150\n"
+        "layout(points) in;\n"
+        "layout(triangle_strip , max_vertices = 18) out;\n"
+        "in vec4 origin[1];\n"
+        "in vec4 vert_color[1];\n"
+        "out vec4 flag_color;\n"
+        "uniform mat4 ftransform;\n"
+        "uniform vec4 vec_x;\n"
+        "uniform vec4 vec_y;\n"
+        "uniform vec4 vec_z;\n"
+        "uniform float depth_offset;\n";
     if (clip) s += "out float gl_ClipDistance[" + std::to_string(kClipPlanes) + "];\n";
     s += "void main()\n"
          "{\n"
@@ -81,9 +84,9 @@ std::string GeometrySource(bool clip, bool cullOutside)
     std::string distances;
     if (clip)
         for (int i = 0; i < kClipPlanes; ++i)
-            distances += " gl_ClipDistance[" + std::to_string(i) + "] = gl_in[0].gl_ClipDistance[" +
-                         std::to_string(i) + "];";
-    auto strip = [&](const int (&corners)[8]) {
+            distances +=
+                " gl_ClipDistance[" + std::to_string(i) + "] = gl_in[0].gl_ClipDistance[" + std::to_string(i) + "];";
+    auto strip = [&](const int(&corners)[8]) {
         for (int c : corners)
             s += "    gl_Position = screen[" + std::to_string(c) + "];" + distances + " EmitVertex();\n";
         s += "    EndPrimitive();\n";
@@ -94,7 +97,10 @@ std::string GeometrySource(bool clip, bool cullOutside)
     return s;
 }
 
-int Variant(bool clip, bool cullOutside) { return 2 * (clip ? 1 : 0) + (cullOutside ? 1 : 0); }
+int Variant(bool clip, bool cullOutside)
+{
+    return 2 * (clip ? 1 : 0) + (cullOutside ? 1 : 0);
+}
 
 }  // namespace
 
@@ -114,8 +120,8 @@ KyvGLSLShaderObject& KyvPointSetGridShader::GetGeometryShader(bool clip, bool cu
 {
     KyvGLSLShaderObject& shader = m_geometry[Variant(clip, cullOutside)];
     if (shader.GetHandle() == 0) {
-        shader = m_context->GetGlslMan()->CreateShaderObject(GeometrySource(clip, cullOutside).c_str(),
-                                                             GL_GEOMETRY_SHADER);
+        shader =
+            m_context->GetGlslMan()->CreateShaderObject(GeometrySource(clip, cullOutside).c_str(), GL_GEOMETRY_SHADER);
         KY_GL_CHECK_AT("KyvPointSetGridShader.cpp", 219);
     }
     return shader;

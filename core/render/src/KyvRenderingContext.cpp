@@ -28,7 +28,10 @@ std::atomic<bool> s_glewInitialized{false};
 std::atomic<PFNWGLCHOOSEPIXELFORMATARBPROC> s_choosePixelFormatARB{nullptr};
 std::atomic<bool> s_probePending{true};
 
-HDC HandleOf(CDC* dc) { return dc ? dc->GetSafeHdc() : nullptr; }
+HDC HandleOf(CDC* dc)
+{
+    return dc ? dc->GetSafeHdc() : nullptr;
+}
 
 PIXELFORMATDESCRIPTOR Descriptor(bool bitmapMode)
 {
@@ -115,13 +118,25 @@ KyvRenderingContext::~KyvRenderingContext()
     m_fontManagers.clear();
 }
 
-bool KyvRenderingContext::CanUseGLEW() { return s_glewInitialized; }
+bool KyvRenderingContext::CanUseGLEW()
+{
+    return s_glewInitialized;
+}
 
-bool KyvRenderingContext::IsAvailableGLVersion() { return KyvVboManager::IsAvailableGLVersion(); }
+bool KyvRenderingContext::IsAvailableGLVersion()
+{
+    return KyvVboManager::IsAvailableGLVersion();
+}
 
-bool KyvRenderingContext::IsDrawing() const { return wglGetCurrentContext() != nullptr; }
+bool KyvRenderingContext::IsDrawing() const
+{
+    return wglGetCurrentContext() != nullptr;
+}
 
-bool KyvRenderingContext::CheckError() { return glGetError() == GL_NO_ERROR; }
+bool KyvRenderingContext::CheckError()
+{
+    return glGetError() == GL_NO_ERROR;
+}
 
 bool KyvRenderingContext::IsExtensionSupported(const char* extension)
 {
@@ -161,9 +176,9 @@ bool KyvRenderingContext::OnSetPixelFormat(HDC dc, bool bitmapMode, int samples)
         attributes = {WGL_DRAW_TO_WINDOW_ARB, 0, WGL_DRAW_TO_BITMAP_ARB, 1, WGL_DOUBLE_BUFFER_ARB, 0};
     else
         attributes = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_DOUBLE_BUFFER_ARB, 1};
-    attributes.insert(attributes.end(), {WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB, WGL_SUPPORT_OPENGL_ARB, 1,
-                                         WGL_COLOR_BITS_ARB, 24, WGL_ALPHA_BITS_ARB, 8, WGL_DEPTH_BITS_ARB, 24,
-                                         WGL_STENCIL_BITS_ARB, 0});
+    attributes.insert(attributes.end(),
+                      {WGL_ACCELERATION_ARB, WGL_FULL_ACCELERATION_ARB, WGL_SUPPORT_OPENGL_ARB, 1, WGL_COLOR_BITS_ARB,
+                       24, WGL_ALPHA_BITS_ARB, 8, WGL_DEPTH_BITS_ARB, 24, WGL_STENCIL_BITS_ARB, 0});
     if (samples > 0) attributes.insert(attributes.end(), {WGL_SAMPLE_BUFFERS_ARB, 1});
     attributes.insert(attributes.end(), {WGL_SAMPLES_ARB, samples});
     const std::size_t samplesValue = attributes.size() - 1;
@@ -198,7 +213,8 @@ bool KyvRenderingContext::OnSetPixelFormat_legacy(HDC dc, bool bitmapMode)
         pfd.cDepthBits = 16;
         format = ChoosePixelFormat(dc, &pfd);
         if (format == 0)
-            throw std::runtime_error("Failed to find acceptable pixel format. Error = " + std::to_string(GetLastError()));
+            throw std::runtime_error("Failed to find acceptable pixel format. Error = " +
+                                     std::to_string(GetLastError()));
         DescribePixelFormat(dc, format, sizeof(described), &described);
     }
     if (!SetPixelFormat(dc, format, &pfd))
@@ -327,9 +343,15 @@ void KyvRenderingContext::ShareResource(KyvRenderingContext* other)
     // The grid programs stay this context's own: a program is used only by the context that made it.
 }
 
-void KyvRenderingContext::ResetFontMan() { m_fontManagers.clear(); }
+void KyvRenderingContext::ResetFontMan()
+{
+    m_fontManagers.clear();
+}
 
-void KyvRenderingContext::SetUnusedTexture(unsigned int texture) { m_unusedTextures.push_back(texture); }
+void KyvRenderingContext::SetUnusedTexture(unsigned int texture)
+{
+    m_unusedTextures.push_back(texture);
+}
 
 bool KyvRenderingContext::InitGLStatus()
 {

@@ -1,4 +1,5 @@
-// Meshes, line sets, point sets, polylines, curves and iso-curves drawn through the VBO manager, from client memory or a cached buffer.
+// Meshes, line sets, point sets, polylines, curves and iso-curves drawn through the VBO manager, from client memory or
+// a cached buffer.
 #include <GL/glew.h>
 
 #include "kyrender/KyvRenderingContext.h"
@@ -39,7 +40,8 @@ public:
     class Cursor {
     public:
         explicit Cursor(unsigned char* at) : m_at(at) {}
-        template <class P> Cursor& Xyz(const P& p)
+        template <class P>
+        Cursor& Xyz(const P& p)
         {
             const float v[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
             return Put(v, sizeof v);
@@ -154,8 +156,9 @@ Binding BindingOf(const std::shared_ptr<const KyaMeshPrimitive::IndexArray>& ind
                   std::size_t triangles)
 {
     if (!values || !index) return Binding::None;
-    const std::size_t size = index->which() == 0 ? boost::get<std::vector<std::size_t>>(*index).size()
-                                                 : boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*index).size();
+    const std::size_t size = index->which() == 0
+                                 ? boost::get<std::vector<std::size_t>>(*index).size()
+                                 : boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*index).size();
     const std::size_t inRange = size > first ? std::min(size - first, triangles) : 0;
     if (inRange * 3 != triangles * 3) return Binding::None;
     return index->which() == 0 ? Binding::PerFace : Binding::PerCorner;
@@ -229,8 +232,9 @@ void CheckCovers(std::size_t last, std::size_t given)
 
 template <class Point, class Vector>
 void DrawPoints(const KyvRenderingContext& rc, const std::vector<Point>& points,
-                boost::optional<const std::vector<Vector>&> normals, boost::optional<const std::vector<ON_Color>&> colors,
-                Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
+                boost::optional<const std::vector<Vector>&> normals,
+                boost::optional<const std::vector<ON_Color>&> colors, Subset subset, Holder vertexVbo, Holder indexVbo,
+                const Range& range)
 {
     if (rc.IsSkipDrawing()) return;
     const auto span = Span(range, points.size());
@@ -272,7 +276,8 @@ void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines,
     });
 }
 
-// A line strip through points; a valid holder is drawn over all its records instead, fewer than two points draw nothing.
+// A line strip through points; a valid holder is drawn over all its records instead, fewer than two points draw
+// nothing.
 void DrawStrip(KyvVboManager* mgr, const std::vector<ON_3dPoint>& points, Holder vbo)
 {
     if (!(vbo && vbo->IsValid()) && points.size() < 2) return;
@@ -310,7 +315,8 @@ void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangle
         const auto uvIndex = mesh->GetTextureUVIndexArray();
         const Binding normal = BindingOf(normalIndex, normals != nullptr, first, count);
         const Binding color = BindingOf(colorIndex, colors != nullptr, first, count);
-        const bool texture = uvs && uvIndex && uvIndex->size() > first && std::min(uvIndex->size() - first, count) == count;
+        const bool texture =
+            uvs && uvIndex && uvIndex->size() > first && std::min(uvIndex->size() - first, count) == count;
         auto write = [&](Records::Cursor cursor, const CornerKey& key) {
             cursor.Xyz(vertices->at(key.vertex));
             if (normal != Binding::None) cursor.Xyz(normals->at(key.normal));
@@ -340,22 +346,26 @@ void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangle
     });
 }
 
-void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines, const std::vector<std::array<ON_Color, 2>>& colors,
-                                      Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range) const
+void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines,
+                                      const std::vector<std::array<ON_Color, 2>>& colors, Subset subset,
+                                      Holder vertexVbo, Holder indexVbo, const Range& range) const
 {
     if (m_skipDrawing) return;
     std::size_t count = colors.size();
-    DrawLines(*this, lines, &count, [&](std::size_t i, int end) { return colors[i][end]; }, subset, vertexVbo, indexVbo,
-              range);
+    DrawLines(
+        *this, lines, &count, [&](std::size_t i, int end) { return colors[i][end]; }, subset, vertexVbo, indexVbo,
+        range);
 }
 
-void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines, boost::optional<const std::vector<ON_Color>&> colors,
-                                      Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range) const
+void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines,
+                                      boost::optional<const std::vector<ON_Color>&> colors, Subset subset,
+                                      Holder vertexVbo, Holder indexVbo, const Range& range) const
 {
     if (m_skipDrawing) return;
     std::size_t count = colors ? colors->size() : 0;
-    DrawLines(*this, lines, colors ? &count : nullptr, [&](std::size_t i, int) { return (*colors)[i]; }, subset,
-              vertexVbo, indexVbo, range);
+    DrawLines(
+        *this, lines, colors ? &count : nullptr, [&](std::size_t i, int) { return (*colors)[i]; }, subset, vertexVbo,
+        indexVbo, range);
 }
 
 void KyvRenderingContext::DrawPointSet(const std::vector<ON_3dPoint>& points,

@@ -27,14 +27,21 @@ struct ColorFormat {
 ColorFormat FormatOf(unsigned char code)
 {
     switch (code) {
-    case 254: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
-    case 253: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
-    case 252: return {GL_R32F, GL_RED, GL_FLOAT};
-    default: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+        case 254:
+            return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+        case 253:
+            return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+        case 252:
+            return {GL_R32F, GL_RED, GL_FLOAT};
+        default:
+            return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
     }
 }
 
-bool IsSingleSample(unsigned char code) { return static_cast<signed char>(code) < 2; }
+bool IsSingleSample(unsigned char code)
+{
+    return static_cast<signed char>(code) < 2;
+}
 
 GLuint NewRenderbuffer(GLint internal, int samples, int width, int height)
 {
@@ -186,8 +193,7 @@ unsigned int KyvRenderingContext::CreateTexture(unsigned int internalFormat, uns
     BindTexture2D(name);
     if (m_mipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     const auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, pixelFormat, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, pixelFormat, GL_UNSIGNED_BYTE, nullptr);
     if (m_bitmapMode) glGetError();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_mipmap ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -202,8 +208,7 @@ unsigned int KyvRenderingContext::CreateTexture(unsigned int internalFormat, uns
 unsigned int KyvRenderingContext::CreateTexture(const ColorArray& colors, bool ignoreAlpha)
 {
     static_assert(sizeof(ON_Color) == 4);
-    return CreateTexture(ignoreAlpha ? GL_RGB : GL_RGBA, GL_RGBA, colors.shape()[0], colors.shape()[1],
-                         colors.data());
+    return CreateTexture(ignoreAlpha ? GL_RGB : GL_RGBA, GL_RGBA, colors.shape()[0], colors.shape()[1], colors.data());
 }
 
 unsigned int KyvRenderingContext::CreateTexture(const ATL::CImage& image, bool ignoreAlpha)

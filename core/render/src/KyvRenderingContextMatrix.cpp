@@ -10,9 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kygeometry/ModelViewBoxIntersection.h"
 #include "kyrender/KyvVboManager.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -27,7 +27,8 @@ void ToGL(const ON_Xform& x, double m[16])
         for (int c = 0; c < 4; ++c) m[c * 4 + r] = x.m_xform[r][c];
 }
 
-template <class T> ON_Xform FromGL(const T m[16])
+template <class T>
+ON_Xform FromGL(const T m[16])
 {
     ON_Xform x;
     for (int r = 0; r < 4; ++r)
@@ -55,7 +56,8 @@ ON_3dPoint Divide(const ON_4dPoint& p)
 // One loop over the points, parallel from 64 points on.
 constexpr std::ptrdiff_t kParallelPoints = 64;
 
-template <class In, class Out, class F> void Convert(const std::vector<In>& in, std::vector<Out>& out, F f)
+template <class In, class Out, class F>
+void Convert(const std::vector<In>& in, std::vector<Out>& out, F f)
 {
     out.resize(in.size());
     const auto n = static_cast<std::ptrdiff_t>(in.size());
@@ -187,7 +189,10 @@ void KyvRenderingContext::GetCurrentGLMatrix(ON_Xform& modelView, ON_Xform& proj
     viewport = CRect(vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]);
 }
 
-void KyvRenderingContext::SyncCachedGLMatrix(bool) { GetCurrentGLMatrix(m_modelView, m_projection, m_viewport); }
+void KyvRenderingContext::SyncCachedGLMatrix(bool)
+{
+    GetCurrentGLMatrix(m_modelView, m_projection, m_viewport);
+}
 
 void KyvRenderingContext::CalcWorldToScreen(const std::vector<ON_3dPoint>& in, std::vector<ON_3dPoint>& out) const
 {
@@ -372,7 +377,8 @@ void KyvRenderingContext::GetPixelColors(const CRect& rect, std::vector<ON_Color
     if (n == 0) return;
     std::vector<unsigned char> bytes(n * 4);
     glReadPixels(rect.left, rect.top, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    for (std::size_t i = 0; i < n; ++i) colors[i].SetRGBA(bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]);
+    for (std::size_t i = 0; i < n; ++i)
+        colors[i].SetRGBA(bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]);
 }
 
 float KyvRenderingContext::GetPixelDepth(const CPoint& point) const

@@ -30,7 +30,10 @@ ON_4dPoint CutAtNearPlane(const ON_4dPoint& a, const ON_4dPoint& b)
     return ON_4dPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), a.w + t * (b.w - a.w));
 }
 
-ON_3dPoint Normalized(const ON_4dPoint& c) { return ON_3dPoint(c.x / c.w, c.y / c.w, c.z / c.w); }
+ON_3dPoint Normalized(const ON_4dPoint& c)
+{
+    return ON_3dPoint(c.x / c.w, c.y / c.w, c.z / c.w);
+}
 
 bool SegmentsCross(const ON_2dPoint& a, const ON_2dPoint& b, const ON_2dPoint& c, const ON_2dPoint& d)
 {

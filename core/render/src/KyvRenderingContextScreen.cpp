@@ -15,7 +15,10 @@ namespace Ky {
 
 namespace {
 
-const float* Rgba(const vector4& v) { return &v.x; }
+const float* Rgba(const vector4& v)
+{
+    return &v.x;
+}
 
 // Holds screen mode: matrices and the depth attribute pushed, the viewport saved for a given rectangle.
 class ScreenModeSwitcher {
@@ -130,9 +133,9 @@ void KyvRenderingContext::DrawScreenRect(const CRect& rect)
     if (m_skipDrawing) return;
     const auto screen = ScreenModeFor(nullptr);
     const double l = rect.left, r = rect.right, t = rect.top, b = rect.bottom;
-    DrawPolyline({ON_3dPoint(l, b, 0), ON_3dPoint(r, b, 0), ON_3dPoint(r, t, 0), ON_3dPoint(l, t, 0),
-                  ON_3dPoint(l, b, 0)},
-                 boost::none);
+    DrawPolyline(
+        {ON_3dPoint(l, b, 0), ON_3dPoint(r, b, 0), ON_3dPoint(r, t, 0), ON_3dPoint(l, t, 0), ON_3dPoint(l, b, 0)},
+        boost::none);
 }
 
 void KyvRenderingContext::FillScreenRect(const ON_2dPoint* corners, const vector4& color)
@@ -170,9 +173,8 @@ void KyvRenderingContext::DrawScreenTextWith(const float* color, bool flag, CRec
 void KyvRenderingContext::DrawScreenText(const wchar_t* text, int x, int y, const float* color, bool flag,
                                          CRect* bounds)
 {
-    DrawScreenTextWith(color, flag, bounds, [&](KyvFontManager& fonts, bool f, CRect* b) {
-        fonts.DrawTextW(text, x, y, color, f, b);
-    });
+    DrawScreenTextWith(color, flag, bounds,
+                       [&](KyvFontManager& fonts, bool f, CRect* b) { fonts.DrawTextW(text, x, y, color, f, b); });
 }
 
 void KyvRenderingContext::DrawScreenTextInRect(const wchar_t* text, const CRect& rect, const float* color,
@@ -233,8 +235,8 @@ void KyvRenderingContext::DrawBackGroundColor(const std::array<vector4, 4>& colo
         float x, y;
         vector4 rgba;
     };
-    const Vertex square[4] = {{-1.0f, -1.0f, colors[2]}, {1.0f, -1.0f, colors[3]}, {1.0f, 1.0f, colors[1]},
-                              {-1.0f, 1.0f, colors[0]}};
+    const Vertex square[4] = {
+        {-1.0f, -1.0f, colors[2]}, {1.0f, -1.0f, colors[3]}, {1.0f, 1.0f, colors[1]}, {-1.0f, 1.0f, colors[0]}};
     static_assert(sizeof(Vertex) == 6 * sizeof(float));
     const KyvVboHeader header({{GL_VERTEX_ARRAY, GL_FLOAT, 2}, {GL_COLOR_ARRAY, GL_FLOAT, 4}}, 4);
     VboUtils::Draw(Manager(*this), GL_TRIANGLE_FAN, VboUtils::ClientArrays(&header, square), VboUtils::Range());
@@ -278,7 +280,8 @@ void KyvRenderingContext::DrawPlaneBorder(const KyuLimitPlane& plane) const
     const double w = plane.Width() / 2, h = plane.Height() / 2;
     float points[12];
     int k = 0;
-    for (const ON_3dPoint& p : {plane.PointAt(-w, -h), plane.PointAt(w, -h), plane.PointAt(w, h), plane.PointAt(-w, h)}) {
+    for (const ON_3dPoint& p :
+         {plane.PointAt(-w, -h), plane.PointAt(w, -h), plane.PointAt(w, h), plane.PointAt(-w, h)}) {
         points[k++] = static_cast<float>(p.x);
         points[k++] = static_cast<float>(p.y);
         points[k++] = static_cast<float>(p.z);

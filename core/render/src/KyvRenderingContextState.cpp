@@ -32,22 +32,61 @@ void Rgba(const ON_Color& color, float alpha, float out[4])
     out[3] = alpha;
 }
 
-GLenum LightOf(int slot) { return static_cast<GLenum>(GL_LIGHT0 + slot); }
+GLenum LightOf(int slot)
+{
+    return static_cast<GLenum>(GL_LIGHT0 + slot);
+}
 
 }  // namespace
 
-void KyvRenderingContext::EnableDepthTest() const { SetCached(m_cachedStatus.depthTest, GL_DEPTH_TEST, true); }
-void KyvRenderingContext::DisableDepthTest() const { SetCached(m_cachedStatus.depthTest, GL_DEPTH_TEST, false); }
-void KyvRenderingContext::EnableLighting() const { SetCached(m_cachedStatus.lighting, GL_LIGHTING, true); }
-void KyvRenderingContext::DisableLighting() const { SetCached(m_cachedStatus.lighting, GL_LIGHTING, false); }
-void KyvRenderingContext::EnableBlending() const { SetCached(m_cachedStatus.blending, GL_BLEND, true); }
-void KyvRenderingContext::DisableBlending() const { SetCached(m_cachedStatus.blending, GL_BLEND, false); }
-void KyvRenderingContext::EnableColorMaterial() const { SetCached(m_cachedStatus.colorMaterial, GL_COLOR_MATERIAL, true); }
-void KyvRenderingContext::DisableColorMaterial() const { SetCached(m_cachedStatus.colorMaterial, GL_COLOR_MATERIAL, false); }
-void KyvRenderingContext::EnableTexture2D() const { SetCached(m_cachedStatus.texture2D, GL_TEXTURE_2D, true); }
-void KyvRenderingContext::DisableTexture2D() const { SetCached(m_cachedStatus.texture2D, GL_TEXTURE_2D, false); }
-void KyvRenderingContext::EnableAlphaTest() const { SetCached(m_cachedStatus.alphaTest, GL_ALPHA_TEST, true); }
-void KyvRenderingContext::DisableAlphaTest() const { SetCached(m_cachedStatus.alphaTest, GL_ALPHA_TEST, false); }
+void KyvRenderingContext::EnableDepthTest() const
+{
+    SetCached(m_cachedStatus.depthTest, GL_DEPTH_TEST, true);
+}
+void KyvRenderingContext::DisableDepthTest() const
+{
+    SetCached(m_cachedStatus.depthTest, GL_DEPTH_TEST, false);
+}
+void KyvRenderingContext::EnableLighting() const
+{
+    SetCached(m_cachedStatus.lighting, GL_LIGHTING, true);
+}
+void KyvRenderingContext::DisableLighting() const
+{
+    SetCached(m_cachedStatus.lighting, GL_LIGHTING, false);
+}
+void KyvRenderingContext::EnableBlending() const
+{
+    SetCached(m_cachedStatus.blending, GL_BLEND, true);
+}
+void KyvRenderingContext::DisableBlending() const
+{
+    SetCached(m_cachedStatus.blending, GL_BLEND, false);
+}
+void KyvRenderingContext::EnableColorMaterial() const
+{
+    SetCached(m_cachedStatus.colorMaterial, GL_COLOR_MATERIAL, true);
+}
+void KyvRenderingContext::DisableColorMaterial() const
+{
+    SetCached(m_cachedStatus.colorMaterial, GL_COLOR_MATERIAL, false);
+}
+void KyvRenderingContext::EnableTexture2D() const
+{
+    SetCached(m_cachedStatus.texture2D, GL_TEXTURE_2D, true);
+}
+void KyvRenderingContext::DisableTexture2D() const
+{
+    SetCached(m_cachedStatus.texture2D, GL_TEXTURE_2D, false);
+}
+void KyvRenderingContext::EnableAlphaTest() const
+{
+    SetCached(m_cachedStatus.alphaTest, GL_ALPHA_TEST, true);
+}
+void KyvRenderingContext::DisableAlphaTest() const
+{
+    SetCached(m_cachedStatus.alphaTest, GL_ALPHA_TEST, false);
+}
 
 void KyvRenderingContext::BindTexture2D(unsigned int name) const
 {
@@ -77,7 +116,10 @@ void KyvRenderingContext::GetCurrentGLStatus(CachedGLStatus& status) const
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &status.boundTexture2D);
 }
 
-void KyvRenderingContext::SyncCachedGLStatus(bool) { GetCurrentGLStatus(m_cachedStatus); }
+void KyvRenderingContext::SyncCachedGLStatus(bool)
+{
+    GetCurrentGLStatus(m_cachedStatus);
+}
 
 void KyvRenderingContext::AddCachedTextureParameter(unsigned int parameter)
 {
@@ -88,15 +130,27 @@ void KyvRenderingContext::SetTexParameter2D(unsigned int parameter, int value) c
 {
     glTexParameteri(GL_TEXTURE_2D, parameter, value);
 }
-void KyvRenderingContext::SetTextureEnvMode(int mode) const { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); }
-void KyvRenderingContext::SetLineWidth(float width) const { glLineWidth(width); }
-void KyvRenderingContext::SetPointSize(float size) const { glPointSize(size); }
+void KyvRenderingContext::SetTextureEnvMode(int mode) const
+{
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+}
+void KyvRenderingContext::SetLineWidth(float width) const
+{
+    glLineWidth(width);
+}
+void KyvRenderingContext::SetPointSize(float size) const
+{
+    glPointSize(size);
+}
 void KyvRenderingContext::SetColor(const ON_Color& color) const
 {
     glColor4ub(static_cast<GLubyte>(color.Red()), static_cast<GLubyte>(color.Green()),
                static_cast<GLubyte>(color.Blue()), static_cast<GLubyte>(color.Alpha()));
 }
-void KyvRenderingContext::SetColor(const float* rgba) const { glColor4fv(rgba); }
+void KyvRenderingContext::SetColor(const float* rgba) const
+{
+    glColor4fv(rgba);
+}
 
 int KyvRenderingContext::CreateLightNo(std::uint64_t id)
 {
@@ -146,7 +200,8 @@ bool KyvRenderingContext::SetupDirectionalLight(std::uint64_t id, const ON_3dVec
     if (slot < 0) return false;
     ON_3dVector unit = direction;
     unit.Unitize();
-    const float position[4] = {static_cast<float>(-unit.x), static_cast<float>(-unit.y), static_cast<float>(-unit.z), 0.0f};
+    const float position[4] = {static_cast<float>(-unit.x), static_cast<float>(-unit.y), static_cast<float>(-unit.z),
+                               0.0f};
     float a[4], d[4], s[4];
     Rgba(ambient, static_cast<float>(ambient.FractionAlpha()), a);
     Rgba(diffuse, static_cast<float>(diffuse.FractionAlpha()), d);
@@ -325,11 +380,26 @@ void KyvRenderingContext::SetupMaterial(const ON_Material* material, unsigned in
                   material->Specular(), face);
 }
 
-void KyvRenderingContext::SetMaterialAmbient(const float* rgba, unsigned int face) const { glMaterialfv(face, GL_AMBIENT, rgba); }
-void KyvRenderingContext::SetMaterialDiffuse(const float* rgba, unsigned int face) const { glMaterialfv(face, GL_DIFFUSE, rgba); }
-void KyvRenderingContext::SetMaterialEmission(const float* rgba, unsigned int face) const { glMaterialfv(face, GL_EMISSION, rgba); }
-void KyvRenderingContext::SetMaterialSpecular(const float* rgba, unsigned int face) const { glMaterialfv(face, GL_SPECULAR, rgba); }
-void KyvRenderingContext::SetMaterialShininess(float shininess, unsigned int face) const { glMaterialf(face, GL_SHININESS, shininess); }
+void KyvRenderingContext::SetMaterialAmbient(const float* rgba, unsigned int face) const
+{
+    glMaterialfv(face, GL_AMBIENT, rgba);
+}
+void KyvRenderingContext::SetMaterialDiffuse(const float* rgba, unsigned int face) const
+{
+    glMaterialfv(face, GL_DIFFUSE, rgba);
+}
+void KyvRenderingContext::SetMaterialEmission(const float* rgba, unsigned int face) const
+{
+    glMaterialfv(face, GL_EMISSION, rgba);
+}
+void KyvRenderingContext::SetMaterialSpecular(const float* rgba, unsigned int face) const
+{
+    glMaterialfv(face, GL_SPECULAR, rgba);
+}
+void KyvRenderingContext::SetMaterialShininess(float shininess, unsigned int face) const
+{
+    glMaterialf(face, GL_SHININESS, shininess);
+}
 
 int KyvRenderingContext::AddClipPlane(const double equation[4])
 {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyrender/KyuLimitPlane.h"
 #include "kyrender/KyvVboManager.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -26,7 +26,7 @@ std::vector<float> GridPoints(const KyuLimitPlane& plane, const CSize& tiles)
     const ON_3dVector dx = plane.xaxis * (plane.Width() / tiles.cx);
     const ON_3dVector dy = plane.yaxis * (plane.Height() / tiles.cy);
     std::vector<float> points(static_cast<std::size_t>(W) * rows * 3);
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(rows), 128))
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast <std::size_t>(rows), 128))
     for (int r = 0; r < rows; ++r) {
         ON_3dPoint p = corner + dy * r;
         float* out = points.data() + static_cast<std::size_t>(r) * W * 3;
@@ -90,7 +90,8 @@ void DrawGrid(KyvVboManager* mgr, const KyuLimitPlane& plane, const CSize& tiles
         for (const CPoint& t : *list)
             if (t.x < 0 || t.y < 0 || t.x >= tiles.cx || t.y >= tiles.cy) throw std::runtime_error("invalid tile");
     if (tiles.cx <= 0 || tiles.cy <= 0) return;
-    const std::uint64_t points = (static_cast<std::uint64_t>(tiles.cx) + 1) * (static_cast<std::uint64_t>(tiles.cy) + 1);
+    const std::uint64_t points =
+        (static_cast<std::uint64_t>(tiles.cx) + 1) * (static_cast<std::uint64_t>(tiles.cy) + 1);
     if (points > std::numeric_limits<unsigned int>::max()) throw std::runtime_error("invalid tile");
 
     KyvVboHolder* vertex = vertexVbo ? vertexVbo.get_ptr() : nullptr;

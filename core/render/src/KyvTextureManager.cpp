@@ -7,11 +7,17 @@
 
 namespace Ky {
 
-KyvTextureManager::KyvTextureManager() { timeBeginPeriod(1); }
+KyvTextureManager::KyvTextureManager()
+{
+    timeBeginPeriod(1);
+}
 
 KyvTextureManager::~KyvTextureManager() = default;
 
-std::shared_ptr<const ATL::CImage> KyvTextureManager::LoadImageW(const KymTexture* texture) { return texture->Load(); }
+std::shared_ptr<const ATL::CImage> KyvTextureManager::LoadImageW(const KymTexture* texture)
+{
+    return texture->Load();
+}
 
 KyvTextureManager::EStatus KyvTextureManager::CreateTexture(const KymTexture* texture, KyvRenderingContext* context,
                                                             KymTexture::TextureInfo& info)
@@ -84,7 +90,8 @@ void KyvTextureManager::DestroyAllTextures(KyvRenderingContext* context)
 {
     DestroyUnusedTextures(context);
     for (const auto& [key, entry] : m_shared)
-        if (entry.count != 0 && entry.info.m_nTextureName != kNoImage) context->DeleteTexture(entry.info.m_nTextureName);
+        if (entry.count != 0 && entry.info.m_nTextureName != kNoImage)
+            context->DeleteTexture(entry.info.m_nTextureName);
     for (const KymTexture* texture : m_known) texture->EraseTextureInfo(this);
     m_known.clear();
     m_shared.clear();

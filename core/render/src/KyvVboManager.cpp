@@ -25,20 +25,28 @@ struct KyvVboManager::Names {
 unsigned int KyvVboHeader::GetTypeSize(unsigned int dataType)
 {
     switch (dataType) {
-    case GL_BYTE:
-    case GL_UNSIGNED_BYTE:
-    case GL_BOOL: return 1;
-    case GL_SHORT:
-    case GL_UNSIGNED_SHORT: return 2;
-    case GL_INT:
-    case GL_UNSIGNED_INT:
-    case GL_FLOAT: return 4;
-    case GL_DOUBLE: return 8;
-    default: throw std::runtime_error("unknown type");
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE:
+        case GL_BOOL:
+            return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
+            return 2;
+        case GL_INT:
+        case GL_UNSIGNED_INT:
+        case GL_FLOAT:
+            return 4;
+        case GL_DOUBLE:
+            return 8;
+        default:
+            throw std::runtime_error("unknown type");
     }
 }
 
-unsigned int KyvVboHeader::GetStride() const { return GetOffset(m_entries.size()); }
+unsigned int KyvVboHeader::GetStride() const
+{
+    return GetOffset(m_entries.size());
+}
 
 unsigned int KyvVboHeader::GetOffset(std::size_t index) const
 {
@@ -58,7 +66,10 @@ const KyvVboHeader::Entry* KyvVboHeader::Find(unsigned int arrayType, std::size_
     return nullptr;
 }
 
-KyvVboManager::KyvVboManager() : m_names(std::make_shared<Names>()) { m_current.fill(kDisabled); }
+KyvVboManager::KyvVboManager() : m_names(std::make_shared<Names>())
+{
+    m_current.fill(kDisabled);
+}
 
 KyvVboManager::~KyvVboManager() = default;
 
@@ -87,28 +98,46 @@ void KyvVboManager::OnEndDraw(KyvRenderingContext*)
 KyvVboManager::Type KyvVboManager::ConvertArrayType(unsigned int arrayType)
 {
     switch (arrayType) {
-    case GL_VERTEX_ARRAY: return Vertex;
-    case GL_NORMAL_ARRAY: return Normal;
-    case GL_COLOR_ARRAY: return Color;
-    case GL_TEXTURE_COORD_ARRAY: return TexCoord;
-    default: throw std::runtime_error("invalid array type");
+        case GL_VERTEX_ARRAY:
+            return Vertex;
+        case GL_NORMAL_ARRAY:
+            return Normal;
+        case GL_COLOR_ARRAY:
+            return Color;
+        case GL_TEXTURE_COORD_ARRAY:
+            return TexCoord;
+        default:
+            throw std::runtime_error("invalid array type");
     }
 }
 
 unsigned int KyvVboManager::ConvertArrayType(Type type)
 {
     switch (type) {
-    case Vertex: return GL_VERTEX_ARRAY;
-    case Normal: return GL_NORMAL_ARRAY;
-    case Color: return GL_COLOR_ARRAY;
-    case TexCoord: return GL_TEXTURE_COORD_ARRAY;
+        case Vertex:
+            return GL_VERTEX_ARRAY;
+        case Normal:
+            return GL_NORMAL_ARRAY;
+        case Color:
+            return GL_COLOR_ARRAY;
+        case TexCoord:
+            return GL_TEXTURE_COORD_ARRAY;
     }
     throw std::runtime_error("invalid array type");
 }
 
-bool KyvVboManager::IsValidName(unsigned int name) const { return name < m_names->valid.size() && m_names->valid[name]; }
-std::size_t KyvVboManager::GetValidSetSize() const { return m_names->valid.size(); }
-std::size_t KyvVboManager::GetDeletionQueueSize() const { return m_names->released.size(); }
+bool KyvVboManager::IsValidName(unsigned int name) const
+{
+    return name < m_names->valid.size() && m_names->valid[name];
+}
+std::size_t KyvVboManager::GetValidSetSize() const
+{
+    return m_names->valid.size();
+}
+std::size_t KyvVboManager::GetDeletionQueueSize() const
+{
+    return m_names->released.size();
+}
 
 KyvVboHolder KyvVboManager::CreateVbo()
 {
@@ -196,19 +225,23 @@ unsigned int KyvVboManager::EffectiveName(Type type, unsigned int name) const
 {
     if (m_ignore[type]) return kDisabled;
     switch (type) {
-    case Normal: return glIsEnabled(GL_LIGHTING) ? name : kDisabled;
-    case Color: {
-        GLint mode = GL_RENDER;
-        glGetIntegerv(GL_RENDER_MODE, &mode);
-        return mode == GL_RENDER ? name : kDisabled;
-    }
-    case TexCoord: return glIsEnabled(GL_TEXTURE_2D) ? name : kDisabled;
-    case Vertex: break;
+        case Normal:
+            return glIsEnabled(GL_LIGHTING) ? name : kDisabled;
+        case Color: {
+            GLint mode = GL_RENDER;
+            glGetIntegerv(GL_RENDER_MODE, &mode);
+            return mode == GL_RENDER ? name : kDisabled;
+        }
+        case TexCoord:
+            return glIsEnabled(GL_TEXTURE_2D) ? name : kDisabled;
+        case Vertex:
+            break;
     }
     return name;
 }
 
-template <class SetGL> void KyvVboManager::SetPointer(Type type, unsigned int name, SetGL setGL)
+template <class SetGL>
+void KyvVboManager::SetPointer(Type type, unsigned int name, SetGL setGL)
 {
     if (!BindBufferAndSetClientState(EffectiveName(type, name), type)) return;
     if (name != 0 && name != kDisabled && !IsValidName(name)) {
@@ -243,19 +276,33 @@ void KyvVboManager::SetIgnorePointer(unsigned int arrayType, unsigned char ignor
     const Type type = ConvertArrayType(arrayType);
     if (ignore && m_current[type] != kDisabled) {
         switch (type) {
-        case Vertex: SetVertexPointer(kDisabled, 0, 0, 0, nullptr); break;
-        case Normal: SetNormalPointer(kDisabled, 0, 0, nullptr); break;
-        case Color: SetColorPointer(kDisabled, 0, 0, 0, nullptr); break;
-        case TexCoord: SetTexCoordPointer(kDisabled, 0, 0, 0, nullptr); break;
+            case Vertex:
+                SetVertexPointer(kDisabled, 0, 0, 0, nullptr);
+                break;
+            case Normal:
+                SetNormalPointer(kDisabled, 0, 0, nullptr);
+                break;
+            case Color:
+                SetColorPointer(kDisabled, 0, 0, 0, nullptr);
+                break;
+            case TexCoord:
+                SetTexCoordPointer(kDisabled, 0, 0, 0, nullptr);
+                break;
         }
         --m_counts[type];
     }
     m_ignore[type] = ignore != 0;
 }
 
-bool KyvVboManager::IsIgnorePointer(unsigned int arrayType) const { return m_ignore[ConvertArrayType(arrayType)]; }
+bool KyvVboManager::IsIgnorePointer(unsigned int arrayType) const
+{
+    return m_ignore[ConvertArrayType(arrayType)];
+}
 
-void KyvVboManager::ResetPointerCount() { m_counts.fill(m_counts[Vertex]); }
+void KyvVboManager::ResetPointerCount()
+{
+    m_counts.fill(m_counts[Vertex]);
+}
 
 void KyvVboManager::CheckSetPointerCount()
 {
@@ -282,7 +329,8 @@ void KyvVboManager::DrawArrays(unsigned int mode, int first, int count)
     glDrawArrays(mode, first, count);
 }
 
-void KyvVboManager::DrawElements(unsigned int name, unsigned int mode, int count, unsigned int type, const void* indices)
+void KyvVboManager::DrawElements(unsigned int name, unsigned int mode, int count, unsigned int type,
+                                 const void* indices)
 {
     CheckSetPointerCount();
     const unsigned int buffer = name == kDisabled ? 0 : name;
@@ -358,7 +406,10 @@ void SetPointers(KyvVboManager* mgr, const ClientArrays& arrays)
     SetPointers(mgr, *arrays.first, 0, static_cast<const char*>(arrays.second));
 }
 
-void SetPointers(KyvVboManager* mgr, const KyvVboHolder& vbo) { SetPointers(mgr, vbo.GetHeader(), vbo.GetName(), nullptr); }
+void SetPointers(KyvVboManager* mgr, const KyvVboHolder& vbo)
+{
+    SetPointers(mgr, vbo.GetHeader(), vbo.GetName(), nullptr);
+}
 
 void DrawCorners(KyvVboManager* mgr, unsigned int mode, const KyvVboHolder& corners, const Range& range)
 {

@@ -12,41 +12,41 @@
 #include <vector>
 
 #include "kyfoundation/KyuDeveloperMessageBox.h"
+#include "kyfoundation/ScopeExit.h"
 #include "kyfoundation/Strings.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kygl/Wgl.h"
-#include "kyrender/KycTool.h"
-#include "kyrender/KywDocument.h"
-#include "kyrender/KyvWidgetHolder.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/KycTool.h"
 #include "kyrender/KyvLockImageFBO.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvTextureManager.h"
+#include "kyrender/KyvWidgetHolder.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kywin32/Timing.h"
-#include "kyfoundation/ScopeExit.h"
 
 namespace Ky {
 
 IMPLEMENT_DYNCREATE(KyvView, CView)
 
 BEGIN_MESSAGE_MAP(KyvView, CView)
-    ON_WM_ERASEBKGND()
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSELEAVE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_LBUTTONDBLCLK()
-    ON_WM_RBUTTONDOWN()
-    ON_WM_RBUTTONUP()
-    ON_WM_RBUTTONDBLCLK()
-    ON_WM_MBUTTONDOWN()
-    ON_WM_MBUTTONUP()
-    ON_WM_MOUSEWHEEL()
-    ON_WM_KEYDOWN()
-    ON_WM_KEYUP()
-    ON_WM_SETCURSOR()
-    ON_WM_TIMER()
+ON_WM_ERASEBKGND()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_RBUTTONDBLCLK()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_SETCURSOR()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 KyvView::FBOUsePolicy KyvView::s_nFBOUsePolicy = KyvView::FBO_WHEN_GL30;
@@ -64,7 +64,10 @@ bool SameColors(const std::array<vector4, 4>& a, const std::array<vector4, 4>& b
 }
 
 // Frame buffer 0 of the current context (a stand-in buffer on contexts without a window surface).
-GLuint WindowFramebuffer() { return kygl::GetDefaultFramebuffer(); }
+GLuint WindowFramebuffer()
+{
+    return kygl::GetDefaultFramebuffer();
+}
 
 }  // namespace
 
@@ -237,7 +240,8 @@ bool KyvView::DrawImpl(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, con
     Ky::ScopeExit cleanupA([&] { m_bDrawing = false; });
     GLuint targetName = target ? target->frameBuffer : 0;
     CBitmap* bitmap = nullptr;
-    if (rc->IsBitMapMode() && pDC) bitmap = CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(pDC->GetSafeHdc(), OBJ_BITMAP)));
+    if (rc->IsBitMapMode() && pDC)
+        bitmap = CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(pDC->GetSafeHdc(), OBJ_BITMAP)));
     // A refused frame draws and closes nothing.
     if (!rc->BeginDraw(pDC, false)) return false;
     const GLuint windowName = WindowFramebuffer();
@@ -328,9 +332,15 @@ bool KyvView::DrawImpl(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, con
     return true;
 }
 
-BOOL KyvView::OnEraseBkgnd(CDC*) { return 1; }
+BOOL KyvView::OnEraseBkgnd(CDC*)
+{
+    return 1;
+}
 
-void KyvView::InvalidateEX() { m_bInvalidateRequested = true; }
+void KyvView::InvalidateEX()
+{
+    m_bInvalidateRequested = true;
+}
 
 void KyvView::OnTimer(UINT_PTR nIDEvent)
 {
@@ -347,8 +357,8 @@ bool KyvView::DrawFBO(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, cons
     return DrawImpl(pDC, rc, rect, bg, target, drawHUD);
 }
 
-std::shared_ptr<ATL::CImage> KyvView::DrawBitmap(const CSize& size, char sampleCode,
-                                                 const std::array<vector4, 4>& bg, bool drawHUD)
+std::shared_ptr<ATL::CImage> KyvView::DrawBitmap(const CSize& size, char sampleCode, const std::array<vector4, 4>& bg,
+                                                 bool drawHUD)
 {
     if (!s_bFBOUsed) return {};
     KyvLockImageFBO image(this, sampleCode, size, bg, drawHUD);
@@ -379,8 +389,8 @@ std::shared_ptr<ATL::CImage> KyvView::ExportBitmap()
     image->Create(width, height, 32);
     image->SetHasAlphaChannel(true);
     for (int row = 0; row < height; ++row) {
-        std::memcpy(image->GetPixelAddress(0, height - 1 - row), pixels.data() + static_cast<std::size_t>(row) * width * 4,
-                    static_cast<std::size_t>(width) * 4);
+        std::memcpy(image->GetPixelAddress(0, height - 1 - row),
+                    pixels.data() + static_cast<std::size_t>(row) * width * 4, static_cast<std::size_t>(width) * 4);
     }
     return image;
 }
@@ -427,8 +437,7 @@ BOOL KyvView::DestroyWindow()
         const std::size_t before = m_sharedGLResourceViews.size();
         KyvView* sharer = *m_sharedGLResourceViews.begin();
         if (CFrameWnd* frame = sharer->GetParentFrame()) frame->SendMessage(WM_CLOSE);
-        if (m_sharedGLResourceViews.size() >= before)
-            throw std::runtime_error("cannot close shared gl resource views");
+        if (m_sharedGLResourceViews.size() >= before) throw std::runtime_error("cannot close shared gl resource views");
     }
     if (m_pGLResourceOwner != this) m_pGLResourceOwner->m_sharedGLResourceViews.erase(this);
     SetCurrentTool(nullptr);
@@ -454,6 +463,9 @@ BOOL KyvView::DestroyWindow()
     return CWnd::DestroyWindow();
 }
 
-KywDocument* KyvView::GetKywDocument() const { return dynamic_cast<KywDocument*>(GetDocument()); }
+KywDocument* KyvView::GetKywDocument() const
+{
+    return dynamic_cast<KywDocument*>(GetDocument());
+}
 
 }  // namespace Ky

@@ -10,17 +10,17 @@
 #include "kyfoundation/Box3D.h"
 #include "kyfoundation/CylinderCoordinate.h"
 #include "kyfoundation/Line3D.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyfoundation/RigidTransform.h"
 #include "kyfoundation/XformBuilders.h"
-#include "kyrender/KycTool.h"
-#include "kyrender/KyvWidgetHolder.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
+#include "kyrender/KycTool.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvWidgetHolder.h"
 #include "kywin32/Timing.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -54,10 +54,9 @@ bool GetViewDirectionAxes(int direction, ON_3dVector& right, ON_3dVector& up)
     if (direction < 0 || direction > 14) return false;
     const double h = std::sqrt(0.5), s = std::sqrt(1.0 / 6.0), t = std::sqrt(2.0 / 3.0);
     static const double table[15][6] = {
-        {1, 0, 0, 0, 1, 0},     {0, 1, 0, 1, 0, 0},  {0, 1, 0, 0, 0, 1},     {0, 0, 1, 0, 1, 0},
-        {0, 0, 1, 1, 0, 0},     {1, 0, 0, 0, 0, 1},  {-h, h, 0, -s, -s, t},  {h, -h, 0, -s, -s, t},
-        {h, -h, 0, s, s, t},    {-h, -h, 0, s, -s, t}, {-h, h, 0, -s, -s, t}, {h, h, 0, -s, s, t},
-        {1, 0, 0, 0, -1, 0},    {0, -1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1}};
+        {1, 0, 0, 0, 1, 0},    {0, 1, 0, 1, 0, 0},    {0, 1, 0, 0, 0, 1},    {0, 0, 1, 0, 1, 0},  {0, 0, 1, 1, 0, 0},
+        {1, 0, 0, 0, 0, 1},    {-h, h, 0, -s, -s, t}, {h, -h, 0, -s, -s, t}, {h, -h, 0, s, s, t}, {-h, -h, 0, s, -s, t},
+        {-h, h, 0, -s, -s, t}, {h, h, 0, -s, s, t},   {1, 0, 0, 0, -1, 0},   {0, -1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1}};
     const double* row = table[direction];
     right = ON_3dVector(row[0], row[1], row[2]);
     up = ON_3dVector(row[3], row[4], row[5]);
@@ -169,7 +168,10 @@ void KyvView::OnGetModelBoundingPoints(std::vector<ON_3fPoint>& points) const
     }
 }
 
-bool KyvView::OnCalcViewVolumeBoundingBox(ON_BoundingBox& box) const { return OnCalcModelBoundingBox(box); }
+bool KyvView::OnCalcViewVolumeBoundingBox(ON_BoundingBox& box) const
+{
+    return OnCalcModelBoundingBox(box);
+}
 
 bool KyvView::OnCalcViewport(CRect& rect, CBitmap* bitmap) const
 {

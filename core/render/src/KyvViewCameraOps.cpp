@@ -84,9 +84,15 @@ bool KyvView::OnRotate3D(const CPoint& from, const CPoint& to)
     return true;
 }
 
-bool KyvView::OnRollX(const CPoint& from, const CPoint& to) { return OnRotate3D(from, CPoint(from.x, to.y)); }
+bool KyvView::OnRollX(const CPoint& from, const CPoint& to)
+{
+    return OnRotate3D(from, CPoint(from.x, to.y));
+}
 
-bool KyvView::OnRollY(const CPoint& from, const CPoint& to) { return OnRotate3D(from, CPoint(to.x, from.y)); }
+bool KyvView::OnRollY(const CPoint& from, const CPoint& to)
+{
+    return OnRotate3D(from, CPoint(to.x, from.y));
+}
 
 bool KyvView::OnRollZ(const CPoint& from, const CPoint& to)
 {
@@ -148,8 +154,7 @@ bool KyvView::OnRoatateBirdView(const CPoint& from, const CPoint& to, bool below
     if (z.y < 0) m = m * Turn(Apply(Inverse(m), Unit(z)), Apply(Inverse(m), Unit(ON_3dVector(z.x, 0, z.z))), c);
     if (!belowHorizon) {
         z = Apply(m, ON_3dVector(0, 0, 1));
-        if (z.z < 0)
-            m = m * Turn(Apply(Inverse(m), Unit(z)), Apply(Inverse(m), Unit(ON_3dVector(z.x, z.y, 0))), c);
+        if (z.z < 0) m = m * Turn(Apply(Inverse(m), Unit(z)), Apply(Inverse(m), Unit(ON_3dVector(z.x, z.y, 0))), c);
     }
     OnCameraChanged(&old, nullptr, nullptr);
     InvalidateRect(nullptr, TRUE);

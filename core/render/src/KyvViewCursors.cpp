@@ -38,8 +38,8 @@ public:
     void Arc(Pt c, double rx, double ry, double a0, double a1, double halfWidth)
     {
         const int steps = 64;
-        for (int i = 0; i < steps; ++i) Line(At(c, rx, ry, a0 + (a1 - a0) * i / steps),
-                                              At(c, rx, ry, a0 + (a1 - a0) * (i + 1) / steps), halfWidth);
+        for (int i = 0; i < steps; ++i)
+            Line(At(c, rx, ry, a0 + (a1 - a0) * i / steps), At(c, rx, ry, a0 + (a1 - a0) * (i + 1) / steps), halfWidth);
     }
     // A filled arrow head with its tip at `tip`, pointing along (dx, dy).
     void Head(Pt tip, double dx, double dy, double length)
@@ -186,8 +186,8 @@ void RegisterViewCursors()
 {
     static const bool registered = [] {
         const HINSTANCE core = GetKyrandelCoreInstanceHandle();
-        const std::pair<UINT, HCURSOR> cursors[] = {{7001, Roll(true)}, {7002, Roll(false)}, {7003, RollZ()},
-                                                    {7004, ViewAngle()}, {7020, Pan()},      {7021, Rotate()},
+        const std::pair<UINT, HCURSOR> cursors[] = {{7001, Roll(true)},  {7002, Roll(false)}, {7003, RollZ()},
+                                                    {7004, ViewAngle()}, {7020, Pan()},       {7021, Rotate()},
                                                     {7022, Zoom()}};
         for (const auto& [id, cursor] : cursors)
             if (cursor) KyRegisterCursor(core, id, cursor);

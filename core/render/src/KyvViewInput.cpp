@@ -14,20 +14,31 @@ constexpr UINT kNoCursor = 0;
 UINT CursorOf(ETrackMode mode)
 {
     switch (mode) {
-    case TRACK_PAN: return 7020;
-    case TRACK_ZOOM: return 7022;
-    case TRACK_ROTATE:
-    case TRACK_BIRD_VIEW:
-    case TRACK_BIRD_VIEW_FREE: return 7021;
-    case TRACK_ROLL_X: return 7001;
-    case TRACK_ROLL_Y: return 7002;
-    case TRACK_ROLL_Z: return 7003;
-    case TRACK_VIEW_ANGLE: return 7004;
-    default: return kNoCursor;
+        case TRACK_PAN:
+            return 7020;
+        case TRACK_ZOOM:
+            return 7022;
+        case TRACK_ROTATE:
+        case TRACK_BIRD_VIEW:
+        case TRACK_BIRD_VIEW_FREE:
+            return 7021;
+        case TRACK_ROLL_X:
+            return 7001;
+        case TRACK_ROLL_Y:
+            return 7002;
+        case TRACK_ROLL_Z:
+            return 7003;
+        case TRACK_VIEW_ANGLE:
+            return 7004;
+        default:
+            return kNoCursor;
     }
 }
 
-bool Down(int key) { return ::GetKeyState(key) < 0; }
+bool Down(int key)
+{
+    return ::GetKeyState(key) < 0;
+}
 
 }  // namespace
 
@@ -102,16 +113,35 @@ void KyvView::Track(const CPoint& point)
 {
     const CPoint from = m_ptTrackPrev;
     switch (m_eTrackMode) {
-    case TRACK_PAN: OnPan(from, point); break;
-    case TRACK_ZOOM: OnZoomByMouseMove(from, point); break;
-    case TRACK_ROTATE: OnRotate3D(from, point); break;
-    case TRACK_ROLL_X: OnRollX(from, point); break;
-    case TRACK_ROLL_Y: OnRollY(from, point); break;
-    case TRACK_ROLL_Z: OnRollZ(from, point); break;
-    case TRACK_VIEW_ANGLE: OnChangeViewAngleByMouseMove(from, point); break;
-    case TRACK_BIRD_VIEW: OnRoatateBirdView(from, point, false); break;
-    case TRACK_BIRD_VIEW_FREE: OnRoatateBirdView(from, point, true); break;
-    default: break;
+        case TRACK_PAN:
+            OnPan(from, point);
+            break;
+        case TRACK_ZOOM:
+            OnZoomByMouseMove(from, point);
+            break;
+        case TRACK_ROTATE:
+            OnRotate3D(from, point);
+            break;
+        case TRACK_ROLL_X:
+            OnRollX(from, point);
+            break;
+        case TRACK_ROLL_Y:
+            OnRollY(from, point);
+            break;
+        case TRACK_ROLL_Z:
+            OnRollZ(from, point);
+            break;
+        case TRACK_VIEW_ANGLE:
+            OnChangeViewAngleByMouseMove(from, point);
+            break;
+        case TRACK_BIRD_VIEW:
+            OnRoatateBirdView(from, point, false);
+            break;
+        case TRACK_BIRD_VIEW_FREE:
+            OnRoatateBirdView(from, point, true);
+            break;
+        default:
+            break;
     }
 }
 

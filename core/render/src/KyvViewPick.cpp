@@ -50,13 +50,13 @@ std::shared_ptr<KyvPickOperation> KyvView::GetPickOperation(bool onlyFront, bool
     return m_pGLResourceOwner->m_pickOperations[Slot(onlyFront, glSelect)];
 }
 
-bool KyvView::PickElements(const CRect& rect, KycPickFilter* filter, std::vector<KyvSelectionInfo>& out,
-                           bool onlyFront, bool glSelect)
+bool KyvView::PickElements(const CRect& rect, KycPickFilter* filter, std::vector<KyvSelectionInfo>& out, bool onlyFront,
+                           bool glSelect)
 {
     static const KycPickFilter defaults;
     const KycPickFilter& f = filter ? *filter : defaults;
-    if (f.m_bBody && (f.m_bMeshFace || f.m_bMeshEdge || f.m_bMeshVertex || f.m_bPointSetPoint ||
-                      f.m_bLineSetSegment || f.m_bVolumeSlice || f.m_bVolumeSlicePart))
+    if (f.m_bBody && (f.m_bMeshFace || f.m_bMeshEdge || f.m_bMeshVertex || f.m_bPointSetPoint || f.m_bLineSetSegment ||
+                      f.m_bVolumeSlice || f.m_bVolumeSlicePart))
         throw std::runtime_error("invalid pick filter");
     std::shared_ptr<KyvPickOperation>& slot = m_pGLResourceOwner->m_pickOperations[Slot(onlyFront, glSelect)];
     if (!slot) slot = KyvPickOperation::Create(this, onlyFront, glSelect);

@@ -6,26 +6,35 @@
 #include <cmath>
 
 #include "kyfoundation/RigidTransform.h"
-#include "kyrender/KycTool.h"
-#include "kyrender/KywDocument.h"
-#include "kyrender/KyvWidgetHolder.h"
-#include "kyrender/KyvSelectionInfo.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
+#include "kyrender/KycTool.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvWidgetHolder.h"
+#include "kyrender/KywDocument.h"
 
 namespace Ky {
 
-KyvModelDrawer* KyvView::OnCreateModelDrawer() { return new KyvModelDrawer; }
+KyvModelDrawer* KyvView::OnCreateModelDrawer()
+{
+    return new KyvModelDrawer;
+}
 
-KyvModelDrawer* KyvView::OnCreateSymbolModelDrawer() { return new KyvModelDrawer; }
+KyvModelDrawer* KyvView::OnCreateSymbolModelDrawer()
+{
+    return new KyvModelDrawer;
+}
 
 KyvRenderingContext* KyvView::OnCreateRenderingContext(bool bitmap, int samples)
 {
     return new KyvRenderingContext(bitmap, samples, this);
 }
 
-KyvWidgetHolder* KyvView::OnCreateWidgetHolder() { return new KyvWidgetHolder(CRect()); }
+KyvWidgetHolder* KyvView::OnCreateWidgetHolder()
+{
+    return new KyvWidgetHolder(CRect());
+}
 
 boost::intrusive_ptr<KymModel> KyvView::OnCreateSymbolModel() const
 {
@@ -42,9 +51,15 @@ boost::intrusive_ptr<KymModel> KyvView::OnGetModel() const
     return document ? document->GetKymModel() : nullptr;
 }
 
-bool KyvView::OnIsDrawTarget(KymModel* model) const { return model && model == OnGetModel().get(); }
+bool KyvView::OnIsDrawTarget(KymModel* model) const
+{
+    return model && model == OnGetModel().get();
+}
 
-bool KyvView::OnIsSymbolDrawTarget(KymModel* model) const { return model && model == m_pSymbolModel.get(); }
+bool KyvView::OnIsSymbolDrawTarget(KymModel* model) const
+{
+    return model && model == m_pSymbolModel.get();
+}
 
 void KyvView::OnPreDrawModel(KyvRenderingContext*, KyvPickOperation*) const {}
 
@@ -86,10 +101,10 @@ bool KyvView::OnDrawWidget(KyvRenderingContext* rc) const
 
 bool KyvView::OnDrawFocusPoint(KyvRenderingContext* rc, const ON_3dPoint& point) const
 {
-    const bool tracking = m_bNowViewTracking && (m_eTrackMode == TRACK_ZOOM || m_eTrackMode == TRACK_ROTATE ||
-                                                 m_eTrackMode == TRACK_ROLL_X || m_eTrackMode == TRACK_ROLL_Y ||
-                                                 m_eTrackMode == TRACK_ROLL_Z || m_eTrackMode == TRACK_BIRD_VIEW ||
-                                                 m_eTrackMode == TRACK_BIRD_VIEW_FREE);
+    const bool tracking = m_bNowViewTracking &&
+                          (m_eTrackMode == TRACK_ZOOM || m_eTrackMode == TRACK_ROTATE || m_eTrackMode == TRACK_ROLL_X ||
+                           m_eTrackMode == TRACK_ROLL_Y || m_eTrackMode == TRACK_ROLL_Z ||
+                           m_eTrackMode == TRACK_BIRD_VIEW || m_eTrackMode == TRACK_BIRD_VIEW_FREE);
     if (!m_bShowFocusPointOnce && !tracking) return true;
     m_bShowFocusPointOnce = false;
     rc->DisableLighting();
@@ -105,7 +120,10 @@ bool KyvView::OnDrawFocusPoint(KyvRenderingContext* rc, const ON_3dPoint& point)
     return true;
 }
 
-bool KyvView::OnDrawHUD(KyvRenderingContext* rc) const { return OnDrawAxis(rc); }
+bool KyvView::OnDrawHUD(KyvRenderingContext* rc) const
+{
+    return OnDrawAxis(rc);
+}
 
 bool KyvView::OnDrawAxis(KyvRenderingContext* rc) const
 {
@@ -154,8 +172,8 @@ bool KyvView::OnDrawAxis(KyvRenderingContext* rc) const
     return true;
 }
 
-void KyvView::DrawSelectedElement(const KyvSelectionInfo& info, const ON_Color& color, KyvRenderingContext* rc,
-                                  bool b1, bool b2) const
+void KyvView::DrawSelectedElement(const KyvSelectionInfo& info, const ON_Color& color, KyvRenderingContext* rc, bool b1,
+                                  bool b2) const
 {
     const boost::intrusive_ptr<KymShape> element = info.GetElement();
     KymModel* model = element ? element->GetModel() : nullptr;

@@ -36,8 +36,8 @@ void KyvVisibility::GetCurrent(float& value, bool& changing)
         return;
     }
     m_keys.erase(m_keys.begin(), a);
-    const float t = b->first == a->first ? 0.0f
-                                          : static_cast<float>(now - a->first) / static_cast<float>(b->first - a->first);
+    const float t =
+        b->first == a->first ? 0.0f : static_cast<float>(now - a->first) / static_cast<float>(b->first - a->first);
     m_current = static_cast<float>((1.0 - t) * a->second + static_cast<double>(t) * b->second);
     value = m_current;
 }

@@ -4,15 +4,18 @@
 
 #include <opennurbs.h>
 
+#include "kyrender/KyvView.h"
 #include "kyrender/KyvVisibility.h"
 #include "kyrender/KyvWidgetHandler.h"
-#include "kyrender/KyvView.h"
 
 namespace Ky {
 
 namespace {
 
-void ArrowCursor() { ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW)); }
+void ArrowCursor()
+{
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+}
 
 }  // namespace
 
@@ -32,8 +35,11 @@ void KyvWidget::SetView(KyvView* view)
     }
 }
 
-#define KY_WIDGET_FORWARD(name, params, args)                   \
-    bool KyvWidget::name params { return m_handler && m_handler->name args; }
+#define KY_WIDGET_FORWARD(name, params, args)     \
+    bool KyvWidget::name params                   \
+    {                                             \
+        return m_handler && m_handler->name args; \
+    }
 KY_WIDGET_FORWARD(OnLButtonDown, (UINT flags, CPoint point), (flags, point))
 KY_WIDGET_FORWARD(OnLButtonUp, (UINT flags, CPoint point), (flags, point))
 KY_WIDGET_FORWARD(OnLButtonDblClk, (UINT flags, CPoint point), (flags, point))
@@ -58,15 +64,27 @@ bool KyvWidget::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
 
 void KyvWidget::OnDraw(KyvRenderingContext*) {}
 
-bool KyvWidget::IsHit(CPoint point) { return m_handler ? m_handler->IsHit(point) : m_rect.PtInRect(point) != FALSE; }
+bool KyvWidget::IsHit(CPoint point)
+{
+    return m_handler ? m_handler->IsHit(point) : m_rect.PtInRect(point) != FALSE;
+}
 
-bool KyvWidget::IsValid() { return OnGetVisibility() != 0.0f; }
+bool KyvWidget::IsValid()
+{
+    return OnGetVisibility() != 0.0f;
+}
 
-void KyvWidget::OffsetRect(const CPoint& delta) { m_rect.OffsetRect(delta); }
+void KyvWidget::OffsetRect(const CPoint& delta)
+{
+    m_rect.OffsetRect(delta);
+}
 
 void KyvWidget::OnBeginWidget() {}
 
-void KyvWidget::OnEndWidget() { SetHandler(nullptr); }
+void KyvWidget::OnEndWidget()
+{
+    SetHandler(nullptr);
+}
 
 void KyvWidget::Activate(UINT state)
 {
@@ -110,7 +128,10 @@ void KyvWidget::OnChangeVisibility(float value, DWORD milliseconds)
     if (m_pView) m_pView->InvalidateEX();
 }
 
-bool KyvWidget::OnGet3DBox(ON_BoundingBox&) const { return false; }
+bool KyvWidget::OnGet3DBox(ON_BoundingBox&) const
+{
+    return false;
+}
 
 void KyvWidget::SetHandler(std::shared_ptr<KyvWidgetHandler> handler)
 {

@@ -19,9 +19,9 @@ bool KyvWidgetHolder::Route(Call call, Own own)
     return own();
 }
 
-#define KY_HOLDER_ROUTE(name, params, args)                                                                  \
-    bool KyvWidgetHolder::name params                                                                        \
-    {                                                                                                        \
+#define KY_HOLDER_ROUTE(name, params, args)                                                                    \
+    bool KyvWidgetHolder::name params                                                                          \
+    {                                                                                                          \
         return Route([&](KyvWidget& child) { return child.name args; }, [&] { return KyvWidget::name args; }); \
     }
 KY_HOLDER_ROUTE(OnLButtonDown, (UINT flags, CPoint point), (flags, point))

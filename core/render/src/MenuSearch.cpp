@@ -25,6 +25,9 @@ HMENU Search(HMENU menu, UINT id)
 
 }  // namespace
 
-HMENU FindMenuIncludingItem(CMenu* menu, UINT id) { return menu ? Search(menu->GetSafeHmenu(), id) : nullptr; }
+HMENU FindMenuIncludingItem(CMenu* menu, UINT id)
+{
+    return menu ? Search(menu->GetSafeHmenu(), id) : nullptr;
+}
 
 }  // namespace Ky

@@ -37,6 +37,9 @@ void KywOpenGLDumper::Dump(const wchar_t* path)
     detail::AppendTextModeFile(path, text.str());
 }
 
-void KywOpenGLDumper::WriteTimeStamp(std::ostream& out) const { detail::WriteLocalTimeStamp(out); }
+void KywOpenGLDumper::WriteTimeStamp(std::ostream& out) const
+{
+    detail::WriteLocalTimeStamp(out);
+}
 
 }  // namespace Ky

@@ -4,20 +4,32 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/KyvVboManager.h"
 
 namespace Ky {
 
 namespace {
 
-bool IsEmpty(const std::vector<KyvVboHolder>& holders) { return holders.empty(); }
-bool IsEmpty(const KyvVboHolder& holder) { return !holder.IsValid(); }
-void Clear(std::vector<KyvVboHolder>& holders) { holders.clear(); }
-void Clear(KyvVboHolder& holder) { holder.Reset(); }
+bool IsEmpty(const std::vector<KyvVboHolder>& holders)
+{
+    return holders.empty();
+}
+bool IsEmpty(const KyvVboHolder& holder)
+{
+    return !holder.IsValid();
+}
+void Clear(std::vector<KyvVboHolder>& holders)
+{
+    holders.clear();
+}
+void Clear(KyvVboHolder& holder)
+{
+    holder.Reset();
+}
 
 template <class T, class Holders>
 std::shared_ptr<const std::vector<T>> Elements(KyvModelDrawer* drawer, unsigned kind, KyvSelectionPortion& portion,
@@ -64,8 +76,8 @@ std::shared_ptr<const std::vector<unsigned>> GetPortionTriangleElements(
     KyvModelDrawer* drawer, unsigned kind, Portion* portion, boost::optional<const std::vector<unsigned>&>& elements,
     std::vector<KyvVboHolder>*& holders)
 {
-    return Elements(drawer, kind, *portion, portion->GetIds(), portion->m_holders, portion->m_screenedHolders,
-                    elements, holders);
+    return Elements(drawer, kind, *portion, portion->GetIds(), portion->m_holders, portion->m_screenedHolders, elements,
+                    holders);
 }
 
 template std::shared_ptr<const std::vector<unsigned>> GetPortionTriangleElements(

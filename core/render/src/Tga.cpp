@@ -36,15 +36,23 @@ struct TgaHeader {
 int BytesOf(int bits)
 {
     switch (bits) {
-    case 8: return 1;
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 0;
+        case 8:
+            return 1;
+        case 16:
+            return 2;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
     }
 }
 
-WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+WORD Word(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
 
 // The file's bytes taken in order; every read past the end fails.
 class Reader {
@@ -144,8 +152,8 @@ bool SkipColorMap(Reader& in, const TgaHeader& header)
 bool CanHoldPixels(const Reader& in, const TgaHeader& header, int pixelBytes, bool runLength)
 {
     const unsigned long long total = static_cast<unsigned long long>(header.width) * header.height;
-    const unsigned long long least =
-        runLength ? (total + 127) / 128 * (1ull + static_cast<unsigned>(pixelBytes)) : total * static_cast<unsigned>(pixelBytes);
+    const unsigned long long least = runLength ? (total + 127) / 128 * (1ull + static_cast<unsigned>(pixelBytes))
+                                               : total * static_cast<unsigned>(pixelBytes);
     return in.Remaining() >= least;
 }
 
@@ -154,35 +162,36 @@ bool Decode(Reader& in, const TgaHeader& header, ATL::CImage& image)
     const bool runLength = header.imageType >= 9;
     int pixelBytes = 0;
     switch (header.imageType) {
-    case 1:
-    case 9:
-        if (header.depth != 8 || header.colorMapType != 1 || header.entrySize != 24) return false;
-        if (!CanHoldPixels(in, header, 1, runLength)) return false;
-        if (!image.Create(header.width, header.height, 8) || !ReadColorMap(in, image, header)) return false;
-        pixelBytes = 1;
-        break;
-    case 2:
-    case 10:
-        if (header.depth != 16 && header.depth != 24 && header.depth != 32) return false;
-        if (!CanHoldPixels(in, header, BytesOf(header.depth), runLength)) return false;
-        if (!image.Create(header.width, header.height, header.depth) || !SkipColorMap(in, header)) return false;
-        pixelBytes = BytesOf(header.depth);
-        break;
-    case 3: {
-        if (header.depth != 8) return false;
-        if (!CanHoldPixels(in, header, 1, runLength)) return false;
-        if (!image.Create(header.width, header.height, 8)) return false;
-        std::vector<RGBQUAD> grey(kMaxColorTable);
-        for (int i = 0; i < kMaxColorTable; ++i) {
-            const BYTE v = static_cast<BYTE>(i);
-            grey[static_cast<std::size_t>(i)] = RGBQUAD{v, v, v, 0};
+        case 1:
+        case 9:
+            if (header.depth != 8 || header.colorMapType != 1 || header.entrySize != 24) return false;
+            if (!CanHoldPixels(in, header, 1, runLength)) return false;
+            if (!image.Create(header.width, header.height, 8) || !ReadColorMap(in, image, header)) return false;
+            pixelBytes = 1;
+            break;
+        case 2:
+        case 10:
+            if (header.depth != 16 && header.depth != 24 && header.depth != 32) return false;
+            if (!CanHoldPixels(in, header, BytesOf(header.depth), runLength)) return false;
+            if (!image.Create(header.width, header.height, header.depth) || !SkipColorMap(in, header)) return false;
+            pixelBytes = BytesOf(header.depth);
+            break;
+        case 3: {
+            if (header.depth != 8) return false;
+            if (!CanHoldPixels(in, header, 1, runLength)) return false;
+            if (!image.Create(header.width, header.height, 8)) return false;
+            std::vector<RGBQUAD> grey(kMaxColorTable);
+            for (int i = 0; i < kMaxColorTable; ++i) {
+                const BYTE v = static_cast<BYTE>(i);
+                grey[static_cast<std::size_t>(i)] = RGBQUAD{v, v, v, 0};
+            }
+            image.SetColorTable(0, kMaxColorTable, grey.data());
+            if (!SkipColorMap(in, header)) return false;
+            pixelBytes = 1;
+            break;
         }
-        image.SetColorTable(0, kMaxColorTable, grey.data());
-        if (!SkipColorMap(in, header)) return false;
-        pixelBytes = 1;
-        break;
-    }
-    default: return false;  // not a kind of image this reader knows
+        default:
+            return false;  // not a kind of image this reader knows
     }
     return runLength ? ReadRunLengthRows(in, image, header, pixelBytes) : ReadRows(in, image, header, pixelBytes);
 }
@@ -201,18 +210,18 @@ std::vector<BYTE> Encode(const ATL::CImage& image)
     const bool mapped = bpp == 8;
     std::vector<BYTE> out;
     out.reserve(kHeaderSize + 1024 + static_cast<std::size_t>(width) * height * BytesOf(bpp) + 26);
-    out.push_back(0);                    // no image identifier
-    out.push_back(mapped ? 1 : 0);       // colour-map type
-    out.push_back(mapped ? 1 : 2);       // image type
-    PutWord(out, 0);                     // first entry
-    PutWord(out, mapped ? 256 : 0);      // map length
-    out.push_back(mapped ? 32 : 0);      // entry size
+    out.push_back(0);                // no image identifier
+    out.push_back(mapped ? 1 : 0);   // colour-map type
+    out.push_back(mapped ? 1 : 2);   // image type
+    PutWord(out, 0);                 // first entry
+    PutWord(out, mapped ? 256 : 0);  // map length
+    out.push_back(mapped ? 32 : 0);  // entry size
     PutWord(out, 0);
     PutWord(out, 0);
     PutWord(out, static_cast<unsigned>(width));
     PutWord(out, static_cast<unsigned>(height));
     out.push_back(static_cast<BYTE>(bpp));
-    out.push_back(bpp == 32 ? 8 : 0);    // eight alpha bits for 32-bit pixels
+    out.push_back(bpp == 32 ? 8 : 0);  // eight alpha bits for 32-bit pixels
     if (mapped) {
         RGBQUAD table[256] = {};
         image.GetColorTable(0, 256, table);

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "kyfoundation/KyuDeveloperMessageBox.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 namespace {

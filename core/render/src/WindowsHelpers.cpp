@@ -42,8 +42,7 @@ int GetEncoderClsid(const wchar_t* mimeType, CLSID* clsid)
 }
 
 Gdiplus::Status SaveGdiplusImageAndWaitUntilComplete(Gdiplus::Image& image, const std::wstring& path,
-                                                     const CLSID* encoder,
-                                                     const Gdiplus::EncoderParameters* parameters)
+                                                     const CLSID* encoder, const Gdiplus::EncoderParameters* parameters)
 {
     // A failure stays recorded as the image's last status.
     const Gdiplus::Status status = image.Save(path.c_str(), encoder, parameters);

@@ -155,7 +155,8 @@ TEST_F(DisplayCacheValidity, PointSetCacheFollowsTheSegmentTable)
     auto points = m_model->Create<Ky::KymPointSet>();
     m_body->AddShape(points);
     KyvModelDrawer::PointSetDisplayCacheCreator creator(m_drawer.get());
-    auto* cache = dynamic_cast<KyvModelDrawer::PointSetDisplayCache*>(m_drawer->LinkDisplayCache(points.get(), &creator));
+    auto* cache =
+        dynamic_cast<KyvModelDrawer::PointSetDisplayCache*>(m_drawer->LinkDisplayCache(points.get(), &creator));
     ASSERT_NE(cache, nullptr);
     cache->commonColor = ON_Color(1, 2, 3, 4);
     EXPECT_EQ(static_cast<unsigned int>(*m_drawer->GetCommonPointSetColor(points.get())),
@@ -187,7 +188,10 @@ TEST_F(DisplayCacheValidity, NormalLinesKeptForChangesBelowATenthOfAPercent)
         bool kept;
         double length;
     };
-    const Case cases[] = {{10.009, true, 10.0}, {9.991, true, 10.0}, {10.011, false, 10.011}, {10.011, true, 10.011},
+    const Case cases[] = {{10.009, true, 10.0},
+                          {9.991, true, 10.0},
+                          {10.011, false, 10.011},
+                          {10.011, true, 10.011},
                           {20.0, false, 20.0}};
     for (const Case& c : cases) {
         m_drawer->SetPointSetNormalSize(c.size);

@@ -16,7 +16,10 @@ using Tri = KyaMeshPrimitive::TriangleIndex;
 
 class DrawTest : public FrameDrawTest {};
 
-ON_Color Opaque(int r, int g, int b) { return ON_Color(r, g, b, 255); }
+ON_Color Opaque(int r, int g, int b)
+{
+    return ON_Color(r, g, b, 255);
+}
 
 // Eight vertical strips over the target, two triangles each would be too many: one triangle per strip covering
 // its lower-left half, strip i spanning x in [-1 + i / 4, -1 + (i + 1) / 4].
@@ -206,7 +209,8 @@ TEST_F(DrawTest, EighteenRecordLayouts)
                 const unsigned stride = 12 + (normal != None ? 12 : 0) + (colour != None ? 4 : 0) + (texture ? 8 : 0);
                 KyvVboHolder vbo;
                 m_context->DrawMesh(mesh.get(), boost::none, vbo, boost::none, boost::none);
-                SCOPED_TRACE(testing::Message() << "normal " << normal << " colour " << colour << " texture " << texture);
+                SCOPED_TRACE(testing::Message()
+                             << "normal " << normal << " colour " << colour << " texture " << texture);
                 EXPECT_EQ(vbo.GetHeader().GetEntries(), expected);
                 EXPECT_EQ(vbo.GetHeader().GetStride(), stride);
                 EXPECT_EQ(vbo.GetHeader().GetElementCount(), 6u);
@@ -224,7 +228,8 @@ TEST_F(DrawTest, EighteenRecordLayouts)
 
 TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColors)
 {
-    const std::vector<ON_Line> lines{{{-1, -0.47, 0}, {1, -0.47, 0}}, {{-1, 0.53, 0}, {1, 0.53, 0}}, {{-0.47, -1, 0}, {-0.47, 1, 0}}};
+    const std::vector<ON_Line> lines{
+        {{-1, -0.47, 0}, {1, -0.47, 0}}, {{-1, 0.53, 0}, {1, 0.53, 0}}, {{-0.47, -1, 0}, {-0.47, 1, 0}}};
     const std::vector<ON_Color> two{Opaque(255, 0, 0), Opaque(0, 255, 0)};
     auto message = [](const std::function<void()>& f) {
         try {
@@ -238,27 +243,32 @@ TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColors)
               "invalid size");
     const std::vector<ON_Color> noColors;
     const std::vector<ON_3dVector> oneNormal(1);
-    EXPECT_EQ(message([&] {
-                  m_context->DrawLineSet(lines, noColors, boost::none, boost::none, boost::none, boost::none);
-              }),
-              "invalid size") << "an empty attribute counts as a different count";
+    EXPECT_EQ(
+        message([&] { m_context->DrawLineSet(lines, noColors, boost::none, boost::none, boost::none, boost::none); }),
+        "invalid size")
+        << "an empty attribute counts as a different count";
     const std::vector<ON_3dPoint> points{{0.5, 0.5, 0}, {-0.5, 0.5, 0}};
     EXPECT_EQ(message([&] {
-                  m_context->DrawPointSet(points, oneNormal, boost::none, boost::none, boost::none,
-                                          boost::none, boost::none);
+                  m_context->DrawPointSet(points, oneNormal, boost::none, boost::none, boost::none, boost::none,
+                                          boost::none);
               }),
               "invalid size");
     // With a range the colours are read from the range start; they need only cover it.
-    EXPECT_EQ(message([&] { m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, std::make_pair(0u, 2u)); }), "");
-    EXPECT_EQ(message([&] { m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, std::make_pair(1u, 3u)); }),
+    EXPECT_EQ(message([&] {
+                  m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, std::make_pair(0u, 2u));
+              }),
+              "");
+    EXPECT_EQ(message([&] {
+                  m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, std::make_pair(1u, 3u));
+              }),
               "invalid size");
 
     m_context->EndDraw(m_target->Dc(), false);
     ASSERT_TRUE(BeginFrame());
     m_context->DisableLighting();
     const std::vector<std::array<ON_Color, 2>> ends{{Opaque(255, 0, 0), Opaque(255, 0, 0)},
-                                                   {Opaque(0, 0, 255), Opaque(0, 0, 255)},
-                                                   {Opaque(0, 255, 0), Opaque(0, 255, 0)}};
+                                                    {Opaque(0, 0, 255), Opaque(0, 0, 255)},
+                                                    {Opaque(0, 255, 0), Opaque(0, 255, 0)}};
     KyvVboHolder lineVbo;
     const std::vector<unsigned> firstTwo{0, 1}, second{1};
     m_context->DrawLineSet(lines, ends, firstTwo, lineVbo, boost::none, boost::none);
@@ -281,7 +291,10 @@ TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColors)
 namespace {
 
 // Pixel column or row of a coordinate in [-1, 1] on the 32-pixel target.
-int PixelOf(double c) { return static_cast<int>((c + 1) * 16); }
+int PixelOf(double c)
+{
+    return static_cast<int>((c + 1) * 16);
+}
 
 // White pixels of row y left of, at and right of column x.
 struct RowSplit {

@@ -93,8 +93,7 @@ boost::intrusive_ptr<Ky::KyaMesh> Quad(double z, bool facingViewer, bool normals
     if (normals) {
         mesh->SetNormalArray(std::make_shared<std::vector<ON_3dVector>>(
             std::vector<ON_3dVector>{ON_3dVector(0, 0, facingViewer ? 1 : -1)}));
-        mesh->SetNormalIndexArray(
-            std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 0}));
+        mesh->SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 0}));
     }
     return mesh;
 }
@@ -133,9 +132,9 @@ std::array<int, 3> LitColor(const ON_3dVector& eyeNormal, unsigned int face)
     const int got[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[i] - expected[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel (" << got[0] << ", " << got[1] << ", " << got[2]
-                                                 << ") expected (" << expected[0] << ", " << expected[1] << ", "
-                                                 << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "pixel (" << got[0] << ", " << got[1] << ", " << got[2] << ") expected (" << expected[0] << ", "
+                   << expected[1] << ", " << expected[2] << ")";
     return ::testing::AssertionSuccess();
 }
 

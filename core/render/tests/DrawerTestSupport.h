@@ -18,7 +18,10 @@
 namespace KyRenderTest {
 
 // The centre of window pixel k as a view coordinate.
-inline double Centre(int k) { return (k + 0.5) / 16.0 - 2.0; }
+inline double Centre(int k)
+{
+    return (k + 0.5) / 16.0 - 2.0;
+}
 
 // A screening that keeps every second item.
 class KeepHalf : public Ky::KyvModelDrawer::ScreeningOperator {

@@ -132,8 +132,11 @@ TEST_F(FboTest, SingleSampleCodesBuildTheirColorFormats)
         GLint internal;
         float green;  // what a clear to 0.5 green reads back as; R formats have none
     };
-    const Case cases[] = {{0, 0, GL_RGBA, 0.5f},       {1, 1, GL_RGBA, 0.5f},   {-2, 254, GL_RGBA32F, 0.5f},
-                          {-3, 253, GL_R8, 0.0f},      {-4, 252, GL_R32F, 0.0f}};
+    const Case cases[] = {{0, 0, GL_RGBA, 0.5f},
+                          {1, 1, GL_RGBA, 0.5f},
+                          {-2, 254, GL_RGBA32F, 0.5f},
+                          {-3, 253, GL_R8, 0.0f},
+                          {-4, 252, GL_R32F, 0.0f}};
     for (const Case& c : cases) {
         for (bool texture : {false, true}) {
             SCOPED_TRACE(testing::Message() << int(c.code) << (texture ? " texture" : " renderbuffer"));
@@ -187,8 +190,8 @@ TEST_F(FboTest, DepthOnlyCodeBuildsAComparingDepthTextureDeletedAsATexture)
 
 TEST_F(FboTest, IncompleteBuffersAreRefusedAndTheirNamesStillDeleted)
 {
-    const std::pair<char, const char*> cases[] = {{0, "cannot create FBO"}, {4, "cannot create MSAA FBO"},
-                                                  {-1, "cannot create MSAA FBO"}};
+    const std::pair<char, const char*> cases[] = {
+        {0, "cannot create FBO"}, {4, "cannot create MSAA FBO"}, {-1, "cannot create MSAA FBO"}};
     for (const auto& [code, message] : cases) {
         SCOPED_TRACE(int(code));
         FBO fbo;
@@ -210,8 +213,8 @@ TEST_F(FboTest, IncompleteBuffersAreRefusedAndTheirNamesStillDeleted)
 
 TEST(CalcMinPow2, PowersOfTwoAndTheLimit)
 {
-    const std::pair<int, int> cases[] = {{-5, 1},   {0, 1},       {1, 1},          {2, 2},
-                                         {3, 4},    {1024, 1024}, {1025, 2048},    {0x3FFFFFFF, 0x40000000}};
+    const std::pair<int, int> cases[] = {{-5, 1}, {0, 1},       {1, 1},       {2, 2},
+                                         {3, 4},  {1024, 1024}, {1025, 2048}, {0x3FFFFFFF, 0x40000000}};
     for (const auto& [n, p] : cases) EXPECT_EQ(Ky::CalcMinPow2(n), p) << n;
     try {
         Ky::CalcMinPow2(0x40000000);

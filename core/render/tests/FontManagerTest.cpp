@@ -250,9 +250,9 @@ std::vector<int> ReferenceGlyph(wchar_t ch, int height)
     DibTarget cell(height, height);
     const HDC dc = cell.Handle();
     ::PatBlt(dc, 0, 0, height, height, BLACKNESS);
-    const HFONT font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                     DEFAULT_PITCH | FF_DONTCARE, L"MS UI Gothic");
+    const HFONT font =
+        ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS UI Gothic");
     const HGDIOBJ old = ::SelectObject(dc, font);
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::SetBkColor(dc, RGB(0, 0, 0));

@@ -137,7 +137,10 @@ TEST_F(FrameTest, TerminateThenBeginDrawInitializesAgainAndOldHoldersAreDropped)
     EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false));
 }
 
-TEST_F(FrameTest, EndDrawWithoutFrameIsFalse) { EXPECT_FALSE(m_context->EndDraw(m_target->Dc(), true)); }
+TEST_F(FrameTest, EndDrawWithoutFrameIsFalse)
+{
+    EXPECT_FALSE(m_context->EndDraw(m_target->Dc(), true));
+}
 
 // Pixel formats.
 
@@ -151,7 +154,8 @@ std::vector<ArbCall> ArbCalls()
     int n = 0;
     const kygl::ChoosePixelFormatCall* calls = kygl::GetChoosePixelFormatCalls(&n);
     std::vector<ArbCall> out;
-    for (int i = 0; i < n; ++i) out.push_back({std::vector<int>(calls[i].attributes, calls[i].attributes + calls[i].count), calls[i].found});
+    for (int i = 0; i < n; ++i)
+        out.push_back({std::vector<int>(calls[i].attributes, calls[i].attributes + calls[i].count), calls[i].found});
     return out;
 }
 
@@ -253,8 +257,8 @@ TEST(FrameChild, OldGLShowsTheMessageOnceAndDrawsOn)
     const std::wstring& text = messages.Texts()[0];
     const std::wstring head = L"Display driver doesn't support OpenGL 2.1.\n" + std::wstring(59, L'-') + L"\n";
     EXPECT_EQ(text.substr(0, head.size()), head) << std::string(text.begin(), text.end());
-    for (const wchar_t* label : {L"\nVendor : ", L"\nRenderer : ", L"\nOpenGL ver : 2.0", L"\nGLSL ver  : ",
-                                 L"\nOpenGL extensions : "})
+    for (const wchar_t* label :
+         {L"\nVendor : ", L"\nRenderer : ", L"\nOpenGL ver : 2.0", L"\nGLSL ver  : ", L"\nOpenGL extensions : "})
         EXPECT_NE((L"\n" + text).find(label), std::wstring::npos) << std::wstring(label).size();
     EXPECT_EQ(text.back(), L'\n');
     first.Terminate(target.Dc());
@@ -273,16 +277,19 @@ TEST(FrameTestChildren, OldGLMessage)
 // GL errors.
 
 std::wstring g_debug;
-void Sink(std::wstring_view text) { g_debug += text; }
+void Sink(std::wstring_view text)
+{
+    g_debug += text;
+}
 
 TEST_F(FrameTest, GLErrorCheckTextsAndQueuedErrors)
 {
     ASSERT_TRUE(m_context->BeginDraw(m_target->Dc(), true));
     g_debug.clear();
     auto previous = kywin32::SetDebugSink(&Sink);
-    glEnable(0xFFFF);                  // GL_INVALID_ENUM, 0x0500
+    glEnable(0xFFFF);  // GL_INVALID_ENUM, 0x0500
     glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();                     // GL_STACK_UNDERFLOW, 0x0504
+    glPopMatrix();  // GL_STACK_UNDERFLOW, 0x0504
     int line = 0;
     try {
         line = __LINE__ + 1;
@@ -318,7 +325,7 @@ TEST_F(FrameTest, ExtensionNamesAreWholeWords)
     EXPECT_TRUE(KyvRenderingContext::IsExtensionSupported(firstName.c_str()));
     EXPECT_TRUE(KyvRenderingContext::IsExtensionSupported("GL_ARB_vertex_buffer_object"));
     EXPECT_FALSE(KyvRenderingContext::IsExtensionSupported(firstName.substr(0, firstName.size() - 1).c_str()));
-    EXPECT_FALSE(KyvRenderingContext::IsExtensionSupported("GL_ARB_vertex_buffer"));  // only a prefix of a name
+    EXPECT_FALSE(KyvRenderingContext::IsExtensionSupported("GL_ARB_vertex_buffer"));      // only a prefix of a name
     EXPECT_FALSE(KyvRenderingContext::IsExtensionSupported("ARB_vertex_buffer_object"));  // the end of a name
     EXPECT_FALSE(KyvRenderingContext::IsExtensionSupported(""));
     EXPECT_FALSE(KyvRenderingContext::IsExtensionSupported((firstName + " ").c_str()));

@@ -26,7 +26,10 @@ protected:
     }
 };
 
-ON_Xform Identity() { return ON_Xform(1.0); }
+ON_Xform Identity()
+{
+    return ON_Xform(1.0);
+}
 
 TEST_F(MatrixTest, WorldAndWindowIn800By600)
 {
@@ -98,9 +101,7 @@ TEST_F(MatrixTest, PickRectangleNarrowsTheProjection)
     ON_Xform narrowed = projection;
     narrowed.Transpose();
     // GL window (102, 498) is the centre of the pick, (104, 500) its corner.
-    auto ndc = [&](double wx, double wy) {
-        return narrowed * ON_3dPoint(wx / 400.0 - 1.0, wy / 300.0 - 1.0, 0);
-    };
+    auto ndc = [&](double wx, double wy) { return narrowed * ON_3dPoint(wx / 400.0 - 1.0, wy / 300.0 - 1.0, 0); };
     const ON_3dPoint centre = ndc(102, 498), corner = ndc(104, 500);
     EXPECT_NEAR(centre.x, 0, 1e-9);
     EXPECT_NEAR(centre.y, 0, 1e-9);
@@ -119,7 +120,11 @@ TEST_F(MatrixTest, CullingTable)
     const Case cases[] = {
         {"inside", false, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, KyvRenderingContext::CULL_VISIBLE},
         {"beyond the left face", false, {-3, -0.5, -0.5}, {-2, 0.5, 0.5}, KyvRenderingContext::CULL_CULLED},
-        {"across an edge, no corner inside", false, {-1.2, 0.95, -3}, {-0.95, 1.2, 3}, KyvRenderingContext::CULL_VISIBLE},
+        {"across an edge, no corner inside",
+         false,
+         {-1.2, 0.95, -3},
+         {-0.95, 1.2, 3},
+         KyvRenderingContext::CULL_VISIBLE},
         {"around the whole frustum", false, {-5, -5, -5}, {5, 5, 5}, KyvRenderingContext::CULL_VISIBLE},
         {"off a corner", false, {1.5, 1.5, -0.5}, {2, 2, 0.5}, KyvRenderingContext::CULL_CULLED},
         {"just beyond the near plane", true, {-0.1, -0.1, -1.3}, {0.1, 0.1, -1.2}, KyvRenderingContext::CULL_VISIBLE},
@@ -158,8 +163,8 @@ TEST_F(MatrixTest, OcclusionQueryAndPixelReads)
     boost::intrusive_ptr<Ky::KyaMeshPrimitive> mesh(new Ky::KyaMesh);
     mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(
         Ky::KyaMeshPrimitive::VertexArray{{-0.5, -0.5, 0.5}, {0.5, -0.5, 0.5}, {0, 0.5, 0.5}}));
-    mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
-        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
+    mesh->SetVertexIndexArray(
+        std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
     m_context->DrawMesh(mesh.get(), boost::none, boost::none, boost::none, boost::none);
     EXPECT_FLOAT_EQ(m_context->GetPixelColor(CPoint(16, 12)).x, 1.0f) << "drawn";
     EXPECT_FALSE(m_context->IsOcclusionCulled(*mesh, true)) << "nothing in front";
@@ -176,8 +181,8 @@ TEST_F(MatrixTest, OcclusionQueryAndPixelReads)
     boost::intrusive_ptr<Ky::KyaMeshPrimitive> beside(new Ky::KyaMesh);
     beside->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(
         Ky::KyaMeshPrimitive::VertexArray{{1.5, -0.5, 0.5}, {2.5, -0.5, 0.5}, {2, 0.5, 0.5}}));
-    beside->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
-        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
+    beside->SetVertexIndexArray(
+        std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
     EXPECT_TRUE(m_context->IsOcclusionCulled(*beside, true)) << "outside the view";
     EXPECT_TRUE(m_context->IsEnabledDepthTest());
     const Ky::vector4 colour = m_context->GetPixelColor(CPoint(3, 3));

@@ -21,7 +21,10 @@ using Ky::KyaMesh;
 using Ky::KyvModelDrawer;
 using T = Ky::KyaMeshPrimitive::TriangleIndex;
 
-std::array<int, 3> Rgb(std::uint32_t rgb) { return {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)}; }
+std::array<int, 3> Rgb(std::uint32_t rgb)
+{
+    return {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+}
 
 std::shared_ptr<const CImage> SolidImage(BYTE r, BYTE g, BYTE b)
 {
@@ -34,8 +37,8 @@ std::shared_ptr<const CImage> SolidImage(BYTE r, BYTE g, BYTE b)
 
 void AddUvs(KyaMesh& mesh)
 {
-    mesh.SetTextureUVArray(std::make_shared<std::vector<ON_2dPoint>>(
-        std::vector<ON_2dPoint>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    mesh.SetTextureUVArray(
+        std::make_shared<std::vector<ON_2dPoint>>(std::vector<ON_2dPoint>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     mesh.SetTextureUVIndexArray(std::make_shared<std::vector<T>>(*mesh.GetVertexIndexArray()));
 }
 
@@ -126,8 +129,8 @@ TEST_F(MeshDrawingTest, PerCornerColors)
     auto quad = Quad(0, true, false);
     quad->SetColorArray(std::make_shared<std::vector<ON_Color>>(
         std::vector<ON_Color>{ON_Color(255, 0, 0, 255), ON_Color(0, 255, 0, 255)}));
-    quad->SetColorIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(
-        std::vector<T>{{{0, 0, 0}}, {{1, 1, 1}}}));
+    quad->SetColorIndexArray(
+        std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<T>{{{0, 0, 0}}, {{1, 1, 1}}}));
     AddMesh(*AddBody(), quad);
     DrawFrame([&] { EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL)); });
     EXPECT_EQ(At(0.5, -0.5), 0xFF0000u);
@@ -169,7 +172,8 @@ TEST_F(MeshDrawingTest, ABlackLayerMaterialShowsItsSpecularHighlight)
     for (int i = 0; i <= rings; ++i)
         for (int j = 0; j < segments; ++j) {
             const double polar = 0.5 * ON_PI * i / rings, azimuth = 2 * ON_PI * j / segments;
-            const ON_3dVector n(std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar));
+            const ON_3dVector n(std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth),
+                                std::cos(polar));
             vertices->push_back(ON_3dPoint(0, 0, 0) + 1.5 * n);
             normals->push_back(n);
         }
@@ -272,13 +276,18 @@ TEST_F(MeshDrawingTest, NormalLinesTakeTheHueOfTheirDirection)
     m_modelView.Rotation(-ON_PI / 2, ON_3dVector(1, 0, 0), ON_3dPoint(0, 0, 0));
     const double a = Centre(16), b = Centre(32), c = Centre(48), low = Centre(16), mid = Centre(24), high = Centre(32);
     intrusive_ptr<KyaMesh> mesh(new KyaMesh);
-    mesh->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(std::vector<ON_3dPoint>{
-        {-1.5, 0, -1}, {-0.5, 0, -1}, {a, 0, high},      // up
-        {-0.5, 0, 1}, {0.5, 0, 1}, {b, 0, mid},          // down
-        {0.5, 0, -1.5}, {0.5, 0, -0.5}, {c, 0, low}}));  // right
+    mesh->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(std::vector<ON_3dPoint>{{-1.5, 0, -1},
+                                                                                           {-0.5, 0, -1},
+                                                                                           {a, 0, high},  // up
+                                                                                           {-0.5, 0, 1},
+                                                                                           {0.5, 0, 1},
+                                                                                           {b, 0, mid},  // down
+                                                                                           {0.5, 0, -1.5},
+                                                                                           {0.5, 0, -0.5},
+                                                                                           {c, 0, low}}));  // right
     mesh->SetVertexIndexArray(std::make_shared<std::vector<T>>(std::vector<T>{{{0, 1, 2}}, {{3, 4, 5}}, {{6, 7, 8}}}));
-    mesh->SetNormalArray(std::make_shared<std::vector<ON_3dVector>>(
-        std::vector<ON_3dVector>{{0, 0, 1}, {0, 0, -1}, {1, 0, 0}}));
+    mesh->SetNormalArray(
+        std::make_shared<std::vector<ON_3dVector>>(std::vector<ON_3dVector>{{0, 0, 1}, {0, 0, -1}, {1, 0, 0}}));
     mesh->SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 1, 2}));
     AddMesh(*AddBody(), mesh);
     m_drawer->SetShowNormalVectors(true);
@@ -327,10 +336,9 @@ TEST_F(MeshDrawingTest, ScreeningDrawsTheOperatorsHalfCulledWithoutOverlays)
     strip->SetVertexArray(vertices);
     strip->SetVertexIndexArray(faces);
     // The reversed triangle's normal points away with it: lit from behind through two-sided lighting.
-    strip->SetNormalArray(
-        std::make_shared<std::vector<ON_3dVector>>(std::vector<ON_3dVector>{{0, 0, 1}, {0, 0, -1}}));
-    strip->SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(
-        std::vector<std::size_t>{0, 0, 1, 0, 0, 0, 0, 0}));
+    strip->SetNormalArray(std::make_shared<std::vector<ON_3dVector>>(std::vector<ON_3dVector>{{0, 0, 1}, {0, 0, -1}}));
+    strip->SetNormalIndexArray(
+        std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 0, 1, 0, 0, 0, 0, 0}));
     auto body = AddBody();
     AddMesh(*body, strip);
     m_drawer->SetShowFacetEdges(true);

@@ -1,18 +1,18 @@
 // The drawer's status and settings, the voxel colour tables, the segment colour codes and the element blender.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvSelectionInfo.h"
 #include "kymodel/KymMesh.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kyrender/VoxelElementBlender.h"
 #include "kyrender/VoxelPrimitiveQuantizer.h"
 
@@ -56,13 +56,24 @@ TEST(DrawerStatus, DefaultsCompareEqualAndEverySwitchTakesPart)
         {"double", [](auto& s) { s.SetPointSetSize(2.0); }, [](auto& s) { s.SetPointSetSize(1.0); }},
         {"colour", [](auto& s) { s.SetVoxelSegmentBorderColor(ON_Color(255, 0, 0, 128)); },
          [](auto& s) { s.SetVoxelSegmentBorderColor(ON_Color(255, 0, 0, 127)); }},
-        {"plane", [](auto& s) { s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 0, 1)), Ky::Slice::Axis(2)); },
-         [](auto& s) { s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0)), Ky::Slice::Axis(2)); }},
-        {"axis", [](auto& s) { s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0)), Ky::Slice::Axis(1)); },
-         [](auto& s) { s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0)), Ky::Slice::Axis(2)); }},
+        {"plane",
+         [](auto& s) {
+             s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 1), ON_3dVector(0, 0, 1)), Ky::Slice::Axis(2));
+         },
+         [](auto& s) {
+             s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0)), Ky::Slice::Axis(2));
+         }},
+        {"axis",
+         [](auto& s) {
+             s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0)), Ky::Slice::Axis(1));
+         },
+         [](auto& s) {
+             s.SetDrawSliceRasterImage3DPlane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 0)), Ky::Slice::Axis(2));
+         }},
         {"enum", [](auto& s) { s.SetSliceShapeType(Ky::Slice::ShapeType(1)); },
          [](auto& s) { s.SetSliceShapeType(Ky::Slice::ShapeType(0)); }},
-        {"last bool", [](auto& s) { s.SetVolumeRenderingLiniear(false); }, [](auto& s) { s.SetVolumeRenderingLiniear(true); }},
+        {"last bool", [](auto& s) { s.SetVolumeRenderingLiniear(false); },
+         [](auto& s) { s.SetVolumeRenderingLiniear(true); }},
     };
     for (const Case& c : cases) {
         c.change(*a);

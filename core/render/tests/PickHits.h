@@ -41,9 +41,13 @@ inline CPoint PixelOf(Ky::KyvView* view, const ON_3dPoint& world)
     double n, f;
     view->GetProjector(modelView, projection, n, f, nullptr);
     const ON_3dPoint ndc = (projection * modelView) * world;
-    return CPoint(static_cast<int>(std::floor((ndc.x + 1) * 0.5 * 400)), static_cast<int>(std::floor((1 - ndc.y) * 0.5 * 300)));
+    return CPoint(static_cast<int>(std::floor((ndc.x + 1) * 0.5 * 400)),
+                  static_cast<int>(std::floor((1 - ndc.y) * 0.5 * 300)));
 }
 
-inline CRect Around(const CPoint& p, int r = 2) { return CRect(p.x - r, p.y - r, p.x + r + 1, p.y + r + 1); }
+inline CRect Around(const CPoint& p, int r = 2)
+{
+    return CRect(p.x - r, p.y - r, p.x + r + 1, p.y + r + 1);
+}
 
 }  // namespace KyRenderTest

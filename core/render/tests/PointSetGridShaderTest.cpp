@@ -30,7 +30,10 @@ struct Grid {
     std::size_t Index(int ix, int iy, int iz) const { return static_cast<std::size_t>(iz * 9 + iy * 3 + ix); }
 };
 
-std::uint32_t Rgb(const ON_Color& c) { return (c.Red() << 16) | (c.Green() << 8) | c.Blue(); }
+std::uint32_t Rgb(const ON_Color& c)
+{
+    return (c.Red() << 16) | (c.Green() << 8) | c.Blue();
+}
 
 class GridShaderTest : public RenderTest {
 protected:

@@ -2,18 +2,18 @@
 
 #include <GL/glew.h>
 
+#include <afxwin.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
-#include <afxwin.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/file.h>
 #include <mutex>
-#include <unistd.h>
+#include <string>
 
 #include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kytest/QtTest.h"
@@ -83,7 +83,10 @@ MessageRecorder::~MessageRecorder()
     kywin32::SetMessageBoxHook(nullptr);
 }
 
-const std::vector<std::wstring>& MessageRecorder::Texts() const { return g_messages; }
+const std::vector<std::wstring>& MessageRecorder::Texts() const
+{
+    return g_messages;
+}
 
 void RenderTest::SetUp()
 {
@@ -108,7 +111,10 @@ void FrameDrawTest::SetUp()
     glColor3f(1, 1, 1);
 }
 
-void FrameDrawTest::Show() { m_context->EndDraw(m_target->Dc(), false); }
+void FrameDrawTest::Show()
+{
+    m_context->EndDraw(m_target->Dc(), false);
+}
 
 bool RenderTest::BeginFrame()
 {
@@ -119,9 +125,15 @@ bool RenderTest::BeginFrame()
     return true;
 }
 
-void RenderTest::EndFrame() { EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false)); }
+void RenderTest::EndFrame()
+{
+    EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false));
+}
 
-bool IsChild() { return std::getenv("KY_RENDER_CHILD") != nullptr; }
+bool IsChild()
+{
+    return std::getenv("KY_RENDER_CHILD") != nullptr;
+}
 
 bool SizeViewClient(CWnd* view, int width, int height, int exposeMs)
 {
@@ -129,8 +141,8 @@ bool SizeViewClient(CWnd* view, int width, int height, int exposeMs)
     CRect outer, client;
     child->GetWindowRect(&outer);
     view->GetClientRect(&client);
-    child->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(), outer.Height() + height - client.Height(),
-                        SWP_NOMOVE | SWP_NOZORDER);
+    child->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
+                        outer.Height() + height - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
     Pump(60);
     QElapsedTimer timer;
     timer.start();

@@ -78,9 +78,9 @@ TEST_F(ScreenTest, FillScreenRectLeavesMatricesViewportAndDepthTestAndTurnsLight
 
 TEST_F(ScreenTest, LinesTakeTheirColorsUntilTheColorsRunOut)
 {
-    m_context->DrawScreenLines({{CPoint(2, 4), CPoint(30, 4)}, {CPoint(2, 12), CPoint(30, 12)},
-                                {CPoint(2, 20), CPoint(30, 20)}},
-                               {kGreenV}, nullptr);
+    m_context->DrawScreenLines(
+        {{CPoint(2, 4), CPoint(30, 4)}, {CPoint(2, 12), CPoint(30, 12)}, {CPoint(2, 20), CPoint(30, 20)}}, {kGreenV},
+        nullptr);
     Show();
     for (int y : {4, 12, 20}) EXPECT_GE(CountInRows(kGreen, y - 1, y + 1), 27) << y;
     EXPECT_EQ(m_target->Count(kWhite), 0);

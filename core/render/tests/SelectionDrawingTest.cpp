@@ -9,9 +9,6 @@
 #include <stdexcept>
 
 #include "DrawerTestSupport.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KyvSelectionPortions.h"
 #include "kymodel/KymEdge.h"
 #include "kymodel/KymFace.h"
 #include "kymodel/KymLineSet.h"
@@ -20,8 +17,11 @@
 #include "kymodel/KymSurface.h"
 #include "kymodel/KymTEdge.h"
 #include "kymodel/KymTexture.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/ShapeDowncast.h"
 #include "kytest/SolidBodies.h"
 
@@ -129,8 +129,9 @@ TEST_F(SelectionDrawingTest, MeshPortionsFromPickedIds)
               (std::vector<unsigned>{2, 7, 9}));
     EXPECT_EQ(IdsOf<Ky::KyvMeshSelectionEdgePortion>(m_drawer->OnCreateShapeSelectionPortion(mesh, ids, edge)),
               (std::vector<PairSorted<unsigned>>{{2, 7}, {2, 9}, {7, 9}}));
-    EXPECT_EQ(IdsOf<Ky::KyvMeshSelectionTrianglePortion>(m_drawer->OnCreateShapeSelectionPortion(mesh, {1, 0, 1}, face)),
-              (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(
+        IdsOf<Ky::KyvMeshSelectionTrianglePortion>(m_drawer->OnCreateShapeSelectionPortion(mesh, {1, 0, 1}, face)),
+        (std::vector<unsigned>{0, 1}));
     // The vertex flag wins over the face flag; without a part flag there is no portion.
     EXPECT_EQ(IdsOf<Ky::KyvMeshSelectionVertexPortion>(m_drawer->OnCreateShapeSelectionPortion(mesh, ids, both)),
               (std::vector<unsigned>{2, 7, 9}));
@@ -159,8 +160,9 @@ TEST_F(SelectionDrawingTest, PointAndLinePortionsAndOtherShapes)
     EXPECT_FALSE(m_drawer->OnCreateShapeSelectionPortion(points, {5, 1, 5}, filter));
     EXPECT_FALSE(m_drawer->OnCreateShapeSelectionPortion(lines, {5, 1, 5}, filter));
     filter.m_bPointSetPoint = filter.m_bLineSetSegment = filter.m_bMeshFace = true;
-    EXPECT_EQ(IdsOf<Ky::KyvPointSetSelectionPortion>(m_drawer->OnCreateShapeSelectionPortion(points, {5, 1, 5}, filter)),
-              (std::vector<unsigned>{1, 5}));
+    EXPECT_EQ(
+        IdsOf<Ky::KyvPointSetSelectionPortion>(m_drawer->OnCreateShapeSelectionPortion(points, {5, 1, 5}, filter)),
+        (std::vector<unsigned>{1, 5}));
     EXPECT_EQ(IdsOf<Ky::KyvLineSetSelectionPortion>(m_drawer->OnCreateShapeSelectionPortion(lines, {2, 0, 2}, filter)),
               (std::vector<unsigned>{0, 2}));
     auto face = m_model->Create<Ky::KymFace>();
@@ -352,8 +354,8 @@ TEST_F(SelectionDrawingTest, HighlightedLineSetIsTwoPixelsWiderWithoutItsColors)
     auto lines = m_model->Create<Ky::KymLineSet>();
     lines->SetLines({ON_Line(ON_3dPoint(-1.5, 1.0 + 1.0 / 32, 0), ON_3dPoint(1.5, 1.0 + 1.0 / 32, 0)),
                      ON_Line(ON_3dPoint(-1.5, -1.0 + 1.0 / 32, 0), ON_3dPoint(1.5, -1.0 + 1.0 / 32, 0))});
-    lines->SetColors({{ON_Color(255, 0, 0, 255), ON_Color(0, 0, 255, 255)},
-                      {ON_Color(255, 0, 0, 255), ON_Color(0, 0, 255, 255)}});
+    lines->SetColors(
+        {{ON_Color(255, 0, 0, 255), ON_Color(0, 0, 255, 255)}, {ON_Color(255, 0, 0, 255), ON_Color(0, 0, 255, 255)}});
     lines->SetLineWidth(1.5f);
     AddBody()->AddShape(lines);
     Highlight(Record(lines, Portion<Ky::KyvLineSetSelectionPortion>({1})), false, [] {

@@ -13,16 +13,16 @@
 #include "kymodel/KymEdge.h"
 #include "kymodel/KymFace.h"
 #include "kymodel/KymLineSet.h"
+#include "kymodel/KymLoop.h"
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymPointSetGrid.h"
 #include "kymodel/KymPolyline.h"
 #include "kymodel/KymSurface.h"
+#include "kymodel/KymTEdge.h"
 #include "kymodel/KymVertex.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/ShapeDowncast.h"
-#include "kymodel/KymLoop.h"
-#include "kymodel/KymTEdge.h"
 #include "kytessellation/KyaMeshBody.h"
 #include "kytessellation/KyaMeshFace.h"
 #include "kytest/SolidBodies.h"
@@ -37,7 +37,10 @@ using Ky::KyvModelDrawer;
 constexpr double kCreaseAngle = 0.2617993877991494;
 constexpr double kProxyKey = 8.0;
 
-int Channel(std::uint32_t rgb, int shift) { return int(rgb >> shift & 0xFF); }
+int Channel(std::uint32_t rgb, int shift)
+{
+    return int(rgb >> shift & 0xFF);
+}
 
 class ShapeDrawingTest : public DrawerTest {
 protected:
@@ -95,9 +98,9 @@ TEST_F(ShapeDrawingTest, PointSetSegmentCodes)
     };
     const Case cases[] = {
         {141, true, 0x800000},  // own colours: red at alpha 128
-        {141, false, 0x0000FF}, {150, true, 0x000000}, {40, true, 0x000000},
-        {40, false, 0x0000FF},  // no colours: the shape colour
-        {251, true, 0x008000},  // the segment's green with the point's alpha
+        {141, false, 0x0000FF}, {150, true, 0x000000},
+        {40, true, 0x000000},   {40, false, 0x0000FF},  // no colours: the shape colour
+        {251, true, 0x008000},                          // the segment's green with the point's alpha
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -106,8 +109,8 @@ TEST_F(ShapeDrawingTest, PointSetSegmentCodes)
         table[1] = ON_Color(0, 255, 0, c.code);
         m_drawer->SetSegmentColorTable(table);
         m_drawer->SetPointSetSize(3.0);
-        const std::vector<ON_3fPoint> points{{float(Centre(16)), 0.03125f, 0}, {float(Centre(32)), 0.03125f, 0},
-                                             {float(Centre(48)), 0.03125f, 0}};
+        const std::vector<ON_3fPoint> points{
+            {float(Centre(16)), 0.03125f, 0}, {float(Centre(32)), 0.03125f, 0}, {float(Centre(48)), 0.03125f, 0}};
         std::vector<ON_Color> colours;
         if (c.colours) colours = {ON_Color(255, 0, 0, 255), ON_Color(255, 0, 0, 128), ON_Color(255, 0, 0, 255)};
         AddPoints(points, colours, {1});

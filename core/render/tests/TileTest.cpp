@@ -54,7 +54,8 @@ TEST_F(TileTest, BordersAreTheOutlineOfTheListedTiles)
         {CSize(2, 1), {CPoint(1, 0)}, {1, 2, 1, 4, 2, 5, 4, 5}},
         // A ring of eight around a hole keeps the hole's outline.
         {CSize(3, 3),
-         {CPoint(0, 0), CPoint(1, 0), CPoint(2, 0), CPoint(0, 1), CPoint(2, 1), CPoint(0, 2), CPoint(1, 2), CPoint(2, 2)},
+         {CPoint(0, 0), CPoint(1, 0), CPoint(2, 0), CPoint(0, 1), CPoint(2, 1), CPoint(0, 2), CPoint(1, 2),
+          CPoint(2, 2)},
          {0, 1, 0, 4, 1, 2, 2, 3, 3, 7, 4, 8, 5, 6, 5, 9, 6, 10, 7, 11, 8, 12, 9, 10, 11, 15, 12, 13, 13, 14, 14, 15}},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include <GL/glew.h>
 
+#include <functional>
 #include "RenderTestSupport.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvGLSL.h"
-#include <functional>
 #include "kyrender/KyvVboManager.h"
 
 namespace {
@@ -76,16 +76,48 @@ TEST_F(VboManagerTest, FailureMessagesTable)
     };
     const Case cases[] = {
         {"never filled", [&] { m->SetVertexPointer(unfilled.GetName(), 3, GL_FLOAT, 0, nullptr); }, "invalid vbo"},
-        {"draw unfilled", [&] { SetAll(0, vertex); m->DrawElements(unfilled.GetName(), GL_POINTS, 1, GL_UNSIGNED_INT, nullptr); }, "invalid vbo"},
+        {"draw unfilled",
+         [&] {
+             SetAll(0, vertex);
+             m->DrawElements(unfilled.GetName(), GL_POINTS, 1, GL_UNSIGNED_INT, nullptr);
+         },
+         "invalid vbo"},
         {"sub data", [&] { m->SetBufferSubData(unfilled.GetName(), GL_ARRAY_BUFFER, 0, 4, vertex); }, "invalid vbo"},
         {"name 0", [&] { m->SetBufferData(0, GL_ARRAY_BUFFER, 4, vertex, GL_STATIC_DRAW); }, "invalid vbo bind"},
-        {"bad target", [&] { m->SetBufferData(unfilled.GetName(), GL_TEXTURE_2D, 4, vertex, GL_STATIC_DRAW); }, "invalid vbo bind"},
-        {"only vertex", [&] { m->SetVertexPointer(0, 3, GL_FLOAT, 0, vertex); m->DrawArrays(GL_POINTS, 0, 1); }, "SetNormalPointer count != SetVertexPointer count"},
-        {"no colour", [&] { m->SetVertexPointer(0, 3, GL_FLOAT, 0, vertex); m->SetNormalPointer(kOff, 0, 0, nullptr); m->DrawArrays(GL_POINTS, 0, 1); }, "SetColorPointer count != SetVertexPointer count"},
-        {"no texture", [&] { m->SetVertexPointer(0, 3, GL_FLOAT, 0, vertex); m->SetNormalPointer(kOff, 0, 0, nullptr); m->SetColorPointer(kOff, 0, 0, 0, nullptr); m->DrawArrays(GL_POINTS, 0, 1); }, "SetTexCoordPointer count != SetVertexPointer count"},
+        {"bad target", [&] { m->SetBufferData(unfilled.GetName(), GL_TEXTURE_2D, 4, vertex, GL_STATIC_DRAW); },
+         "invalid vbo bind"},
+        {"only vertex",
+         [&] {
+             m->SetVertexPointer(0, 3, GL_FLOAT, 0, vertex);
+             m->DrawArrays(GL_POINTS, 0, 1);
+         },
+         "SetNormalPointer count != SetVertexPointer count"},
+        {"no colour",
+         [&] {
+             m->SetVertexPointer(0, 3, GL_FLOAT, 0, vertex);
+             m->SetNormalPointer(kOff, 0, 0, nullptr);
+             m->DrawArrays(GL_POINTS, 0, 1);
+         },
+         "SetColorPointer count != SetVertexPointer count"},
+        {"no texture",
+         [&] {
+             m->SetVertexPointer(0, 3, GL_FLOAT, 0, vertex);
+             m->SetNormalPointer(kOff, 0, 0, nullptr);
+             m->SetColorPointer(kOff, 0, 0, 0, nullptr);
+             m->DrawArrays(GL_POINTS, 0, 1);
+         },
+         "SetTexCoordPointer count != SetVertexPointer count"},
         {"array type", [&] { m->SetIgnorePointer(GL_INDEX_ARRAY, 1); }, "invalid array type"},
-        {"data type", [&] { KyvVboHeader({{GL_VERTEX_ARRAY, GL_HALF_FLOAT, 3}}, 1).GetStride(); }, "unknown type"},
-        {"no index entry", [&] { Ky::VboUtils::Draw(m, GL_POINTS, Filled({0, 0, 0}), Filled({0, 0, 0})); }, "index array not found in vbo"},
+        {"data type",
+         [&] {
+             KyvVboHeader({{GL_VERTEX_ARRAY, GL_HALF_FLOAT, 3}}, 1).GetStride();
+         },
+         "unknown type"},
+        {"no index entry",
+         [&] {
+             Ky::VboUtils::Draw(m, GL_POINTS, Filled({0, 0, 0}), Filled({0, 0, 0}));
+         },
+         "index array not found in vbo"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf(c.call), c.message) << c.what;
@@ -187,7 +219,9 @@ TEST_F(VboManagerTest, ArraysFollowLightingTextureRenderModeAndIgnoreFlags)
 
 TEST_F(VboManagerTest, HeaderStridesOffsetsAndValidSetGrowth)
 {
-    KyvVboHeader h({{GL_VERTEX_ARRAY, GL_FLOAT, 3}, {GL_COLOR_ARRAY, GL_UNSIGNED_BYTE, 4}, {GL_TEXTURE_COORD_ARRAY, GL_DOUBLE, 2},
+    KyvVboHeader h({{GL_VERTEX_ARRAY, GL_FLOAT, 3},
+                    {GL_COLOR_ARRAY, GL_UNSIGNED_BYTE, 4},
+                    {GL_TEXTURE_COORD_ARRAY, GL_DOUBLE, 2},
                     {GL_NORMAL_ARRAY, GL_SHORT, 3}},
                    10);
     EXPECT_EQ(h.GetStride(), 12u + 4u + 16u + 6u);

@@ -138,8 +138,8 @@ TEST(WindowChild, TwoWindowsSharingResourcesDrawOneBuffer)
         const std::vector<ON_3dPoint> points{{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
         boost::intrusive_ptr<Ky::KyaMeshPrimitive> mesh(new Ky::KyaMesh);
         mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(points));
-        mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
-            Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
+        mesh->SetVertexIndexArray(
+            std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
         a.SetupMatrix(ON_Xform(1.0), ON_Xform(1.0), CRect(0, 0, 64, 64), nullptr);
         a.DisableLighting();
         glColor3f(0, 1, 0);

@@ -1,6 +1,6 @@
 // The mesh tools on the million-triangle torus sample, with 1 and 8 threads (OpenMP and oneTBB): the edge table,
-// a fan of 200,000 triangles around one vertex, grouping by neighbourhood, one plane slice, and aligning the torus cut into 256 sectors reversed at random.
-// Real time and process CPU time are both reported.
+// a fan of 200,000 triangles around one vertex, grouping by neighbourhood, one plane slice, and aligning the torus cut
+// into 256 sectors reversed at random. Real time and process CPU time are both reported.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <tbb/global_control.h>
@@ -32,7 +32,10 @@ boost::intrusive_ptr<Ky::KyaMesh> Torus()
 }
 
 struct Threads {
-    explicit Threads(int n) : control(tbb::global_control::max_allowed_parallelism, std::size_t(n)) { omp_set_num_threads(n); }
+    explicit Threads(int n) : control(tbb::global_control::max_allowed_parallelism, std::size_t(n))
+    {
+        omp_set_num_threads(n);
+    }
     tbb::global_control control;
 };
 
@@ -68,7 +71,8 @@ void NeighborGroups(benchmark::State& state)
     if (!Ready(state)) return;
     Threads threads(int(state.range(0)));
     std::vector<unsigned> labels;
-    for (auto _ : state) benchmark::DoNotOptimize(Ky::MeshUtil::CreateNeighborMeshGroups(Torus(), labels, nullptr, {}, {}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Ky::MeshUtil::CreateNeighborMeshGroups(Torus(), labels, nullptr, {}, {}));
 }
 
 void PlaneSlice(benchmark::State& state)

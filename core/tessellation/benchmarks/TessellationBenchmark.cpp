@@ -57,7 +57,8 @@ const std::vector<Model>& Models()
         for (int i = 0; i < 64; ++i) {
             Model m{Ky::KymModel::CreateModel(), {}, 0.0};
             for (int k = 0; k < 5; ++k)
-                for (auto& solid : KyTest::MakeSolidSet(*m.model, 1.0 + 0.37 * ((i * 5 + k) % 13), ON_3dVector(0, 40.0 * k, 0)))
+                for (auto& solid :
+                     KyTest::MakeSolidSet(*m.model, 1.0 + 0.37 * ((i * 5 + k) % 13), ON_3dVector(0, 40.0 * k, 0)))
                     m.bodies.push_back(solid.body);
             m.distTole = 0.0002 * LargestSide(m.bodies);
             out.push_back(std::move(m));

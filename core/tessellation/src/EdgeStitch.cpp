@@ -23,7 +23,10 @@ struct Cluster {
     boost::container::small_vector<const EdgeVertexRecord*, 32> members;
 };
 
-const ON_3dPoint& PointOf(const MeshFaceProxy& face, std::size_t v) { return face.m_vertices->at(v); }
+const ON_3dPoint& PointOf(const MeshFaceProxy& face, std::size_t v)
+{
+    return face.m_vertices->at(v);
+}
 
 // The curve point nearest p, searched around seed; p itself when the search fails.
 bool NearestOnCurve(const KyaNurbsCurve& curve, double tolerance, const ON_3dPoint& p, double seed, ON_3dPoint& out)
@@ -138,9 +141,11 @@ bool SplitTriangleAtEdgeVertex(MeshFaceProxy& F, std::size_t v, KyaMeshFace::Edg
     const bool textured = F.m_textureUV != nullptr;
     TriangleIndex oldTexture{{0, 0, 0}};
     if (textured && F.m_textureIndices) oldTexture = F.m_textureIndices->at(t);
-    const auto textureAt = [&](std::size_t i) { return i < F.m_textureUV->size() ? (*F.m_textureUV)[i] : ON_2dPoint(0, 0); };
-    const ON_2dPoint texture = textured ? (1.0 - s) * textureAt(oldTexture.index[ka]) + s * textureAt(oldTexture.index[kb])
-                                        : ON_2dPoint(0, 0);
+    const auto textureAt = [&](std::size_t i) {
+        return i < F.m_textureUV->size() ? (*F.m_textureUV)[i] : ON_2dPoint(0, 0);
+    };
+    const ON_2dPoint texture =
+        textured ? (1.0 - s) * textureAt(oldTexture.index[ka]) + s * textureAt(oldTexture.index[kb]) : ON_2dPoint(0, 0);
     const std::size_t nn = F.m_normals->size();
     const std::size_t nt = textured ? F.m_textureUV->size() : 0;
     const std::size_t t2 = F.m_triangles->size();
@@ -206,7 +211,8 @@ bool StitchEdge(double distTole, double curveTole, const KymEdge& edge, const st
     std::vector<EdgeVertexRecord> records;
     records.reserve(total);
     for (const EdgeUse& use : uses)
-        for (auto it = use.list->begin(); it != use.list->end(); ++it) records.push_back({use.proxy.get(), use.list.get(), it});
+        for (auto it = use.list->begin(); it != use.list->end(); ++it)
+            records.push_back({use.proxy.get(), use.list.get(), it});
     std::sort(records.begin(), records.end(),
               [](const EdgeVertexRecord& x, const EdgeVertexRecord& y) { return x.Parameter() < y.Parameter(); });
     if (records.empty()) return true;
@@ -290,9 +296,9 @@ bool StitchEdge(double distTole, double curveTole, const KymEdge& edge, const st
         const std::size_t rep = cluster.members.front()->Vertex();
         for (std::size_t k = 0; k < uses.size(); ++k) {
             const EdgeUse& use = uses[k];
-            const auto own = std::find_if(cluster.members.begin(), cluster.members.end(), [&](const EdgeVertexRecord* m) {
-                return m->proxy == use.proxy.get() && m->list == use.list.get();
-            });
+            const auto own = std::find_if(
+                cluster.members.begin(), cluster.members.end(),
+                [&](const EdgeVertexRecord* m) { return m->proxy == use.proxy.get() && m->list == use.list.get(); });
             if (own != cluster.members.end()) {
                 cursors[k] = (*own)->pos;
             } else if (cursors[k] && SplitTriangleAtEdgeVertex(*use.proxy, rep, *use.list, *cursors[k])) {

@@ -65,7 +65,8 @@ std::vector<boost::intrusive_ptr<KymFace>> KyaMeshBody::CollectFaces() const
     std::vector<boost::intrusive_ptr<KymFace>> faces;
     if (m_pBody)
         for (const auto& shape : m_pBody->GetShapes())
-            if (shape && shape->IsKindOf(RUNTIME_CLASS(KymFace))) faces.emplace_back(static_cast<KymFace*>(shape.get()));
+            if (shape && shape->IsKindOf(RUNTIME_CLASS(KymFace)))
+                faces.emplace_back(static_cast<KymFace*>(shape.get()));
     return faces;
 }
 

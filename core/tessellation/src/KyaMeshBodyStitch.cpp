@@ -99,7 +99,8 @@ bool KyaMeshBody::Stitch()
         }
         roots.Reset();
     }
-    // DeleteFacetFaces of a face mesh sorts the runs of several edges and drops the repeats of a seam it meets itself on.
+    // DeleteFacetFaces of a face mesh sorts the runs of several edges and drops the repeats of a seam it meets itself
+    // on.
     for (auto& [mesh, triangles] : doomed) mesh->DeleteFacetFaces(triangles);
     proxies.clear();
 

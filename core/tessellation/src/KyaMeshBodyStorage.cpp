@@ -12,7 +12,8 @@ namespace {
 
 // The faces' arrays of one kind joined in face-map order; a face of the other kind throws bad_get.
 template <class Get>
-std::shared_ptr<KyaMeshPrimitive::IndexArray> JoinIndexArrays(const KyaMeshBody::FaceMap& faces, bool perCorner, Get get)
+std::shared_ptr<KyaMeshPrimitive::IndexArray> JoinIndexArrays(const KyaMeshBody::FaceMap& faces, bool perCorner,
+                                                              Get get)
 {
     using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
     if (faces.empty()) return nullptr;
@@ -90,12 +91,30 @@ std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshBody::GetColorIndexArray_im
     return JoinIndexArrays(m_faces, IsColorPerVertex(), [](const KyaMeshFace& f) { return f.GetColorIndexArray(); });
 }
 
-std::shared_ptr<const KyaMeshPrimitive::TriangleArray> KyaMeshBody::GetVertexIndexArray() const { return GetVertexIndexArray_impl(); }
-std::shared_ptr<KyaMeshPrimitive::TriangleArray> KyaMeshBody::GetModifiableVertexIndexArray() { return GetVertexIndexArray_impl(); }
-std::shared_ptr<const KyaMeshPrimitive::IndexArray> KyaMeshBody::GetNormalIndexArray() const { return GetNormalIndexArray_impl(); }
-std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshBody::GetModifiableNormalIndexArray() { return GetNormalIndexArray_impl(); }
-std::shared_ptr<const KyaMeshPrimitive::IndexArray> KyaMeshBody::GetColorIndexArray() const { return GetColorIndexArray_impl(); }
-std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshBody::GetModifiableColorIndexArray() { return GetColorIndexArray_impl(); }
+std::shared_ptr<const KyaMeshPrimitive::TriangleArray> KyaMeshBody::GetVertexIndexArray() const
+{
+    return GetVertexIndexArray_impl();
+}
+std::shared_ptr<KyaMeshPrimitive::TriangleArray> KyaMeshBody::GetModifiableVertexIndexArray()
+{
+    return GetVertexIndexArray_impl();
+}
+std::shared_ptr<const KyaMeshPrimitive::IndexArray> KyaMeshBody::GetNormalIndexArray() const
+{
+    return GetNormalIndexArray_impl();
+}
+std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshBody::GetModifiableNormalIndexArray()
+{
+    return GetNormalIndexArray_impl();
+}
+std::shared_ptr<const KyaMeshPrimitive::IndexArray> KyaMeshBody::GetColorIndexArray() const
+{
+    return GetColorIndexArray_impl();
+}
+std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshBody::GetModifiableColorIndexArray()
+{
+    return GetColorIndexArray_impl();
+}
 
 bool KyaMeshBody::OnRemoveDegenerateMesh(KyaMeshDegenJudge&, bool)
 {

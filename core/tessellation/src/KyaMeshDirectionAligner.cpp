@@ -4,11 +4,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshBody.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -86,7 +86,8 @@ void KyaMeshDirectionAligner::FindReverseMesh(Group& group, std::vector<MeshList
     };
     if (!fixed.empty()) {
         const bool flag = group[fixed.front()].IsReverse();
-        const bool agree = std::all_of(fixed.begin(), fixed.end(), [&](std::size_t k) { return group[k].IsReverse() == flag; });
+        const bool agree =
+            std::all_of(fixed.begin(), fixed.end(), [&](std::size_t k) { return group[k].IsReverse() == flag; });
         if (agree) {
             if (flag) toggleAll();
         } else if (conflicts) {

@@ -17,8 +17,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
 {
     const auto triangles = mesh ? mesh->GetVertexIndexArray() : nullptr;
     if (!triangles || triangles->empty()) return;
-    if (triangles->size() > kMeshEdgeReverseBit - 1)
-        throw std::out_of_range("too many triangles for an edge table");
+    if (triangles->size() > kMeshEdgeReverseBit - 1) throw std::out_of_range("too many triangles for an edge table");
     const auto& tri = *triangles;
     const std::int64_t n = std::int64_t(tri.size());
     // Tens of megabytes for a big mesh: in huge pages, filling them costs a fault per 2 MB, not per 4 KB.
@@ -27,7 +26,9 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     m_edges.resize(tri.size());
     m_sorted.resize(3 * tri.size());
     std::uint32_t largest = 0;
-#pragma omp parallel for schedule(static) reduction(max : largest) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule(static) \
+    reduction(max                         \
+              : largest) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), kMeshToolsParallelMinimum + 1))
     for (std::int64_t i = 0; i < n; ++i) {
         for (int j = 0; j < 3; ++j) {
             const auto a = std::uint32_t(tri[i].index[j]);
@@ -56,7 +57,8 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
             m_sorted[fill[e.m_key >> 32]++] = &e;
         }
         const std::int64_t runs = std::int64_t(largest) + 1;
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(count), kMeshToolsParallelMinimum + 1))
         for (std::int64_t v = 0; v < runs; ++v) {
             // Stable sorts keep the slot order of equal keys: the table does not depend on the thread count.
             // Insertion sort for the short runs of most vertices; a vertex of high valence (a fan) merges.
@@ -70,7 +72,8 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
             for (auto i = first; i != last; ++i)
                 for (auto j = i; j != first && byKey(*j, *(j - 1)); --j) std::iter_swap(j - 1, j);
         }
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(count), kMeshToolsParallelMinimum + 1))
         for (std::int64_t k = 0; k < count; ++k) const_cast<Edge*>(m_sorted[k])->m_position = std::uint32_t(k);
         return;
     }
@@ -80,12 +83,12 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     };
     std::vector<Slot> order(m_sorted.size());
     for (std::int64_t k = 0; k < count; ++k) order[k] = {m_edges[k / 3][k % 3].m_key, std::uint32_t(k)};
-    concurrency::parallel_buffered_sort(order.begin(), order.end(),
-                                        [](Slot const& x, Slot const& y) {
-                                            // Equal keys by slot, whichever sort runs.
-                                            return x.key < y.key || (x.key == y.key && x.slot < y.slot);
-                                        });
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kMeshToolsParallelMinimum + 1))
+    concurrency::parallel_buffered_sort(order.begin(), order.end(), [](Slot const& x, Slot const& y) {
+        // Equal keys by slot, whichever sort runs.
+        return x.key < y.key || (x.key == y.key && x.slot < y.slot);
+    });
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(count), kMeshToolsParallelMinimum + 1))
     for (std::int64_t k = 0; k < count; ++k) place(k, order[k].slot);
 }
 
@@ -128,7 +131,7 @@ std::uint32_t KyaMeshEdgeTableForDivide::GetOppositeVertex(Edge const& e) const
 }
 
 KyaMeshEdgeTableForDivide::EdgeMap::iterator KyaMeshEdgeTableForDivide::FindEntry(std::uint64_t key,
-                                                                                   std::uint32_t reference)
+                                                                                  std::uint32_t reference)
 {
     auto [first, last] = m_edgeMap.equal_range(key);
     for (; first != last; ++first)

@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "TrimLoopCrossing.h"
-#include "kytessellation/MergeTable.h"
 #include "kygeometry/TessellatorFactory.h"
+#include "kytessellation/MergeTable.h"
 
 namespace Ky {
 

@@ -105,7 +105,8 @@ bool KyaMeshFace::FitBoundaryOn3DCurve()
             for (std::size_t i = n - 1; i >= 2; --i)
                 entries[i - 1]->m_dValue = std::min(entries[i - 1]->m_dValue, entries[i]->m_dValue - 1e-6);
         }
-        for (std::size_t i = 0; i + 1 < n; ++i) points->at(entries[i]->m_nIndex) = c->GetPointByBezier(entries[i]->m_dValue);
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            points->at(entries[i]->m_nIndex) = c->GetPointByBezier(entries[i]->m_dValue);
         points->at(entries[0]->m_nIndex) = c->GetPolyline().front();
         points->at(entries[n - 1]->m_nIndex) = c->GetPolyline().back();
     }

@@ -91,7 +91,8 @@ struct UVArrayCodec {
 
 }  // namespace
 
-std::shared_ptr<const std::vector<size_t>> KyaMeshFace::GetTessellatedEdge(boost::intrusive_ptr<const KymEdge> edge) const
+std::shared_ptr<const std::vector<size_t>> KyaMeshFace::GetTessellatedEdge(
+    boost::intrusive_ptr<const KymEdge> edge) const
 {
     if (!edge) return nullptr;
     for (KymTEdge* tedge : edge->GetTEdges()) {

@@ -23,8 +23,13 @@ KyaPolygonSlicer::KyaPolygonSlicer(double tolerance, std::vector<ON_3dPoint> con
                                    std::vector<KyaMeshPrimitive::TriangleIndex> const& triangles,
                                    std::vector<KyaMeshPrimitive::TriangleIndex> const& normalIndices,
                                    std::vector<ON_3dVector> const& normals, ON_Plane const& plane, bool projectNormals)
-    : m_vertices(vertices), m_triangles(triangles), m_normalIndices(normalIndices), m_normals(normals),
-      m_plane(plane), m_projectNormals(projectNormals), m_tolerance(tolerance)
+    : m_vertices(vertices),
+      m_triangles(triangles),
+      m_normalIndices(normalIndices),
+      m_normals(normals),
+      m_plane(plane),
+      m_projectNormals(projectNormals),
+      m_tolerance(tolerance)
 {
     // Checked up front: the tables and the tracing index these arrays without further tests.
     if (!m_triangles.empty() && !m_vertices.empty()) {
@@ -104,10 +109,14 @@ KyaPolygonSlicer::TrianglePlainCrossType KyaPolygonSlicer::GetTrianglePlainCross
         plus += s == PlusSide;
     }
     switch (on) {
-    case 0: return plus == 0 || plus == 3 ? NotCross : CrossTwoEdge;
-    case 1: return plus == 1 ? CrossVertexEdge : TouchVertex;
-    case 2: return EdgeOnPlain;
-    default: return TriangleOnPlain;
+        case 0:
+            return plus == 0 || plus == 3 ? NotCross : CrossTwoEdge;
+        case 1:
+            return plus == 1 ? CrossVertexEdge : TouchVertex;
+        case 2:
+            return EdgeOnPlain;
+        default:
+            return TriangleOnPlain;
     }
 }
 
@@ -142,19 +151,20 @@ KyaPolygonSlicer::GetSplitTriangleTypePair(std::size_t triangle) const
 {
     const auto side = [&](int k) { return m_sides[m_triangles[triangle].index[k % 3]]; };
     switch (CrossTypeOf(triangle)) {
-    case CrossTwoEdge:
-        for (int k = 0; k < 3; ++k)
-            if (side(k) == side(k + 1)) return {EdgeAt(k + 1), EdgeAt(k + 2)};
-        break;
-    case EdgeOnPlain:
-        for (int k = 0; k < 3; ++k)
-            if (side(k) != OnPlain) return {Corner(k + 1), Corner(k + 2)};
-        break;
-    case CrossVertexEdge:
-        for (int k = 0; k < 3; ++k)
-            if (side(k) == OnPlain) return {Corner(k), EdgeAt(k + 1)};
-        break;
-    default: break;
+        case CrossTwoEdge:
+            for (int k = 0; k < 3; ++k)
+                if (side(k) == side(k + 1)) return {EdgeAt(k + 1), EdgeAt(k + 2)};
+            break;
+        case EdgeOnPlain:
+            for (int k = 0; k < 3; ++k)
+                if (side(k) != OnPlain) return {Corner(k + 1), Corner(k + 2)};
+            break;
+        case CrossVertexEdge:
+            for (int k = 0; k < 3; ++k)
+                if (side(k) == OnPlain) return {Corner(k), EdgeAt(k + 1)};
+            break;
+        default:
+            break;
     }
     return {SplitNone, SplitNone};
 }
@@ -189,7 +199,10 @@ KyaPolygonSlicer::Edge KyaPolygonSlicer::OnPlainEdgeOf(std::size_t triangle) con
     return Edge(VertexAt(triangle, CornerOf(a)), VertexAt(triangle, CornerOf(b)));
 }
 
-void KyaPolygonSlicer::AddOnPlainEdge(std::size_t triangle) { m_onPlainEdges.insert(OnPlainEdgeOf(triangle)); }
+void KyaPolygonSlicer::AddOnPlainEdge(std::size_t triangle)
+{
+    m_onPlainEdges.insert(OnPlainEdgeOf(triangle));
+}
 
 bool KyaPolygonSlicer::IsUsedEdgeTriangle(std::size_t triangle) const
 {

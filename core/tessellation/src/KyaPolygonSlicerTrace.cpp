@@ -57,8 +57,7 @@ std::pair<std::size_t, Type> KyaPolygonSlicer::GetContiguousTriangle(std::size_t
         if (!(IsCorner(o) || IsEdge(o))) return {candidate, ct};
         const IndexPair other = GetUsePointIndexPair(candidate, o);
         if (IsCorner(o) && entry.second == -1 && other.first == entry.first) continue;
-        if (IsEdge(o) && entry.second != -1 &&
-            Edge(other.first, other.second) == Edge(entry.first, entry.second))
+        if (IsEdge(o) && entry.second != -1 && Edge(other.first, other.second) == Edge(entry.first, entry.second))
             continue;
         return {candidate, ct};
     }
@@ -156,9 +155,11 @@ KyaPolygonSlicer::Traced KyaPolygonSlicer::GetSlicePolyline(std::size_t start, U
             break;
         }
         const Type exit = GetOtherCrossType(C.triangle1, C.type1);
-        const auto [m, mType] = GetContiguousTriangle(C.triangle1, exit, used, GetUsePointIndexPair(C.triangle1, C.type1));
+        const auto [m, mType] =
+            GetContiguousTriangle(C.triangle1, exit, used, GetUsePointIndexPair(C.triangle1, C.type1));
         if (mType != SplitNone && CrossTypeOf(m) == EdgeOnPlain &&
-            (IsUsedEdgeTriangle(m) || (CrossTypeOf(C.triangle1) == EdgeOnPlain && HasSameOnPlainEdge(C.triangle1, m)))) {
+            (IsUsedEdgeTriangle(m) ||
+             (CrossTypeOf(C.triangle1) == EdgeOnPlain && HasSameOnPlainEdge(C.triangle1, m)))) {
             used.insert(m);
             continue;
         }

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "MeshToolsParallel.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshDirectionAligner.h"
-#include "kyfoundation/ParallelPolicy.h"
-#include "MeshToolsParallel.h"
 #include "ppl.h"
 
 namespace Ky {
@@ -53,8 +53,8 @@ void KyaMeshDirectionAligner::CancelOppositeEdges(std::vector<EdgeKey>& keys)
 }
 
 KyaMeshDirectionAligner::EdgeMatch KyaMeshDirectionAligner::CountEdgeMatches(std::vector<EdgeKey> const& a,
-                                                                           std::vector<EdgeKey> const& b,
-                                                                           std::size_t t)
+                                                                             std::vector<EdgeKey> const& b,
+                                                                             std::size_t t)
 {
     EdgeMatch match;
     std::int64_t allowA = std::int64_t(a.size()) - std::int64_t(t);
@@ -126,11 +126,12 @@ std::vector<std::vector<std::uint32_t>> MergedPositions(const std::vector<std::s
         auto& pos = position[s];
         pos.resize(src.size());
         const std::int64_t n = std::int64_t(src.size());
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), kMeshToolsParallelMinimum + 1))
         for (std::int64_t k = 0; k < n; ++k)
-            pos[k] = std::uint32_t(std::lower_bound(merged.begin(), merged.end(), Aligner::SnapToGrid(src[k], t),
-                                                    PointLess) -
-                                   merged.begin());
+            pos[k] = std::uint32_t(
+                std::lower_bound(merged.begin(), merged.end(), Aligner::SnapToGrid(src[k], t), PointLess) -
+                merged.begin());
     }
     return position;
 }

@@ -3,19 +3,19 @@
 #include <memory>
 #include <stdexcept>
 
+#include "MeshToolsParallel.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kygeometry/SurfaceTree.h"
+#include "kygeometry/TessellatorFactory.h"
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshEdgeTable.h"
 #include "kytessellation/MeshUtil.h"
-#include "kygeometry/TessellatorFactory.h"
-#include "kyfoundation/ParallelPolicy.h"
-#include "MeshToolsParallel.h"
 #include "ppl.h"
 
 namespace Ky::MeshUtil {
 
-void GetSharpFreeMultiEdges(boost::intrusive_ptr<const KyaMesh> mesh, double degrees, EdgePairs& sharp,
-                            EdgePairs& free, EdgePairs& multiple)
+void GetSharpFreeMultiEdges(boost::intrusive_ptr<const KyaMesh> mesh, double degrees, EdgePairs& sharp, EdgePairs& free,
+                            EdgePairs& multiple)
 {
     const KyaMeshEdgeTable table(mesh);
     const auto& sorted = table.GetSortedEdges();
@@ -44,7 +44,8 @@ void GetSharpFreeMultiEdges(boost::intrusive_ptr<const KyaMesh> mesh, double deg
                     if (c >= size) throw std::out_of_range("triangle corner outside the vertex array");
         }
         const std::int64_t n = std::int64_t(tri.size());
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), kMeshToolsParallelMinimum + 1))
         for (std::int64_t i = 0; i < n; ++i) {
             ON_3dVector v;
             if (perTriangle) {
@@ -83,7 +84,10 @@ struct FloatEntry {
     std::size_t index;
 };
 
-bool SamePoint(ON_3fPoint const& a, ON_3fPoint const& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool SamePoint(ON_3fPoint const& a, ON_3fPoint const& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 }  // namespace
 
@@ -97,7 +101,8 @@ void SeparateFloatDegenVertex(boost::intrusive_ptr<KymMesh> mesh)
     auto& V = *vertices;
     std::vector<FloatEntry> entries(V.size());
     const std::int64_t n = std::int64_t(V.size());
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), kMeshToolsParallelMinimum + 1))
     for (std::int64_t i = 0; i < n; ++i)
         entries[i] = {ON_3fPoint(float(V[i].x), float(V[i].y), float(V[i].z)), std::size_t(i)};
     concurrency::parallel_buffered_sort(entries.begin(), entries.end(), [](FloatEntry const& a, FloatEntry const& b) {
@@ -106,7 +111,8 @@ void SeparateFloatDegenVertex(boost::intrusive_ptr<KymMesh> mesh)
         if (a.point.z != b.point.z) return a.point.z < b.point.z;
         return a.index < b.index;
     });
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), kMeshToolsParallelMinimum + 1))
     for (std::int64_t i = 0; i < n - 1; ++i) {
         if (!SamePoint(entries[i].point, entries[i + 1].point)) continue;
         ON_3dPoint& v = V[entries[i].index];

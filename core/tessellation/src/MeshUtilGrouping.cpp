@@ -5,10 +5,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "MeshToolsParallel.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kytessellation/KyaMeshEdgeTable.h"
 #include "kytessellation/MeshUtil.h"
-#include "kyfoundation/ParallelPolicy.h"
-#include "MeshToolsParallel.h"
 #include "ppl.h"
 
 namespace Ky::MeshUtil {
@@ -33,7 +33,7 @@ void LabelGroup(KyaMeshEdgeTable const& table, std::vector<unsigned>& labels, st
         next.clear();
         const std::int64_t n = std::int64_t(front.size());
         // Each thread gathers the neighbours it finds and takes the lock once to re-check and claim them.
-#pragma omp parallel if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsWaveParallelMinimum + 1))
+#pragma omp parallel if (Ky::Parallel::Worth(static_cast <std::size_t>(n), kMeshToolsWaveParallelMinimum + 1))
         {
             std::vector<std::size_t> found;
 #pragma omp for schedule(static) nowait
@@ -106,11 +106,10 @@ unsigned SortLabelByTriangleNum(std::vector<unsigned>& labels)
     for (unsigned l = 0; l < count; ++l) pairs[l].first = l;
     for (unsigned l : labels)
         if (l != kUnlabelled) ++pairs[l].second;
-    concurrency::parallel_buffered_sort(pairs.begin(), pairs.end(),
-                                        [](auto const& a, auto const& b) {
-                                            // Ties by label: the serial and the parallel sort order them differently.
-                                            return a.second > b.second || (a.second == b.second && a.first < b.first);
-                                        });
+    concurrency::parallel_buffered_sort(pairs.begin(), pairs.end(), [](auto const& a, auto const& b) {
+        // Ties by label: the serial and the parallel sort order them differently.
+        return a.second > b.second || (a.second == b.second && a.first < b.first);
+    });
     std::vector<unsigned> renumber(count);
     for (unsigned k = 0; k < count; ++k) renumber[pairs[k].first] = k;
     for (unsigned& l : labels)
@@ -132,7 +131,10 @@ namespace {
 
 struct IndexAppender {
     std::size_t i;
-    void operator()(std::vector<std::size_t> const& from, std::vector<std::size_t>& to) const { to.push_back(from.at(i)); }
+    void operator()(std::vector<std::size_t> const& from, std::vector<std::size_t>& to) const
+    {
+        to.push_back(from.at(i));
+    }
     void operator()(std::vector<KyaMeshPrimitive::TriangleIndex> const& from,
                     std::vector<KyaMeshPrimitive::TriangleIndex>& to) const
     {

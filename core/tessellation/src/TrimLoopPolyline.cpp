@@ -7,8 +7,8 @@
 #include <limits>
 #include <set>
 
-#include "kytessellation/KyaMeshFace.h"
 #include "kygeometry/TessellatorFactory.h"
+#include "kytessellation/KyaMeshFace.h"
 
 namespace Ky {
 

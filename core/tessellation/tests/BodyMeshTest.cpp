@@ -24,7 +24,10 @@ namespace {
 
 using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 
-const KyaMeshBody& BodyMeshOf(const Ky::KymMesh& shape) { return dynamic_cast<const KyaMeshBody&>(*shape.GetPrimitive()); }
+const KyaMeshBody& BodyMeshOf(const Ky::KymMesh& shape)
+{
+    return dynamic_cast<const KyaMeshBody&>(*shape.GetPrimitive());
+}
 
 std::vector<TriangleIndex> Sorted(std::vector<TriangleIndex> v)
 {
@@ -408,13 +411,13 @@ TEST_F(BodyMeshStorage, OlderBodyMeshesTakeTheDefaultCurveTolerance)
             Ky::KymArchive ar(&file, CArchive::store);
             ar << WORD(0xFFFF) << WORD(schema) << WORD(11);
             ar.Write("KyaMeshBody", 11);
-            ar << 0.25;                                     // crease angle
-            for (int i = 0; i < 7; ++i) ar << BYTE(0);      // no arrays, no UV array
-            ar << WORD(0);                                  // no body
-            ar << 0.5;                                      // distance tolerance
-            ar << ULONGLONG(0);                             // no faces
-            if (schema == 16) ar << 2.5;                    // curve tolerance
-            ar << 1234.5;                                   // what follows the body mesh
+            ar << 0.25;                                 // crease angle
+            for (int i = 0; i < 7; ++i) ar << BYTE(0);  // no arrays, no UV array
+            ar << WORD(0);                              // no body
+            ar << 0.5;                                  // distance tolerance
+            ar << ULONGLONG(0);                         // no faces
+            if (schema == 16) ar << 2.5;                // curve tolerance
+            ar << 1234.5;                               // what follows the body mesh
             ar.Close();
         }
         CFile file(path.c_str(), CFile::modeRead);

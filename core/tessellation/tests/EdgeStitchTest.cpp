@@ -84,12 +84,16 @@ TEST(EdgeStitch, ClustersMergeVerticesAndSplitsCloseTJunctions)
     struct Case {
         const char* name;
         std::vector<std::vector<std::pair<double, double>>> faces;
-        std::vector<std::pair<size_t, size_t>> merged;     // (use, entry) pairs of two uses that become one vertex
-        std::vector<std::pair<size_t, size_t>> separate;   // ... that stay apart
-        std::vector<size_t> listSizes;                     // per use after the T-junction pass
+        std::vector<std::pair<size_t, size_t>> merged;    // (use, entry) pairs of two uses that become one vertex
+        std::vector<std::pair<size_t, size_t>> separate;  // ... that stay apart
+        std::vector<size_t> listSizes;                    // per use after the T-junction pass
     };
     const Case cases[] = {
-        {"same parameters", {{{0, 0}, {0.5, 0}, {1, 0}}, {{0, 0}, {0.5, 0}, {1, 0}}}, {{0, 0}, {1, 1}, {2, 2}}, {}, {3, 3}},
+        {"same parameters",
+         {{{0, 0}, {0.5, 0}, {1, 0}}, {{0, 0}, {0.5, 0}, {1, 0}}},
+         {{0, 0}, {1, 1}, {2, 2}},
+         {},
+         {3, 3}},
         {"a missing vertex", {{{0, 0}, {0.5, 0}, {1, 0}}, {{0, 0}, {1, 0}}}, {{0, 0}, {2, 1}}, {}, {3, 3}},
         {"split between neighbours",
          {{{0, 0}, {0.2, 0}, {0.4, 0}, {1, 0}}, {{0, 0}, {0.35, 0}, {1, 0}}},

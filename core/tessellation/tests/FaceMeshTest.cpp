@@ -56,7 +56,10 @@ KyaMeshPrimitive::MeshVertex Entry(size_t index, std::initializer_list<size_t> t
     return e;
 }
 
-std::vector<size_t> TrianglesOf(const KyaMeshPrimitive::MeshVertex& e) { return {e.m_indices.begin(), e.m_indices.end()}; }
+std::vector<size_t> TrianglesOf(const KyaMeshPrimitive::MeshVertex& e)
+{
+    return {e.m_indices.begin(), e.m_indices.end()};
+}
 
 }  // namespace
 
@@ -200,7 +203,8 @@ TEST(FaceMesh, EdgeListsRunAlongTheirEdgesAndTexturesSpanTheDomain)
                 EXPECT_FALSE(entry.m_indices.empty());
                 for (size_t t : entry.m_indices) {
                     const auto& tri = triangles->at(t);
-                    EXPECT_TRUE(std::count(tri.index, tri.index + 3, entry.m_nIndex)) << "not a triangle around the entry";
+                    EXPECT_TRUE(std::count(tri.index, tri.index + 3, entry.m_nIndex))
+                        << "not a triangle around the entry";
                 }
             }
         }
@@ -215,7 +219,8 @@ TEST(FaceMesh, EdgeListsRunAlongTheirEdgesAndTexturesSpanTheDomain)
             EXPECT_GE(p.y, -1e-12);
             EXPECT_LE(p.y, 1 + 1e-12);
         }
-        for (size_t t = 0; t < textureIndices->size(); ++t) EXPECT_EQ((*textureIndices)[t], (TriangleIndex{{3 * t, 3 * t + 1, 3 * t + 2}}));
+        for (size_t t = 0; t < textureIndices->size(); ++t)
+            EXPECT_EQ((*textureIndices)[t], (TriangleIndex{{3 * t, 3 * t + 1, 3 * t + 2}}));
     }
 }
 
@@ -279,7 +284,7 @@ TEST(FaceMesh, FitPutsBoundaryVerticesOnTheEdgeCurveInOrder)
     const Case cases[] = {
         {{0.3, 9.6}, {0.0, 1.0}},
         {{0.0, 2.5, 5.0, 10.0}, {0.0, 0.25, 0.5, 1.0}},
-        {{0.0, 6.0, 4.0, 10.0}, {0.0, 0.6, 0.6 + 1e-6, 1.0}},  // out of order: pushed apart
+        {{0.0, 6.0, 4.0, 10.0}, {0.0, 0.6, 0.6 + 1e-6, 1.0}},                             // out of order: pushed apart
         {{0.0, 10.0, 10.0, 10.0, 10.0}, {0.0, 1.0 - 3e-6, 1.0 - 2e-6, 1.0 - 1e-6, 1.0}},  // crowding the end
     };
     for (const Case& c : cases) {
@@ -321,7 +326,8 @@ TEST(FaceMesh, ShortSidesMergeIntoTheLowerIndexAndTheirNormalsWithThem)
     *points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0.25, 0}};
     auto normals = mesh->GetModifiableNormalArray();
     normals->assign(6, ON_3dVector(0, 0, 1));
-    mesh->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<TriangleIndex>{{{0, 1, 2}}, {{3, 4, 5}}}));
+    mesh->SetNormalIndexArray(
+        std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<TriangleIndex>{{{0, 1, 2}}, {{3, 4, 5}}}));
     auto list = std::make_shared<KyaMeshFace::EdgeList>();
     list->push_back(Entry(3));
     mesh->GetModifiableEdgeLists()[nullptr] = list;
@@ -359,18 +365,18 @@ protected:
         Ky::KyaMesh classSlot, objectSlot;
         ar.MapObject(&classSlot);
         ar.MapObject(&objectSlot);
-        ar << 0.25;                                                           // crease angle
-        ar << BYTE(1) << ULONGLONG(1001) << ULONGLONG(24);                     // vertices
+        ar << 0.25;                                         // crease angle
+        ar << BYTE(1) << ULONGLONG(1001) << ULONGLONG(24);  // vertices
         for (int i = 0; i < 24; ++i) ar << double(i) << 0.0 << 0.0;
-        ar << BYTE(0) << BYTE(0);                                             // normals, colours
-        ar << BYTE(1) << ULONGLONG(1002) << ULONGLONG(8);                      // triangles (3t, 3t+1, 3t+2)
+        ar << BYTE(0) << BYTE(0);                          // normals, colours
+        ar << BYTE(1) << ULONGLONG(1002) << ULONGLONG(8);  // triangles (3t, 3t+1, 3t+2)
         for (ULONGLONG t = 0; t < 8; ++t) ar << 3 * t << 3 * t + 1 << 3 * t + 2;
-        ar << BYTE(0) << BYTE(0);                                             // normal and colour indices
+        ar << BYTE(0) << BYTE(0);  // normal and colour indices
         const std::uint32_t s = schema;
-        if (!(s < 20 && s % 10 < 2)) ar << BYTE(0);                            // UV array of newer streams
-        ar.WriteObject(nullptr);                                              // face
-        ar << 0.125;                                                          // distance tolerance
-        if (s >= 10 && s < 20 && s % 10 < 2) ar << BYTE(0);                   // the old place of the UV array
+        if (!(s < 20 && s % 10 < 2)) ar << BYTE(0);          // UV array of newer streams
+        ar.WriteObject(nullptr);                             // face
+        ar << 0.125;                                         // distance tolerance
+        if (s >= 10 && s < 20 && s % 10 < 2) ar << BYTE(0);  // the old place of the UV array
         ar << ULONGLONG(1);
         ar.WriteObject(tedge);
         ar << BYTE(1) << ULONGLONG(1003);
@@ -385,8 +391,7 @@ protected:
         KyaMeshFace* loaded = nullptr;
         ar >> loaded;
         intrusive_ptr<KyaMeshFace> mesh(loaded);
-        if (keep && mesh && !mesh->GetEdgeLists().empty() && mesh->GetEdgeLists().begin()->first)
-        {
+        if (keep && mesh && !mesh->GetEdgeLists().empty() && mesh->GetEdgeLists().begin()->first) {
             *keep = mesh->GetEdgeLists().begin()->first->GetModel();
             loadedTEdge = mesh->GetEdgeLists().begin()->first;
         }

@@ -21,9 +21,13 @@ using MeshList = Aligner::MeshList;
 
 namespace {
 
-Aligner::EdgeKey Key(std::uint64_t a, std::uint64_t b) { return Aligner::MakeEdgeKey(a, b); }
+Aligner::EdgeKey Key(std::uint64_t a, std::uint64_t b)
+{
+    return Aligner::MakeEdgeKey(a, b);
+}
 
-boost::intrusive_ptr<Ky::KyaMesh> Box(ON_3dPoint const& a = ON_3dPoint(0, 0, 0), ON_3dPoint const& b = ON_3dPoint(1, 2, 3))
+boost::intrusive_ptr<Ky::KyaMesh> Box(ON_3dPoint const& a = ON_3dPoint(0, 0, 0),
+                                      ON_3dPoint const& b = ON_3dPoint(1, 2, 3))
 {
     boost::intrusive_ptr<Ky::KyaMesh> box(new Ky::KyaMesh());
     EXPECT_TRUE(box->SetDataAsBox(ON_BoundingBox(a, b)));
@@ -37,7 +41,8 @@ boost::intrusive_ptr<Ky::KyaMesh> BoxPart(std::size_t first, std::size_t last, O
     std::vector<ON_3dPoint> vertices(*box->GetVertexArray());
     for (auto& v : vertices) v += shift;
     const auto& all = *box->GetVertexIndexArray();
-    return MakeMesh(vertices, std::vector<TriangleIndex>(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last)));
+    return MakeMesh(
+        vertices, std::vector<TriangleIndex>(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last)));
 }
 
 boost::intrusive_ptr<Ky::KymMesh> Shape(Ky::KymModel& model, boost::intrusive_ptr<Ky::KyaMesh> primitive)
@@ -221,7 +226,7 @@ TEST(MeshDirectionAligner, ReversesWithANegatedCopyOfSharedNormals)
         for (std::size_t i = 0; i < t.size(); ++i) {
             EXPECT_EQ(normals[index[i]], -shared[index[i]]);
             EXPECT_GT(ON_DotProduct(normals[index[i]], ON_CrossProduct(p[t[i].index[1]] - p[t[i].index[0]],
-                                                                        p[t[i].index[2]] - p[t[i].index[0]])),
+                                                                       p[t[i].index[2]] - p[t[i].index[0]])),
                       0.0);
         }
     }
@@ -263,8 +268,9 @@ TEST(MeshDirectionAligner, TurnsAnInsideOutProxyMeshOfAnInstanceOutward)
     auto model = Ky::KymModel::CreateModel();
     for (bool useSphere : {false, true}) {
         SCOPED_TRACE(useSphere ? "sphere" : "box");
-        const KyTest::SolidBody solid = useSphere ? KyTest::MakeSphereSolid(*model, ON_3dPoint(1, 2, 3), 2.0)
-                                                  : KyTest::MakeBoxSolid(*model, ON_3dPoint(0, 0, 0), ON_3dVector(1, 2, 3));
+        const KyTest::SolidBody solid = useSphere
+                                            ? KyTest::MakeSphereSolid(*model, ON_3dPoint(1, 2, 3), 2.0)
+                                            : KyTest::MakeBoxSolid(*model, ON_3dPoint(0, 0, 0), ON_3dVector(1, 2, 3));
         const auto shape = solid.body->Tessellate(0.01, 0.2617993877991494, 8.0, nullptr);
         ASSERT_TRUE(shape);
         auto& body = dynamic_cast<Ky::KyaMeshBody&>(*shape->GetModifiablePrimitive());
@@ -290,8 +296,10 @@ TEST(MeshDirectionAligner, TurnsAnInsideOutProxyMeshOfAnInstanceOutward)
             const auto& t = *faceMesh->GetVertexIndexArray();
             const auto& n = boost::get<std::vector<TriangleIndex>>(*faceMesh->GetNormalIndexArray());
             for (std::size_t i = 0; i < t.size(); ++i, ++triangles) {
-                const ON_3dVector area = ON_CrossProduct(p[t[i].index[1]] - p[t[i].index[0]], p[t[i].index[2]] - p[t[i].index[0]]);
-                agreeing += ON_DotProduct(normals[n[i].index[0]] + normals[n[i].index[1]] + normals[n[i].index[2]], area) > 0.0;
+                const ON_3dVector area =
+                    ON_CrossProduct(p[t[i].index[1]] - p[t[i].index[0]], p[t[i].index[2]] - p[t[i].index[0]]);
+                agreeing +=
+                    ON_DotProduct(normals[n[i].index[0]] + normals[n[i].index[1]] + normals[n[i].index[2]], area) > 0.0;
             }
         }
         EXPECT_EQ(agreeing, triangles);

@@ -66,7 +66,8 @@ TEST(MeshEdgeTable, SortsTheSidesOfEveryTriangleByVertexPair)
             const auto& e = table.GetTriangleEdges()[i][j];
             EXPECT_EQ(e.GetTriangle(), i);
             EXPECT_EQ(e.IsReverse(), tri[i].index[j] >= tri[i].index[(j + 1) % 3]);
-            EXPECT_EQ(e.m_key, Ky::MakeMeshEdgeKey(std::uint32_t(tri[i].index[j]), std::uint32_t(tri[i].index[(j + 1) % 3])));
+            EXPECT_EQ(e.m_key,
+                      Ky::MakeMeshEdgeKey(std::uint32_t(tri[i].index[j]), std::uint32_t(tri[i].index[(j + 1) % 3])));
         }
 
     // Equal indices make an edge flagged reversed.
@@ -263,7 +264,9 @@ TEST(MeshEdgeTableForDivide, FlipsOnlyBetweenTwoOppositelyWalkingTriangles)
         ASSERT_NE(table.GetRelocatedEdge(DEdge(3, 0, 1)), nullptr);
         EXPECT_EQ(*table.GetRelocatedEdge(DEdge(3, 0, 1)), DEdge(3, 0, 0));
         EXPECT_EQ(table.GetSameEdgeRange(DEdge(0, 2, 0)).first, table.GetEndEdge());
-        EXPECT_EQ(std::distance(table.GetSameEdgeRange(DEdge(1, 3, 0)).first, table.GetSameEdgeRange(DEdge(1, 3, 0)).second), 2);
+        EXPECT_EQ(
+            std::distance(table.GetSameEdgeRange(DEdge(1, 3, 0)).first, table.GetSameEdgeRange(DEdge(1, 3, 0)).second),
+            2);
         EXPECT_EQ(table.GetOppositeVertex(DEdge(3, 1, 1)), 2u);
         // Flipping back restores the first diagonal.
         EXPECT_TRUE(table.Flip(DEdge(1, 3, 0)));

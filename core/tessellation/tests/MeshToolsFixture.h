@@ -25,7 +25,8 @@ inline constexpr double kTorusMinor = 30.0;
 // per-corner normals; null when the file cannot be read. Read once per process; callers must not change it.
 boost::intrusive_ptr<Ky::KyaMesh> LoadSampleMesh(std::filesystem::path const& file);
 
-inline boost::intrusive_ptr<Ky::KyaMesh> MakeMesh(std::vector<ON_3dPoint> vertices, std::vector<TriangleIndex> triangles)
+inline boost::intrusive_ptr<Ky::KyaMesh> MakeMesh(std::vector<ON_3dPoint> vertices,
+                                                  std::vector<TriangleIndex> triangles)
 {
     boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh());
     mesh->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(std::move(vertices)));
@@ -59,7 +60,8 @@ inline double SixfoldVolume(Ky::KyaMeshPrimitive const& mesh)
     const auto triangles = mesh.GetVertexIndexArray();
     const auto& p = *vertices;
     for (const auto& t : *triangles)
-        sum += ON_DotProduct(ON_3dVector(p[t.index[0]]), ON_CrossProduct(ON_3dVector(p[t.index[1]]), ON_3dVector(p[t.index[2]])));
+        sum += ON_DotProduct(ON_3dVector(p[t.index[0]]),
+                             ON_CrossProduct(ON_3dVector(p[t.index[1]]), ON_3dVector(p[t.index[2]])));
     return sum;
 }
 

@@ -127,8 +127,7 @@ TEST(MeshUtilGrouping, RelabelsBySizeAndLimitsTheLabelCount)
 
     // A relabel result not above a label it leaves is refused before the output is touched.
     parts.assign(1, mesh);
-    EXPECT_THROW(MeshUtil::DivideMeshPrimitivesByGroup(mesh, parts, nullptr, labels, {},
-                                                       [](Labels&) { return 2u; }),
+    EXPECT_THROW(MeshUtil::DivideMeshPrimitivesByGroup(mesh, parts, nullptr, labels, {}, [](Labels&) { return 2u; }),
                  std::out_of_range);
     EXPECT_EQ(parts, (std::vector<boost::intrusive_ptr<Ky::KyaMesh>>{mesh}));
 }
@@ -174,7 +173,9 @@ TEST(MeshUtilGrouping, WideWavesGiveTheSameLabelsOnEightThreads)
     for (std::size_t k = 0; k < kPages; ++k) t.push_back({{0, 1, 2 + k}});
     for (std::size_t k = 0; k < kPages; ++k) t.push_back({{2 + k, 1, 2 + kPages + k}});
     const auto mesh = MakeMesh(p, t);
-    const MeshUtil::LinkFilter filter = [](std::size_t a, std::size_t b) { return std::max(a, b) % 5 != 0 || std::max(a, b) < kPages; };
+    const MeshUtil::LinkFilter filter = [](std::size_t a, std::size_t b) {
+        return std::max(a, b) % 5 != 0 || std::max(a, b) < kPages;
+    };
     std::vector<Labels> results;
     std::vector<unsigned> counts;
     for (int threads : {1, 8}) {
@@ -236,7 +237,12 @@ TEST(MeshUtilEdges, ClassifiesSharpFreeAndMultipleEdges)
         {"fold at 30", {{{0, 1, 2}}, {{1, 0, 3}}}, 30.0, {{0, 1}}, {{0, 2}, {0, 3}, {1, 2}, {1, 3}}, {}},
         {"fold at 100", {{{0, 1, 2}}, {{1, 0, 3}}}, 100.0, {}, {{0, 2}, {0, 3}, {1, 2}, {1, 3}}, {}},
         {"flat, negative angle", {{{0, 1, 2}}, {{1, 0, 4}}}, -1.0, {{0, 1}}, {{0, 2}, {0, 4}, {1, 2}, {1, 4}}, {}},
-        {"three on one edge", {{{0, 1, 2}}, {{1, 0, 3}}, {{1, 0, 4}}}, 30.0, {}, {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}}, {{0, 1}}},
+        {"three on one edge",
+         {{{0, 1, 2}}, {{1, 0, 3}}, {{1, 0, 4}}},
+         30.0,
+         {},
+         {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}},
+         {{0, 1}}},
     };
     for (auto const& c : cases) {
         Pairs sharp{{9, 9}}, free{{9, 9}}, multiple{{9, 9}};

@@ -149,8 +149,10 @@ TEST(PolygonSlicer, JoinsNeighboursAndCarriesNormals)
         }
     }
     // The normals are projected into the plane and unitized when asked.
-    const KyaPolygonSlicer projected(1e-9, p, t, {{{2, 2, 2}}, {{2, 2, 2}}}, {{0, 0, 0}, {0, 0, 0}, {3, 0, 4}}, kXY, true);
-    for (auto const& info : projected.GetPolyline().at(0).first) EXPECT_LT((info.normal - ON_3dVector(1, 0, 0)).Length(), 1e-12);
+    const KyaPolygonSlicer projected(1e-9, p, t, {{{2, 2, 2}}, {{2, 2, 2}}}, {{0, 0, 0}, {0, 0, 0}, {3, 0, 4}}, kXY,
+                                     true);
+    for (auto const& info : projected.GetPolyline().at(0).first)
+        EXPECT_LT((info.normal - ON_3dVector(1, 0, 0)).Length(), 1e-12);
     // Indices outside their arrays are refused.
     EXPECT_THROW(KyaPolygonSlicer(1e-9, p, t, {{{0, 0, 3}}, {{0, 0, 0}}}, normals, kXY, false), std::out_of_range);
     EXPECT_THROW(KyaPolygonSlicer(1e-9, p, t, {{{0, 0, 0}}}, normals, kXY, false), std::out_of_range);
@@ -227,8 +229,7 @@ TEST(PolygonSlicer, WalksOnFromTheStartAndCutsLoopsThatTouch)
                 tubes[side > 0].push_back({{ring[r][i], ring[r + 1][j], ring[r + 1][i]}});
             }
     }
-    for (auto const& tri : tubes[0])
-        (std::count(tri.index, tri.index + 3, shared) ? atShared : t).push_back(tri);
+    for (auto const& tri : tubes[0]) (std::count(tri.index, tri.index + 3, shared) ? atShared : t).push_back(tri);
     t.insert(t.end(), tubes[1].begin(), tubes[1].end());
     t.insert(t.end(), atShared.begin(), atShared.end());
     const auto loops = Slice(p, t);
@@ -244,7 +245,8 @@ TEST(PolygonSlicer, WalksOnFromTheStartAndCutsLoopsThatTouch)
 
 TEST(PolygonSlicer, RemovesRemovablePointsOnTheLineOfTheirNeighbours)
 {
-    const std::vector<ON_3dPoint> square{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}};
+    const std::vector<ON_3dPoint> square{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0},
+                                         {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}};
     const auto make = [&](bool removable) {
         std::vector<PointInfo> points;
         for (auto const& q : square) {

@@ -10,7 +10,8 @@ TEST(SolidTessellation, EverySolidIsClosedOnTheSurfaceAndOfTheRightArea)
 {
     auto model = Ky::KymModel::CreateModel();
     for (const double size : {1.0, 37.5, 0.02}) {
-        for (const KyTest::SolidBody& solid : KyTest::MakeSolidSet(*model, size, ON_3dVector(3 * size, -size, 11 * size))) {
+        for (const KyTest::SolidBody& solid :
+             KyTest::MakeSolidSet(*model, size, ON_3dVector(3 * size, -size, 11 * size))) {
             const double d = 0.0002 * solid.size;
             const auto shape = solid.body->Tessellate(d, kCreaseAngle, kCurveTole, nullptr);
             ASSERT_TRUE(shape) << solid.name;

@@ -22,11 +22,9 @@ ON_NurbsSurface Sphere()
 template <class F>
 void ForEachNode(ON_SurfaceTreeNode const* node, F const& f)
 {
-    if (!node)
-        return;
+    if (!node) return;
     f(node);
-    for (ON_SurfaceTreeNode const* child : node->m_down)
-        ForEachNode(child, f);
+    for (ON_SurfaceTreeNode const* child : node->m_down) ForEachNode(child, f);
 }
 
 void ExpectEveryLeafHasACell(ON_SurfaceTreeNode const* root)

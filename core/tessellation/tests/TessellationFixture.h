@@ -4,10 +4,10 @@
 
 #include <kymodel/KymCurve.h>
 #include <kymodel/KymEdge.h>
-#include <kymodel/KymModel.h>
 #include <kymodel/KymFace.h>
 #include <kymodel/KymLoop.h>
 #include <kymodel/KymMesh.h>
+#include <kymodel/KymModel.h>
 #include <kymodel/KymTEdge.h>
 
 #include <cmath>

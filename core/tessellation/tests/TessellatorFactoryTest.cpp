@@ -17,35 +17,25 @@ ON_NurbsSurface Patch(bool west, bool east, bool south, bool north, int uMultipl
 {
     const int uCount = 3 + uMultiplicity;
     ON_3dPoint w(0, 1, 0), e(uCount - 1, 1, 0), so(1.5, 0, 0), n(1.5, 2, 5);
-    if (south && west)
-        w = so;
-    if (south && east)
-        e = so;
-    if (north && west)
-        w = n;
-    if (north && east)
-        e = n;
+    if (south && west) w = so;
+    if (south && east) e = so;
+    if (north && west) w = n;
+    if (north && east) e = n;
     ON_NurbsSurface s(3, false, 3, 3, uCount, 3);
     for (int i = 0; i < uCount; ++i)
         for (int j = 0; j < 3; ++j) {
             ON_3dPoint p(i, j, 0.1 * i * j);
-            if (south && j == 0)
-                p = so;
-            if (north && j == 2)
-                p = n;
-            if (west && i == 0)
-                p = w;
-            if (east && i == uCount - 1)
-                p = e;
+            if (south && j == 0) p = so;
+            if (north && j == 2) p = n;
+            if (west && i == 0) p = w;
+            if (east && i == uCount - 1) p = e;
             s.SetCV(i, j, p);
         }
     int k = 0;
     s.SetKnot(0, k++, 0), s.SetKnot(0, k++, 0);
-    for (int m = 0; m < uMultiplicity; ++m)
-        s.SetKnot(0, k++, 1);
+    for (int m = 0; m < uMultiplicity; ++m) s.SetKnot(0, k++, 1);
     s.SetKnot(0, k++, 2), s.SetKnot(0, k++, 2);
-    for (int j = 0; j < 4; ++j)
-        s.SetKnot(1, j, j < 2 ? 0.0 : 1.0);
+    for (int j = 0; j < 4; ++j) s.SetKnot(1, j, j < 2 ? 0.0 : 1.0);
     return s;
 }
 
@@ -57,8 +47,7 @@ TEST(TessellatorFactory, ClassifiesCreaseLinesWithinTheTolerance)
     ON_NurbsSurface plain = Patch(false, false, false, false);
     ASSERT_TRUE(plain.IsValid());
     Factory regular(0.0, plain, nullptr, nullptr);
-    for (double u : {0.0, 0.5, 1.0, 2.0})
-        EXPECT_EQ(regular.CreateGridVertex(ON_2dPoint(u, 0.0))->GetType(), 0) << u;
+    for (double u : {0.0, 0.5, 1.0, 2.0}) EXPECT_EQ(regular.CreateGridVertex(ON_2dPoint(u, 0.0))->GetType(), 0) << u;
 
     ON_NurbsSurface creased = Patch(false, false, false, false, 2);
     ASSERT_TRUE(creased.IsValid());
@@ -80,16 +69,13 @@ TEST(TessellatorFactory, ClassifiesCreaseLinesWithinTheTolerance)
     EXPECT_NE(a, b);
     EXPECT_EQ(b->m_index, a->m_index + 1);
     ASSERT_EQ(factory.m_vertices.size(), b->m_index + 1);
-    for (std::size_t i = 0; i < factory.m_vertices.size(); ++i)
-        EXPECT_EQ(factory.m_vertices[i]->m_index, i);
+    for (std::size_t i = 0; i < factory.m_vertices.size(); ++i) EXPECT_EQ(factory.m_vertices[i]->m_index, i);
 
     // Degree 1: every interior knot is a crease line.
     ON_NurbsSurface folded(3, false, 2, 2, 4, 2);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 2; ++j)
-            folded.SetCV(i, j, ON_3dPoint(i, j, i % 2));
-    for (int k = 0; k < 4; ++k)
-        folded.SetKnot(0, k, k);
+        for (int j = 0; j < 2; ++j) folded.SetCV(i, j, ON_3dPoint(i, j, i % 2));
+    for (int k = 0; k < 4; ++k) folded.SetKnot(0, k, k);
     folded.SetKnot(1, 0, 0), folded.SetKnot(1, 1, 1);
     EXPECT_EQ(Factory(0.0, folded, nullptr, nullptr).m_cuspU.size(), 2u);
 }
@@ -119,10 +105,8 @@ TEST(TessellatorFactory, CollapsedSidesShareCores)
         EXPECT_EQ(factory.m_degenU.size(), c.uKeys) << c.name;
         EXPECT_EQ(factory.m_degenV.size(), c.vKeys) << c.name;
         std::set<Ky::Tessellator::VertexDegenCore*> cores;
-        for (auto const& [key, core] : factory.m_degenU)
-            cores.insert(core);
-        for (auto const& [key, core] : factory.m_degenV)
-            cores.insert(core);
+        for (auto const& [key, core] : factory.m_degenU) cores.insert(core);
+        for (auto const& [key, core] : factory.m_degenV) cores.insert(core);
         if (c.uKeys + c.vKeys > 0) {
             EXPECT_EQ(cores.size() == 1, c.oneCore) << c.name;
         }

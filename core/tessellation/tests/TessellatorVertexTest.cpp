@@ -36,8 +36,7 @@ struct Mesh {
 // Every leaf as the two triangles (A, C, B) and (D, B, C) of its corners, as the triangulator starts.
 void WalkTriangles(ON_SurfaceTreeNode const* node, Factory& factory, Mesh& mesh)
 {
-    if (!node)
-        return;
+    if (!node) return;
     if (!node->IsLeaf()) {
         WalkTriangles(node->m_down[0], factory, mesh);
         WalkTriangles(node->m_down[1], factory, mesh);
@@ -112,11 +111,9 @@ std::set<std::array<std::size_t, 3>> CreaseNormals(Mesh const& mesh, double crea
     for (auto const& [index, entry] : mesh.used)
         if (entry.uv.x == crease) {
             EXPECT_EQ(entry.type, 1);
-            if (entry.uv.y == v[0] || entry.uv.y == v[1])
-                continue;
+            if (entry.uv.y == v[0] || entry.uv.y == v[1]) continue;
             std::size_t both = 0;
-            for (int n : entry.lowSide)
-                both += entry.highSide.count(n);
+            for (int n : entry.lowSide) both += entry.highSide.count(n);
             kinds.insert({entry.lowSide.size(), entry.highSide.size(), both});
         }
     return kinds;
@@ -132,10 +129,8 @@ ON_NurbsSurface Wave(int uOrder)
             const double z = (uOrder == 2 && i == 1 ? 1.0 : 0.0) + 0.3 * std::sin(3.0 * x + j);
             s.SetCV(i, j, ON_3dPoint(x, j / 3.0, z));
         }
-    for (int k = 0; k < s.KnotCount(0); ++k)
-        s.SetKnot(0, k, uOrder == 2 ? 0.5 * k : (k < 3 ? 0.0 : 1.0));
-    for (int k = 0; k < 6; ++k)
-        s.SetKnot(1, k, k < 3 ? 0.0 : 1.0);
+    for (int k = 0; k < s.KnotCount(0); ++k) s.SetKnot(0, k, uOrder == 2 ? 0.5 * k : (k < 3 ? 0.0 : 1.0));
+    for (int k = 0; k < 6; ++k) s.SetKnot(1, k, k < 3 ? 0.0 : 1.0);
     return s;
 }
 
@@ -174,8 +169,7 @@ TEST(TessellatorVertex, CreaseNormals)
     auto twoSided = [](std::set<std::array<std::size_t, 3>> const& kinds) {
         std::set<std::array<std::size_t, 3>> out;
         for (auto const& k : kinds)
-            if (k[0] && k[1])
-                out.insert(k);
+            if (k[0] && k[1]) out.insert(k);
         return out;
     };
     using Kinds = std::set<std::array<std::size_t, 3>>;
@@ -187,8 +181,7 @@ TEST(TessellatorVertex, CreaseNormals)
     mesh = Tessellate(surface, 0.0, 1e-3);
     const Kinds sharp = twoSided(CreaseNormals(mesh, 0.5, surface.Domain(1)));
     ASSERT_FALSE(sharp.empty());
-    for (auto const& k : sharp)
-        EXPECT_EQ(k[2], 0u) << "crease angle 0: nothing shared between the sides";
+    for (auto const& k : sharp) EXPECT_EQ(k[2], 0u) << "crease angle 0: nothing shared between the sides";
 
     surface = fold;
     mesh = Tessellate(surface, 0.2, 1e-3);

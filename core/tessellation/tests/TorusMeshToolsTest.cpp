@@ -28,7 +28,8 @@ namespace {
 
 // Runs with n threads in OpenMP and oneTBB.
 struct Threads {
-    explicit Threads(int n) : control(tbb::global_control::max_allowed_parallelism, std::size_t(n)), previous(omp_get_max_threads())
+    explicit Threads(int n)
+        : control(tbb::global_control::max_allowed_parallelism, std::size_t(n)), previous(omp_get_max_threads())
     {
         omp_set_num_threads(n);
     }
@@ -68,7 +69,8 @@ protected:
 void TurnInsideOut(Ky::KyaMeshPrimitive& mesh)
 {
     mesh.SetVertexIndexArray(std::make_shared<std::vector<TriangleIndex>>(*mesh.GetVertexIndexArray()));
-    if (auto n = mesh.GetNormalIndexArray()) mesh.SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(*n));
+    if (auto n = mesh.GetNormalIndexArray())
+        mesh.SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(*n));
     mesh.ReverseFaces(false);
     if (auto normals = mesh.GetNormalArray()) {
         auto copy = std::make_shared<std::vector<ON_3dVector>>(*normals);
@@ -93,7 +95,8 @@ std::size_t AgreeingTriangles(Ky::KyaMeshPrimitive const& mesh)
     const auto& n = boost::get<std::vector<TriangleIndex>>(*mesh.GetNormalIndexArray());
     std::size_t agreeing = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const ON_3dVector area = ON_CrossProduct(p[t[i].index[1]] - p[t[i].index[0]], p[t[i].index[2]] - p[t[i].index[0]]);
+        const ON_3dVector area =
+            ON_CrossProduct(p[t[i].index[1]] - p[t[i].index[0]], p[t[i].index[2]] - p[t[i].index[0]]);
         agreeing += ON_DotProduct(normals[n[i].index[0]] + normals[n[i].index[1]] + normals[n[i].index[2]], area) > 0.0;
     }
     return agreeing;
@@ -103,7 +106,8 @@ std::size_t AgreeingTriangles(Ky::KyaMeshPrimitive const& mesh)
 bool EveryEdgeRunsBothWays(std::vector<boost::intrusive_ptr<Ky::KyaMesh>> const& parts)
 {
     auto all = std::make_shared<std::vector<TriangleIndex>>();
-    for (auto const& part : parts) all->insert(all->end(), part->GetVertexIndexArray()->begin(), part->GetVertexIndexArray()->end());
+    for (auto const& part : parts)
+        all->insert(all->end(), part->GetVertexIndexArray()->begin(), part->GetVertexIndexArray()->end());
     boost::intrusive_ptr<Ky::KyaMesh> joined(new Ky::KyaMesh());
     joined->SetVertexIndexArray(all);
     const Ky::KyaMeshEdgeTable table(joined);
@@ -155,10 +159,13 @@ TEST_F(TorusMeshTools, PlanesThroughTheAxisAndTheMiddleGiveTwoCirclesEach)
         {"z = 0", ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1)),
          [](ON_3dPoint const& q) {
              const double r = std::hypot(q.x, q.y);
-             return std::min(std::fabs(r - (kTorusMajor - kTorusMinor)), std::fabs(r - (kTorusMajor + kTorusMinor))) + std::fabs(q.z);
+             return std::min(std::fabs(r - (kTorusMajor - kTorusMinor)), std::fabs(r - (kTorusMajor + kTorusMinor))) +
+                    std::fabs(q.z);
          }},
         {"y = 0", ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 1, 0)),
-         [](ON_3dPoint const& q) { return std::fabs(std::hypot(std::fabs(q.x) - kTorusMajor, q.z) - kTorusMinor) + std::fabs(q.y); }},
+         [](ON_3dPoint const& q) {
+             return std::fabs(std::hypot(std::fabs(q.x) - kTorusMajor, q.z) - kTorusMinor) + std::fabs(q.y);
+         }},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +259,8 @@ TEST_F(TorusMeshTools, ResultsDoNotDependOnTheThreadCount)
         }
         MeshList reversed;
         Ky::AlignMeshDirection(shapes, &reversed);
-        for (auto const& s : shapes) r.flipped.push_back(std::find(reversed.begin(), reversed.end(), s) != reversed.end());
+        for (auto const& s : shapes)
+            r.flipped.push_back(std::find(reversed.begin(), reversed.end(), s) != reversed.end());
         return r;
     };
     const Result one = run(1), eight = run(8);

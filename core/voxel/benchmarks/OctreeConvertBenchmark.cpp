@@ -38,7 +38,8 @@ std::vector<Ky::Stored::Octant> ShellOctants()
             bool uniform = true;
             for (std::size_t z = z0; z < z0 + size && uniform; ++z)
                 for (std::size_t y = y0; y < y0 + size && uniform; ++y)
-                    for (std::size_t x = x0; x < x0 + size && uniform; ++x) uniform = field[x + n * (y + n * z)] == first;
+                    for (std::size_t x = x0; x < x0 + size && uniform; ++x)
+                        uniform = field[x + n * (y + n * z)] == first;
             if (uniform) {
                 std::int32_t code;
                 std::memcpy(&code, &first, sizeof code);

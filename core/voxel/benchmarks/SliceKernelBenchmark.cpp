@@ -74,8 +74,14 @@ void Slices(benchmark::State& state, bool colour)
     state.SetBytesProcessed(state.iterations() * std::int64_t(kSide * kSide));
 }
 
-void BM_GraySlice(benchmark::State& state) { Slices<Ky::Gray>(state, false); }
-void BM_ColorSlice(benchmark::State& state) { Slices<Ky::Color>(state, true); }
+void BM_GraySlice(benchmark::State& state)
+{
+    Slices<Ky::Gray>(state, false);
+}
+void BM_ColorSlice(benchmark::State& state)
+{
+    Slices<Ky::Color>(state, true);
+}
 
 // The X slice's bytes summed: one cache line a pixel, the floor for any X kernel.
 void BM_PlainXRead(benchmark::State& state)
@@ -126,8 +132,8 @@ void BM_ColorPlaneFirst(benchmark::State& state)
     omp_set_num_threads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const Ky::KyaRasterSliceImageCreator creator;
-        benchmark::DoNotOptimize(
-            creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(), Ky::Slice::ShapeType()));
+        benchmark::DoNotOptimize(creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(),
+                                                                  Ky::Slice::ShapeType()));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -139,8 +145,8 @@ void BM_ColorPlaneRepeated(benchmark::State& state)
     const Ky::KyaRasterSliceImageCreator creator;
     creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(), Ky::Slice::ShapeType());
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(), Ky::Slice::ShapeType()));
+        benchmark::DoNotOptimize(creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(),
+                                                                  Ky::Slice::ShapeType()));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -169,7 +175,18 @@ void BM_ColorPlaneSteps(benchmark::State& state)
 BENCHMARK(BM_ColorPlaneFirst)->Arg(8)->Arg(1)->UseRealTime();
 BENCHMARK(BM_ColorPlaneRepeated)->Arg(8)->Arg(1)->UseRealTime();
 BENCHMARK(BM_ColorPlaneSteps)->Arg(8)->Arg(1)->UseRealTime();
-BENCHMARK(BM_GraySlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 8, 1})->Args({0, 1, 0})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
-BENCHMARK(BM_ColorSlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 1, 0})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
+BENCHMARK(BM_GraySlice)
+    ->ArgsProduct({{0, 1, 2}, {8}, {0}})
+    ->Args({0, 8, 1})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({2, 1, 0})
+    ->UseRealTime();
+BENCHMARK(BM_ColorSlice)
+    ->ArgsProduct({{0, 1, 2}, {8}, {0}})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({2, 1, 0})
+    ->UseRealTime();
 BENCHMARK(BM_PlainXRead)->Args({8, 0})->Args({8, 1})->Args({1, 0})->UseRealTime();
 BENCHMARK(BM_VolumeRead)->Arg(8)->Arg(1)->UseRealTime();

@@ -25,7 +25,8 @@ struct Scene {
         auto voxel = Ky::MakeVoxel<unsigned char, 1>();
         voxel->Resize({kSide, kSide, kSide});
         unsigned char* cell = voxel->GetArray().data();
-        for (std::size_t i = 0; i < kSide * kSide * kSide; ++i) cell[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
+        for (std::size_t i = 0; i < kSide * kSide * kSide; ++i)
+            cell[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
         volume = voxel;
         image->SetAnyVolumes(voxel);
         image->SetVectors(ON_3dVector(kSide, 0, 0), ON_3dVector(0, kSide, 0), ON_3dVector(0, 0, kSide));
@@ -79,7 +80,8 @@ void BM_PlainGather(benchmark::State& state)
     Scene& scene = TheScene();
     const auto positions = Ky::MakeSliceIndexImage(scene.request);
     const unsigned char* data = scene.volume->GetArray().data();
-    const std::int64_t w = std::int64_t(scene.request.m_slicer->m_width), h = std::int64_t(scene.request.m_slicer->m_height);
+    const std::int64_t w = std::int64_t(scene.request.m_slicer->m_width),
+                       h = std::int64_t(scene.request.m_slicer->m_height);
     for (auto _ : state) {
         auto slice = std::make_shared<boost::multi_array<unsigned char, 3>>(boost::extents[w][h][1],
                                                                             boost::fortran_storage_order());

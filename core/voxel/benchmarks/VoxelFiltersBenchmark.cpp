@@ -111,7 +111,7 @@ void BM_BlurPassCached(benchmark::State& state)
     std::vector<float> kernel(half);
     Ky::detail::MakeGaussianHalfKernel(half, static_cast<float>(sigma), kernel.data());
     const std::size_t steps[2] = {nx, nx * ny};
-    const Ky::detail::GaussianBlurPassArgs<T> args{&work->GetArray(), steps, nz, ny, nx, &kernel, half,
+    const Ky::detail::GaussianBlurPassArgs<T> args{&work->GetArray(),  steps, nz, ny, nx, &kernel, half,
                                                    &volume->GetArray()};
     for (auto _ : state) {
 #pragma omp parallel num_threads(threads)
@@ -146,7 +146,8 @@ void BM_ChangeAxis(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         image.image->SetOrigin(ON_3dPoint(0, 0, 0));
-        image.image->SetVectors(ON_3dVector(double(n), 0, 0), ON_3dVector(0, double(n), 0), ON_3dVector(0, 0, double(n)));
+        image.image->SetVectors(ON_3dVector(double(n), 0, 0), ON_3dVector(0, double(n), 0),
+                                ON_3dVector(0, 0, double(n)));
         image.image->SetAnyVolumes(source);
         state.ResumeTiming();
         Ky::ChangeVoxelAxis(image.image, plane, boost::none, boost::none);
@@ -159,15 +160,43 @@ void BM_ChangeAxis(benchmark::State& state)
     state.counters["voxels/s"] = benchmark::Counter(outputVoxels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#define KY_BLUR(T)                                                                                                   \
-    BENCHMARK(BM_Blur<T>)->Name("blur/" #T)->ArgsProduct({{1, 8}, {1, 2, 5}})->UseRealTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_BlurPass<T, 0>)->Name("blur-pass/" #T "/x")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_BlurPass<T, 1>)->Name("blur-pass/" #T "/y")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_BlurPass<T, 2>)->Name("blur-pass/" #T "/z")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_BlurPassCached<T, 0>)->Name("blur-pass-cached/" #T "/x")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMicrosecond); \
-    BENCHMARK(BM_BlurPassCached<T, 1>)->Name("blur-pass-cached/" #T "/y")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMicrosecond); \
-    BENCHMARK(BM_BlurPassCached<T, 2>)->Name("blur-pass-cached/" #T "/z")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMicrosecond); \
-    BENCHMARK(BM_Copy<T>)->Name("copy/" #T)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);                     \
+#define KY_BLUR(T)                                                                                 \
+    BENCHMARK(BM_Blur<T>)                                                                          \
+        ->Name("blur/" #T)                                                                         \
+        ->ArgsProduct({{1, 8}, {1, 2, 5}})                                                         \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK(BM_BlurPass<T, 0>)                                                                   \
+        ->Name("blur-pass/" #T "/x")                                                               \
+        ->ArgsProduct({{1, 8}, {1, 2}})                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK(BM_BlurPass<T, 1>)                                                                   \
+        ->Name("blur-pass/" #T "/y")                                                               \
+        ->ArgsProduct({{1, 8}, {1, 2}})                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK(BM_BlurPass<T, 2>)                                                                   \
+        ->Name("blur-pass/" #T "/z")                                                               \
+        ->ArgsProduct({{1, 8}, {1, 2}})                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK(BM_BlurPassCached<T, 0>)                                                             \
+        ->Name("blur-pass-cached/" #T "/x")                                                        \
+        ->ArgsProduct({{1, 8}, {1, 2}})                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMicrosecond);                                                           \
+    BENCHMARK(BM_BlurPassCached<T, 1>)                                                             \
+        ->Name("blur-pass-cached/" #T "/y")                                                        \
+        ->ArgsProduct({{1, 8}, {1, 2}})                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMicrosecond);                                                           \
+    BENCHMARK(BM_BlurPassCached<T, 2>)                                                             \
+        ->Name("blur-pass-cached/" #T "/z")                                                        \
+        ->ArgsProduct({{1, 8}, {1, 2}})                                                            \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMicrosecond);                                                           \
+    BENCHMARK(BM_Copy<T>)->Name("copy/" #T)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_ChangeAxis<T>)->Name("change-axis/" #T)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 KY_BLUR(float)
 KY_BLUR(unsigned char)

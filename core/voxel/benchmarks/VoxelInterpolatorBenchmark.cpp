@@ -77,7 +77,8 @@ void BM_Resample(benchmark::State& state)
     const double samples = double(n) * double(n) * double(n);
     state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsIterationInvariantRate);
     // Input plus output element bytes per sample.
-    state.counters["bytes/s"] = benchmark::Counter(samples * 2.0 * sizeof(E), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/s"] =
+        benchmark::Counter(samples * 2.0 * sizeof(E), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Read plus written bytes per second of a parallel copy of a 16-channel float volume: the source
@@ -166,9 +167,21 @@ void BM_CheckVoxelValue(benchmark::State& state)
     state.counters["calls/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#define KY_RESAMPLE(T, N)                                                                              \
-    BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+#define KY_RESAMPLE(T, N)                \
+    BENCHMARK(BM_Resample<T, N, false>)  \
+        ->Name("trilinear/" #T "/" #N)   \
+        ->Arg(1)                         \
+        ->Arg(8)                         \
+        ->UseRealTime()                  \
+        ->MeasureProcessCPUTime()        \
+        ->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_Resample<T, N, true>)   \
+        ->Name("nearest/" #T "/" #N)     \
+        ->Arg(1)                         \
+        ->Arg(8)                         \
+        ->UseRealTime()                  \
+        ->MeasureProcessCPUTime()        \
+        ->Unit(benchmark::kMillisecond);
 KY_RESAMPLE(unsigned char, 1)
 KY_RESAMPLE(unsigned char, 4)
 KY_RESAMPLE(unsigned char, 16)
@@ -178,13 +191,29 @@ KY_RESAMPLE(unsigned short, 16)
 KY_RESAMPLE(float, 1)
 KY_RESAMPLE(float, 4)
 KY_RESAMPLE(float, 16)
-#define KY_SCALAR_RESAMPLE(T)                                                                                       \
-    BENCHMARK(BM_ScalarResample<T, 1>)->Name("scalar-linear-double/" #T)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_ScalarResample<T, 2>)->Name("scalar-spline-double/" #T)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
+#define KY_SCALAR_RESAMPLE(T)              \
+    BENCHMARK(BM_ScalarResample<T, 1>)     \
+        ->Name("scalar-linear-double/" #T) \
+        ->Arg(8)                           \
+        ->UseRealTime()                    \
+        ->MeasureProcessCPUTime()          \
+        ->Unit(benchmark::kMillisecond);   \
+    BENCHMARK(BM_ScalarResample<T, 2>)     \
+        ->Name("scalar-spline-double/" #T) \
+        ->Arg(8)                           \
+        ->UseRealTime()                    \
+        ->MeasureProcessCPUTime()          \
+        ->Unit(benchmark::kMillisecond);   \
     BENCHMARK(BM_CheckVoxelValue<T>)->Name("check-voxel-value/" #T)->Arg(0)->Arg(1)->Arg(2);
 KY_SCALAR_RESAMPLE(unsigned char)
 KY_SCALAR_RESAMPLE(unsigned short)
 KY_SCALAR_RESAMPLE(float)
-BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)
+    ->Name("copy/float/16")
+    ->Arg(1)
+    ->Arg(8)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -175,5 +175,13 @@ BENCHMARK(BM_ReduceVoxelMean<unsigned char>)
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DestinationFill<float>)->Name("destination-fill/float")->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DestinationFill<unsigned char>)->Name("destination-fill/unsigned char")->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestinationFill<float>)
+    ->Name("destination-fill/float")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestinationFill<unsigned char>)
+    ->Name("destination-fill/unsigned char")
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

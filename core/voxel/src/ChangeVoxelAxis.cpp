@@ -16,7 +16,10 @@ namespace Ky {
 
 namespace {
 
-bool IsFiniteVector(const ON_3dVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteVector(const ON_3dVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The ranges along the unit target axes of the corners of the image's world-axis box.
 std::array<ON_Interval, 3> RangesOfBox(const KymRasterImage3D& image, const ON_Plane& plane, const ON_3dVector e[3])

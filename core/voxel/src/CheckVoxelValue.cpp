@@ -22,10 +22,17 @@ void SampleSingleChannel(const KyaAnyVoxel& voxel, InterpolationType type, const
         const auto& voxels = typed.GetArray();
         ScalarVoxelInterpolatorHolder<T, C> kernel;
         switch (type) {
-        case InterpolationType::Nearest: CreateVoxelInterpolator<T, C, 0>(voxels, kernel); break;
-        case InterpolationType::Linear: CreateVoxelInterpolator<T, C, 1>(voxels, kernel); break;
-        case InterpolationType::CubicSpline: CreateVoxelInterpolator<T, C, 2>(voxels, kernel); break;
-        default: throw std::runtime_error("unsupported interpolation type");
+            case InterpolationType::Nearest:
+                CreateVoxelInterpolator<T, C, 0>(voxels, kernel);
+                break;
+            case InterpolationType::Linear:
+                CreateVoxelInterpolator<T, C, 1>(voxels, kernel);
+                break;
+            case InterpolationType::CubicSpline:
+                CreateVoxelInterpolator<T, C, 2>(voxels, kernel);
+                break;
+            default:
+                throw std::runtime_error("unsupported interpolation type");
         }
         out = kernel->Sample(point);
     });
@@ -62,9 +69,8 @@ void SampleSegmentValue(const KyaAnyVoxel& voxel, InterpolationType type, const 
 
 }  // namespace detail
 
-void CheckVoxelValue(boost::intrusive_ptr<const KymRasterImage3D> image, const ON_3dPoint& point,
-                     bool voxelCoordinates, InterpolationType type, boost::optional<double&> value,
-                     boost::optional<unsigned short&> label)
+void CheckVoxelValue(boost::intrusive_ptr<const KymRasterImage3D> image, const ON_3dPoint& point, bool voxelCoordinates,
+                     InterpolationType type, boost::optional<double&> value, boost::optional<unsigned short&> label)
 {
     ON_3dPoint q = point;
     if (!voxelCoordinates) {

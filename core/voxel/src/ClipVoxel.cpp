@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "kyvoxel/VoxelDispatch.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kyvoxel/VoxelDispatch.h"
 
 namespace Ky::detail {
 
@@ -24,9 +24,11 @@ void ClipCopyLoop(const unsigned char* source, const std::size_t sourceExtents[3
     const std::size_t rows = targetExtents[1];
     const std::size_t rowBytes = static_cast<std::size_t>(max[0] - min[0]) * S;
     const std::size_t first = static_cast<std::size_t>(min[0]) * S;
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(depth) * rows * rowBytes, Ky::Parallel::kCopyUnits))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(depth) * rows * rowBytes, Ky::Parallel::kCopyUnits))
     for (std::int64_t z = 0; z < depth; ++z) {
-        const unsigned char* from = source + (static_cast<std::size_t>(min[2]) + static_cast<std::size_t>(z)) * sourceSlice +
+        const unsigned char* from = source +
+                                    (static_cast<std::size_t>(min[2]) + static_cast<std::size_t>(z)) * sourceSlice +
                                     static_cast<std::size_t>(min[1]) * sourceRow + first;
         unsigned char* to = target + static_cast<std::size_t>(z) * targetSlice;
         for (std::size_t y = 0; y < rows; ++y) {
@@ -43,7 +45,8 @@ std::shared_ptr<KyaAnyVoxel> MakeClippedVoxel(const typename KyaVoxel<T, N>::arr
 {
     using E = VoxelElement<T, N>;
     auto clipped = MakeVoxel<T, N>();
-    const std::size_t extents[3] = {static_cast<std::size_t>(max[0] - min[0]), static_cast<std::size_t>(max[1] - min[1]),
+    const std::size_t extents[3] = {static_cast<std::size_t>(max[0] - min[0]),
+                                    static_cast<std::size_t>(max[1] - min[1]),
                                     static_cast<std::size_t>(max[2] - min[2])};
     clipped->Resize({extents[0], extents[1], extents[2]});
     const std::size_t sourceExtents[3] = {source.shape()[0], source.shape()[1], source.shape()[2]};
@@ -53,7 +56,8 @@ std::shared_ptr<KyaAnyVoxel> MakeClippedVoxel(const typename KyaVoxel<T, N>::arr
     return clipped;
 }
 
-void ClipVoxelDispatch(const KyaAnyVoxel& voxel, const int min[3], const int max[3], std::shared_ptr<KyaAnyVoxel>& result)
+void ClipVoxelDispatch(const KyaAnyVoxel& voxel, const int min[3], const int max[3],
+                       std::shared_ptr<KyaAnyVoxel>& result)
 {
     DispatchVoxel(voxel, [&](const auto& typed) {
         using Typed = std::remove_cvref_t<decltype(typed)>;

@@ -57,7 +57,10 @@ ON_Color RampColor(const ON_Interval& range, double v)
 }
 
 // The key a direction is coloured by: minus its angle to +Z, on the stored z.
-float DirectionKey(const array<float, 3>& v) { return -std::acos(v[2]); }
+float DirectionKey(const array<float, 3>& v)
+{
+    return -std::acos(v[2]);
+}
 
 // A new point set in the image's model, one point per voxel centre in memory order, coloured by
 // `colorOf(element, range)` over the range of `keyOf` across all elements.

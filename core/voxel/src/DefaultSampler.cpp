@@ -12,7 +12,8 @@ template <class E>
 DefaultSampler<boost::multi_array<E, 3>>::DefaultSampler(const boost::multi_array<E, 3>& volume)
     : m_extents{boost::numeric_cast<int>(volume.shape()[0]), boost::numeric_cast<int>(volume.shape()[1]),
                 boost::numeric_cast<int>(volume.shape()[2])},
-      m_sliceSize(m_extents[0] * m_extents[1]), m_data(volume.origin())
+      m_sliceSize(m_extents[0] * m_extents[1]),
+      m_data(volume.origin())
 {
 }
 

@@ -105,7 +105,7 @@ struct BaselineLanes {
         NarrowInts4 r;
         for (int k = 0; k < 4; ++k)
             r[k] = v[k] > -2147483648.0f && v[k] < 2147483648.0f ? static_cast<std::int32_t>(v[k])
-                                                                   : std::numeric_limits<std::int32_t>::min();
+                                                                 : std::numeric_limits<std::int32_t>::min();
         return r;
 #endif
     }
@@ -167,9 +167,9 @@ struct WideLanes {
         std::int64_t q = 0;
         if constexpr (!std::is_same_v<T, float>) {
             for (; q + 8 <= count; q += 8) {
-                const __m256i v = sizeof(T) == 1
-                                      ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + q)))
-                                      : _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q)));
+                const __m256i v =
+                    sizeof(T) == 1 ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + q)))
+                                   : _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q)));
                 _mm256_storeu_ps(out + q, _mm256_cvtepi32_ps(v));
             }
         }
@@ -281,8 +281,7 @@ struct WideLanes {
             if constexpr (kGrouped)
                 Store256(target, bytes, stream);
             else
-                Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)),
-                         stream);
+                Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), stream);
         } else {
             const __m256i low = _mm256_packus_epi32(Rounded<T>(a0), Rounded<T>(a1));
             const __m256i high = _mm256_packus_epi32(Rounded<T>(a2), Rounded<T>(a3));
@@ -343,8 +342,8 @@ inline bool SumsBounded(double top, double mass, double factor, std::int64_t hal
 // hold their whole groups of 32 as ConvertGrouped leaves them (the rescale factors must then be
 // uniform).
 template <class Lanes, bool kGrouped = false, class T>
-inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count, const BlurRescale& rescale,
-                        T* target, bool stream)
+inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count, const BlurRescale& rescale, T* target,
+                        bool stream)
 {
     const Floats8 uniform = Floats8{} + rescale.uniform;
     const bool uniformScaled = rescale.uniform != 1.0f;
@@ -591,9 +590,9 @@ void BlurLines(const BlurLinesJob<T>& job)
     // on: its rows are whole lines, and the taps' loads never straddle two.
     std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * block + 16) : 0);
     float* const ringData =
-        kConverted ? reinterpret_cast<float*>((reinterpret_cast<std::uintptr_t>(ringStore.data()) + 63) &
-                                              ~std::uintptr_t{63})
-                   : nullptr;
+        kConverted
+            ? reinterpret_cast<float*>((reinterpret_cast<std::uintptr_t>(ringStore.data()) + 63) & ~std::uintptr_t{63})
+            : nullptr;
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
     const double top = static_cast<double>(std::numeric_limits<T>::max()), mass = KernelMass(w, half);
 #pragma omp for schedule(static) nowait
@@ -613,8 +612,7 @@ void BlurLines(const BlurLinesJob<T>& job)
             }
         };
         const auto convert = [&](std::int64_t p, std::int64_t s) {
-            if constexpr (kConverted)
-                Lanes::ConvertGrouped(source + base + p * stride, ringData + s * block, count);
+            if constexpr (kConverted) Lanes::ConvertGrouped(source + base + p * stride, ringData + s * block, count);
         };
         for (std::int64_t p = 0; p < reach; ++p) convert(p, p);
         for (std::int64_t p = 0; p < length; ++p, slot = slot + 1 == slots ? 0 : slot + 1) {
@@ -722,7 +720,8 @@ void GaussianBlurPass(const GaussianBlurPassArgs<VoxelElement<T, N>>& args)
     // A pass that writes more than the last-level cache holds stores past it: its output would not
     // stay cached for the next pass, and streamed stores do not read the lines they fill.
     const bool stream = static_cast<double>(nx) * static_cast<double>(ny) * static_cast<double>(nz) *
-                            static_cast<double>(sizeof(VoxelElement<T, N>)) >= kStreamedBytes;
+                            static_cast<double>(sizeof(VoxelElement<T, N>)) >=
+                        kStreamedBytes;
     if constexpr (Axis == 0) {
         if (nz < 1 || ny < 1) return;
         RunBlurRows<T>({volume, work, nx, ny * nz, channels, row, w, half, stream});
@@ -739,7 +738,7 @@ void GaussianBlurPass(const GaussianBlurPassArgs<VoxelElement<T, N>>& args)
     }
 }
 
-#define KY_GAUSSIAN_BLUR_PASS_INSTANTIATE(T, N)                                                   \
+#define KY_GAUSSIAN_BLUR_PASS_INSTANTIATE(T, N)                                               \
     template void GaussianBlurPass<T, N, 0>(const GaussianBlurPassArgs<VoxelElement<T, N>>&); \
     template void GaussianBlurPass<T, N, 1>(const GaussianBlurPassArgs<VoxelElement<T, N>>&); \
     template void GaussianBlurPass<T, N, 2>(const GaussianBlurPassArgs<VoxelElement<T, N>>&);

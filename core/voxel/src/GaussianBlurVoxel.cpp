@@ -11,9 +11,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyvoxel/GaussianBlurPass.h"
 #include "kyvoxel/VoxelDispatch.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -35,8 +35,8 @@ void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigm
     // The work array, x fastest like the volume's own; the x pass writes every element of it.
     const auto temp = MakeVoxel<T, N>();
     temp->ResizeForOverwrite({nx, ny, nz});
-    const detail::GaussianBlurPassArgs<VoxelElement<T, N>> args{&temp->GetArray(), steps, nz, ny, nx, &kernel, half,
-                                                                &voxels};
+    const detail::GaussianBlurPassArgs<VoxelElement<T, N>> args{&temp->GetArray(), steps, nz,     ny, nx,
+                                                                &kernel,           half,  &voxels};
 #pragma omp parallel if (Ky::Parallel::Worth(nx * ny * nz, Ky::Parallel::kLightUnits))
     detail::GaussianBlurPassX<T, N>(args);
 #pragma omp parallel if (Ky::Parallel::Worth(nx * ny * nz, Ky::Parallel::kLightUnits))

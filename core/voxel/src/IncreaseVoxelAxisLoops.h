@@ -15,10 +15,10 @@
 
 #include <omp.h>
 
+#include "kyfoundation/ParallelPolicy.h"
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/VoxelInterpolator.h"
 #include "kyvoxel/VoxelSpline.h"
-#include "kyrender/VoxelTypes.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -159,8 +159,7 @@ class LinearLineTable {
 public:
     static bool Fits(std::size_t n, std::size_t factor) { return n >= 2 && n * factor <= kAxisTapTableLimit; }
     // `contiguous`: lines of step 1 written with step 1, as the passes along x read and write them.
-    LinearLineTable(std::size_t n, std::size_t factor, const float* quotients, bool contiguous)
-        : m_taps(n * factor)
+    LinearLineTable(std::size_t n, std::size_t factor, const float* quotients, bool contiguous) : m_taps(n * factor)
     {
         const double limit = static_cast<double>(n) - 0.5;
         const float f = static_cast<float>(factor);
@@ -179,7 +178,8 @@ public:
             if (m_planned) return BlendByteLine(line, m_plan, m_taps.data(), cells, out);
         }
         if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
-            if (outStep == 1) return BlendIntegerLine(line, static_cast<std::size_t>(lineStep), m_taps.data(), cells, out);
+            if (outStep == 1)
+                return BlendIntegerLine(line, static_cast<std::size_t>(lineStep), m_taps.data(), cells, out);
         }
         if constexpr (std::is_same_v<E, float>) {
             if (outStep == 1 && lineStep == 1) return BlendFloatLine(line, m_taps.data(), cells, out);
@@ -330,8 +330,8 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                 if (failed.load(std::memory_order_relaxed)) continue;
                 const auto plane = static_cast<std::size_t>(i);
                 for (std::size_t m = 0; m < lines; ++m)
-                    table->Blend(src + plane * srcOuter + m * srcMiddle, lineStep, dst + plane * dstOuter + m * dstMiddle,
-                                 dstAxis);
+                    table->Blend(src + plane * srcOuter + m * srcMiddle, lineStep,
+                                 dst + plane * dstOuter + m * dstMiddle, dstAxis);
             }
             return;
         }
@@ -467,8 +467,7 @@ void IncreaseVoxelNearestAxes(const E* src, const std::size_t* srcExtents, E* ds
             if (r > begin && y > 0 && vy[y - 1] == vy[y]) {
                 std::memcpy(static_cast<void*>(out), static_cast<const void*>(out - width), width * sizeof(E));
             } else if (r >= begin + height && vz[z - 1] == vz[z]) {
-                std::memcpy(static_cast<void*>(out), static_cast<const void*>(out - height * width),
-                            width * sizeof(E));
+                std::memcpy(static_cast<void*>(out), static_cast<const void*>(out - height * width), width * sizeof(E));
             } else {
                 const E* const line = src + (std::size_t{vz[z]} * srcExtents[1] + vy[y]) * srcExtents[0];
                 for (std::size_t i = 0; i < width; ++i) out[i] = line[vx[i]];
@@ -549,7 +548,7 @@ void IncreaseVoxelNearestBytesAxes(const detail::VoxelBytes<Size>* src, const st
 #define KY_NEAREST_PASS_EXTERN(S)                                                                                  \
     extern template void IncreaseVoxelAxisNearestBytes<S>(const detail::VoxelBytes<S>*, const std::size_t*,        \
                                                           detail::VoxelBytes<S>*, const std::size_t*, std::size_t, \
-                                                          std::size_t, const std::size_t*);        \
+                                                          std::size_t, const std::size_t*);                        \
     extern template void IncreaseVoxelNearestBytesAxes<S>(const detail::VoxelBytes<S>*, const std::size_t*,        \
                                                           detail::VoxelBytes<S>*, const std::size_t*);
 KY_VOXEL_FOR_ELEMENT_SIZES(KY_NEAREST_PASS_EXTERN)

@@ -48,18 +48,29 @@ void CopyLeafIdCache(boost::multi_array<int, 3>& to, const boost::multi_array<in
 }  // namespace
 
 KyaOctreeVoxel::KyaOctreeVoxel(const Stored::OctreeParamter& parameter)
-    : m_parameter(parameter), m_sampler(std::make_shared<MortonOrderSampler>(this)),
+    : m_parameter(parameter),
+      m_sampler(std::make_shared<MortonOrderSampler>(this)),
       m_leafIdCache(boost::extents[0][0][0])
 {
 }
 
 KyaOctreeVoxel::KyaOctreeVoxel(const KyaOctreeVoxel& other)
-    : m_parameter(other.m_parameter), m_leaves(other.m_leaves), m_nodes(other.m_nodes), m_depthMax(other.m_depthMax),
-      m_reducedDepth(other.m_reducedDepth), m_volumeMin(other.m_volumeMin), m_volumeMax(other.m_volumeMax),
-      m_largestX(other.m_largestX), m_largestY(other.m_largestY), m_largestZ(other.m_largestZ),
-      m_shapeCache(other.m_shapeCache), m_lineCache(other.m_lineCache),
-      m_sampler(std::make_shared<MortonOrderSampler>(this)), m_blankIds(other.m_blankIds),
-      m_leafIdCache(other.m_leafIdCache), m_leafIdCacheDepth(other.m_leafIdCacheDepth)
+    : m_parameter(other.m_parameter),
+      m_leaves(other.m_leaves),
+      m_nodes(other.m_nodes),
+      m_depthMax(other.m_depthMax),
+      m_reducedDepth(other.m_reducedDepth),
+      m_volumeMin(other.m_volumeMin),
+      m_volumeMax(other.m_volumeMax),
+      m_largestX(other.m_largestX),
+      m_largestY(other.m_largestY),
+      m_largestZ(other.m_largestZ),
+      m_shapeCache(other.m_shapeCache),
+      m_lineCache(other.m_lineCache),
+      m_sampler(std::make_shared<MortonOrderSampler>(this)),
+      m_blankIds(other.m_blankIds),
+      m_leafIdCache(other.m_leafIdCache),
+      m_leafIdCacheDepth(other.m_leafIdCacheDepth)
 {
     m_sampler->m_depth = m_depthMax;
 }
@@ -174,7 +185,8 @@ void KyaOctreeVoxel::ConstructEachCellValueMorton(const std::vector<Stored::Octa
     const std::int32_t c = octants[static_cast<std::size_t>(p.index)].m_code;
     if (!IsLeafOrBlank(c)) {
         for (std::int32_t k = 0; k < 8; ++k) {
-            const Param child{-c + k, static_cast<std::uint8_t>(p.depth + 1), p.morton * 8 + static_cast<std::uint64_t>(k)};
+            const Param child{-c + k, static_cast<std::uint8_t>(p.depth + 1),
+                              p.morton * 8 + static_cast<std::uint64_t>(k)};
             list.push_back(child);
             SetOctreeDepthMorton(child);
         }
@@ -291,9 +303,9 @@ unsigned long long MortonOrderSampler::Sampling(std::array<int, 3>&) const
 }
 
 template std::shared_ptr<KyaOctreeVoxel> KyaOctreeVoxel::New<OctreeLeafBaseType>(const Stored::OctreeParamter&,
-                                                                                  const std::vector<Stored::Octant>&);
-template std::shared_ptr<KyaOctreeVoxel> KyaOctreeVoxel::New<OctreeLeafSegmentType>(
-    const Stored::OctreeParamter&, const std::vector<Stored::Octant>&);
+                                                                                 const std::vector<Stored::Octant>&);
+template std::shared_ptr<KyaOctreeVoxel> KyaOctreeVoxel::New<OctreeLeafSegmentType>(const Stored::OctreeParamter&,
+                                                                                    const std::vector<Stored::Octant>&);
 template std::shared_ptr<KyaOctreeVoxel> KyaOctreeVoxel::New<OctreeLeafCellType>(const Stored::OctreeParamter&,
                                                                                  const std::vector<Stored::Octant>&);
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "OctreeSupport.h"
-#include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kyvoxel/KyaOctreeVoxel.h"
 
 namespace Ky {
 
@@ -47,18 +47,21 @@ void ForEachLeafBySlab(const std::vector<OctreeNode>& nodes, unsigned d, const s
     const std::ptrdiff_t chunks = static_cast<std::ptrdiff_t>(parts);
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(nodes.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t c = 0; c < chunks; ++c) {
-        const std::size_t begin = nodes.size() * std::size_t(c) / parts, end = nodes.size() * (std::size_t(c) + 1) / parts;
+        const std::size_t begin = nodes.size() * std::size_t(c) / parts,
+                          end = nodes.size() * (std::size_t(c) + 1) / parts;
         for (std::size_t i = begin; i < end; ++i) {
             if (nodes[i].code < 0) continue;
             const CoveredCells r = Cover(nodes[i], d, shape);
             if (r.z0 >= r.z1 || r.y0 >= r.y1 || r.x0 >= r.x1) continue;
-            for (std::size_t s = slabOfZ[r.z0]; s <= slabOfZ[r.z1 - 1]; ++s) lists[std::size_t(c)][s].push_back(std::uint32_t(i));
+            for (std::size_t s = slabOfZ[r.z0]; s <= slabOfZ[r.z1 - 1]; ++s)
+                lists[std::size_t(c)][s].push_back(std::uint32_t(i));
         }
     }
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(nodes.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t s = 0; s < chunks; ++s)
         for (std::size_t c = 0; c < parts; ++c)
-            for (std::uint32_t i : lists[c][std::size_t(s)]) body(nodes[i], slabBegin(std::size_t(s)), slabBegin(std::size_t(s) + 1));
+            for (std::uint32_t i : lists[c][std::size_t(s)])
+                body(nodes[i], slabBegin(std::size_t(s)), slabBegin(std::size_t(s) + 1));
 }
 
 // Every element 0 at the given extents. An output of the right size is cleared in place: fresh
@@ -89,14 +92,14 @@ void KyaOctreeVoxel::ConvertVolume(boost::multi_array<float, 3>& output, const O
     const std::size_t nx = shape[0], ny = shape[1];
     if (!detail::VisitOctreeLeaves(m_leaves, [&](const auto& leaves) {
             ForEachLeafBySlab(m_nodes, d, shape, [&](const OctreeNode& node, std::size_t zs0, std::size_t zs1) {
-                    const CoveredCells r = Cover(node, d, shape);
-                    const std::size_t z0 = std::max(r.z0, zs0), z1 = std::min(r.z1, zs1);
-                    const float divisor =
-                        node.depth > d ? static_cast<float>(std::uint64_t(1) << (3 * (node.depth - d))) : 1.0f;
-                    const float add = leaves[static_cast<std::size_t>(node.code)].value / divisor;
-                    for (std::size_t z = z0; z < z1; ++z)
-                        for (std::size_t y = r.y0; y < r.y1; ++y)
-                            for (std::size_t x = r.x0; x < r.x1; ++x) cells[x + nx * (y + ny * z)] += add;
+                const CoveredCells r = Cover(node, d, shape);
+                const std::size_t z0 = std::max(r.z0, zs0), z1 = std::min(r.z1, zs1);
+                const float divisor =
+                    node.depth > d ? static_cast<float>(std::uint64_t(1) << (3 * (node.depth - d))) : 1.0f;
+                const float add = leaves[static_cast<std::size_t>(node.code)].value / divisor;
+                for (std::size_t z = z0; z < z1; ++z)
+                    for (std::size_t y = r.y0; y < r.y1; ++y)
+                        for (std::size_t x = r.x0; x < r.x1; ++x) cells[x + nx * (y + ny * z)] += add;
             });
         }))
         throw std::runtime_error("unkown leaf element type.");
@@ -121,18 +124,18 @@ void KyaOctreeVoxel::ConvertSegmentByHighestValue(boost::multi_array<unsigned sh
             int* ids = m_leafIdCache.data();
             std::vector<float> highest(m_leafIdCache.num_elements(), 0.0f);
             ForEachLeafBySlab(m_nodes, d, shape, [&](const OctreeNode& node, std::size_t zs0, std::size_t zs1) {
-                    const CoveredCells r = Cover(node, d, shape);
-                    const std::size_t z0 = std::max(r.z0, zs0), z1 = std::min(r.z1, zs1);
-                    const float v = leaves[static_cast<std::size_t>(node.code)].value;
-                    for (std::size_t z = z0; z < z1; ++z)
-                        for (std::size_t y = r.y0; y < r.y1; ++y)
-                            for (std::size_t x = r.x0; x < r.x1; ++x) {
-                                const std::size_t i = x + nx * (y + ny * z);
-                                if (v > highest[i]) {
-                                    highest[i] = v;
-                                    ids[i] = node.code;
-                                }
+                const CoveredCells r = Cover(node, d, shape);
+                const std::size_t z0 = std::max(r.z0, zs0), z1 = std::min(r.z1, zs1);
+                const float v = leaves[static_cast<std::size_t>(node.code)].value;
+                for (std::size_t z = z0; z < z1; ++z)
+                    for (std::size_t y = r.y0; y < r.y1; ++y)
+                        for (std::size_t x = r.x0; x < r.x1; ++x) {
+                            const std::size_t i = x + nx * (y + ny * z);
+                            if (v > highest[i]) {
+                                highest[i] = v;
+                                ids[i] = node.code;
                             }
+                        }
             });
         }
         const int* ids = m_leafIdCache.data();

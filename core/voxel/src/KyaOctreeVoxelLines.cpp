@@ -20,9 +20,15 @@ std::vector<ON_Line> KyaOctreeVoxel::CreateOctreeLines(const OptDepth& depth) co
         const detail::MortonCell c = detail::MortonDecode(node.morton);
         const double x = double(c.x << s), y = double(c.y << s), z = double(c.z << s);
         const double size = double(std::uint64_t(1) << s), h = size / 2;
-        const auto alongX = [&](double py, double pz) { lines.emplace_back(ON_3dPoint(x, py, pz), ON_3dPoint(x + size, py, pz)); };
-        const auto alongY = [&](double px, double pz) { lines.emplace_back(ON_3dPoint(px, y, pz), ON_3dPoint(px, y + size, pz)); };
-        const auto alongZ = [&](double px, double py) { lines.emplace_back(ON_3dPoint(px, py, z), ON_3dPoint(px, py, z + size)); };
+        const auto alongX = [&](double py, double pz) {
+            lines.emplace_back(ON_3dPoint(x, py, pz), ON_3dPoint(x + size, py, pz));
+        };
+        const auto alongY = [&](double px, double pz) {
+            lines.emplace_back(ON_3dPoint(px, y, pz), ON_3dPoint(px, y + size, pz));
+        };
+        const auto alongZ = [&](double px, double py) {
+            lines.emplace_back(ON_3dPoint(px, py, z), ON_3dPoint(px, py, z + size));
+        };
         alongX(y + h, z), alongX(y, z + h), alongX(y + h, z + h), alongX(y + size, z + h), alongX(y + h, z + size);
         alongY(x, z + h), alongY(x + h, z), alongY(x + h, z + h), alongY(x + h, z + size), alongY(x + size, z + h);
         alongZ(x + h, y), alongZ(x, y + h), alongZ(x + h, y + h), alongZ(x + size, y + h), alongZ(x + h, y + size);

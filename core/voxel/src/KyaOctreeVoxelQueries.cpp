@@ -16,9 +16,8 @@ void KyaOctreeVoxel::CheckNotEmpty() const
 float KyaOctreeVoxel::LeafValue(int leaf) const
 {
     float value = 0;
-    if (!detail::VisitOctreeLeaves(m_leaves, [&](const auto& leaves) {
-            value = leaves[static_cast<std::size_t>(leaf)].value;
-        }))
+    if (!detail::VisitOctreeLeaves(m_leaves,
+                                   [&](const auto& leaves) { value = leaves[static_cast<std::size_t>(leaf)].value; }))
         throw std::runtime_error("unkown leaf element type.");
     return value;
 }
@@ -187,7 +186,9 @@ std::array<ON_3dVector, 3> KyaOctreeVoxel::GetVectors()
 
 template unsigned short KyaOctreeVoxel::GetSegmentByMode<OctreeLeafSegmentType>(
     std::uint64_t, std::uint64_t, std::uint64_t, const std::vector<OctreeLeafSegmentType>&, const OptDepth&) const;
-template unsigned short KyaOctreeVoxel::GetSegmentByMode<OctreeLeafCellType>(
-    std::uint64_t, std::uint64_t, std::uint64_t, const std::vector<OctreeLeafCellType>&, const OptDepth&) const;
+template unsigned short KyaOctreeVoxel::GetSegmentByMode<OctreeLeafCellType>(std::uint64_t, std::uint64_t,
+                                                                             std::uint64_t,
+                                                                             const std::vector<OctreeLeafCellType>&,
+                                                                             const OptDepth&) const;
 
 }  // namespace Ky

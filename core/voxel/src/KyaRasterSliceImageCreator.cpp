@@ -12,12 +12,18 @@
 
 namespace Ky {
 
-void ThrowUnsupportedOctreeType() { throw std::runtime_error("unsupported octree type"); }
+void ThrowUnsupportedOctreeType()
+{
+    throw std::runtime_error("unsupported octree type");
+}
 
 KyaRasterSliceImageCreator::KyaRasterSliceImageCreator() = default;
 KyaRasterSliceImageCreator::~KyaRasterSliceImageCreator() = default;
 
-void KyaRasterSliceImageCreator::ClearSliceCache(const VoxelSamplerBase* sampler) { m_sliceCache.erase(sampler); }
+void KyaRasterSliceImageCreator::ClearSliceCache(const VoxelSamplerBase* sampler)
+{
+    m_sliceCache.erase(sampler);
+}
 
 template <class T>
 std::shared_ptr<boost::multi_array<T, 3>> KyaRasterSliceImageCreator::FindCachedSlice(const VoxelSamplerBase* key) const
@@ -74,9 +80,12 @@ std::shared_ptr<boost::multi_array<unsigned long long, 2>> KyaRasterSliceImageCr
     const Params& request, const boost::intrusive_ptr<const KymIVoxel>& voxel) const
 {
     SlicePositionEncoding encoding;
-    if (VoxelDowncast<KymRasterImage3D>(voxel)) encoding = SlicePositionEncoding::Indices;
-    else if (VoxelDowncast<KymOctree>(voxel)) encoding = SlicePositionEncoding::Keys;
-    else return nullptr;
+    if (VoxelDowncast<KymRasterImage3D>(voxel))
+        encoding = SlicePositionEncoding::Indices;
+    else if (VoxelDowncast<KymOctree>(voxel))
+        encoding = SlicePositionEncoding::Keys;
+    else
+        return nullptr;
     if (m_slicePositions && m_positionStamp == SliceGeometryStamp::Of(request.m_slicer, encoding))
         return m_slicePositions;
     return MakeSlicePositionImage(request, encoding);
@@ -98,12 +107,12 @@ std::shared_ptr<boost::multi_array<unsigned long long, 2>> KyaRasterSliceImageCr
     return SliceIdOf(request, voxel);
 }
 
-#define KY_SLICE_CACHE_INSTANCE(S)                                                                                  \
-    template std::shared_ptr<boost::multi_array<S, 3>> KyaRasterSliceImageCreator::FindCachedSlice<S>(              \
-        const VoxelSamplerBase*) const;                                                                             \
-    template std::shared_ptr<boost::multi_array<S, 3>> KyaRasterSliceImageCreator::FindCachedSlice<S>(              \
-        const VoxelSamplerBase*, const Params&) const;                                                              \
-    template void StoreCachedSlice<S>(const KyaRasterSliceImageCreator&, const VoxelSamplerBase*,                   \
+#define KY_SLICE_CACHE_INSTANCE(S)                                                                     \
+    template std::shared_ptr<boost::multi_array<S, 3>> KyaRasterSliceImageCreator::FindCachedSlice<S>( \
+        const VoxelSamplerBase*) const;                                                                \
+    template std::shared_ptr<boost::multi_array<S, 3>> KyaRasterSliceImageCreator::FindCachedSlice<S>( \
+        const VoxelSamplerBase*, const Params&) const;                                                 \
+    template void StoreCachedSlice<S>(const KyaRasterSliceImageCreator&, const VoxelSamplerBase*,      \
                                       std::shared_ptr<boost::multi_array<S, 3>>);
 KY_SLICE_CACHE_INSTANCE(unsigned char)
 KY_SLICE_CACHE_INSTANCE(unsigned short)

@@ -14,13 +14,13 @@
 #include "VoxelDisplayCache.h"
 #include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kyfoundation/ScopeExit.h"
-#include "kyrender/VideoMemory.h"
-#include "kyrender/KycPickFilter.h"
 #include "kymodel/KymOctree.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/ShapeDowncast.h"
+#include "kyrender/VideoMemory.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/MortonOrderSampler.h"
 
@@ -57,7 +57,10 @@ void ReduceSegmentsToLevel(VoxelHolder& holder, int level)
     if (level > 0 && segments) segments->Reduce(GetReductionFactors(segments->VoxelShape(), level));
 }
 
-bool HasZeroCount(const VoxelExtents& counts) { return counts[0] == 0 || counts[1] == 0 || counts[2] == 0; }
+bool HasZeroCount(const VoxelExtents& counts)
+{
+    return counts[0] == 0 || counts[1] == 0 || counts[2] == 0;
+}
 
 template <std::size_t N>
 std::array<ON_Color, N> FirstColors(const KyvModelDrawer::ColorTable& table)
@@ -281,7 +284,8 @@ void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel> voxel)
 {
     detail::VoxelVolumeDrawingState& state = detail::GetVoxelVolumeDrawingState();
     if (state.failed || !KyvVoxelRenderer::IsAvailableGLVersion() || m_pPickOperation) return;
-    const std::shared_ptr<detail::VoxelHolder> holder = detail::MakeVoxelHolder(voxel, GetVoxelQuantizer(), GetVoxelBlender());
+    const std::shared_ptr<detail::VoxelHolder> holder =
+        detail::MakeVoxelHolder(voxel, GetVoxelQuantizer(), GetVoxelBlender());
 
     DisplayCache* found = FindLinkedDisplayCache(voxel.get());
     auto* cache = dynamic_cast<detail::VoxelDisplayCache*>(found);
@@ -322,9 +326,9 @@ void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel> voxel)
         while (tries < detail::kVoxelSetupTries) {
             try {
                 if (choose) {
-                    const int pending = detail::ChooseVoxelReductionLevel(
-                        holder->VoxelShape(), detail::EstimateVoxelMemoryMB(*holder), state.max3DTextureSize,
-                        state.videoMemoryMB, tries);
+                    const int pending =
+                        detail::ChooseVoxelReductionLevel(holder->VoxelShape(), detail::EstimateVoxelMemoryMB(*holder),
+                                                          state.max3DTextureSize, state.videoMemoryMB, tries);
                     if (pending < 0) break;
                     choose = false;
                     if (pending > 0) {
@@ -428,16 +432,19 @@ void KyvModelDrawer::SelectOctreeLineDepth(MortonOrderSampler& sampler, int shap
     sampler.m_depth = reduced && shapeType != 0 ? *reduced : sampler.m_store->DepthMax();
 }
 
-std::shared_ptr<const KyvVoxelRenderer> KyvModelDrawer::GetVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel) const
+std::shared_ptr<const KyvVoxelRenderer> KyvModelDrawer::GetVoxelRenderer(
+    boost::intrusive_ptr<const KymIVoxel> voxel) const
 {
     const auto* cache = dynamic_cast<const detail::VoxelDisplayCache*>(FindLinkedDisplayCache(voxel.get()));
     return cache ? cache->m_renderer : nullptr;
 }
 
-std::shared_ptr<KyvVoxelRenderer> KyvModelDrawer::GetModifiableVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel)
+std::shared_ptr<KyvVoxelRenderer> KyvModelDrawer::GetModifiableVoxelRenderer(
+    boost::intrusive_ptr<const KymIVoxel> voxel)
 {
     m_status->IncVolumeColorTableCount();
-    const auto* cache = dynamic_cast<const detail::VoxelDisplayCache*>(std::as_const(*this).FindLinkedDisplayCache(voxel.get()));
+    const auto* cache =
+        dynamic_cast<const detail::VoxelDisplayCache*>(std::as_const(*this).FindLinkedDisplayCache(voxel.get()));
     return cache ? cache->m_renderer : nullptr;
 }
 

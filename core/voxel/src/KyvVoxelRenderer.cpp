@@ -63,7 +63,8 @@ struct VoxelRendererObjects {
 
     ~VoxelRendererObjects()
     {
-        const GLuint textures[] = {volumeTexture, volumeColorTexture, segmentTexture, segmentColorTexture, normalTexture};
+        const GLuint textures[] = {volumeTexture, volumeColorTexture, segmentTexture, segmentColorTexture,
+                                   normalTexture};
         const GLuint buffers[] = {volumeColorBuffer, segmentColorBuffer};
         if (!owner) return;
         if (wglGetCurrentContext() == owner) {
@@ -315,8 +316,14 @@ void KyvVoxelRenderer::GetBoxClippingData(double min[3], double max[3]) const
     }
 }
 
-std::array<std::size_t, 3> KyvVoxelRenderer::GetVolumeDataSize() const { return m_objects->volumeSize; }
-bool KyvVoxelRenderer::IsVolumeLinier() const { return m_objects->volumeLinear; }
+std::array<std::size_t, 3> KyvVoxelRenderer::GetVolumeDataSize() const
+{
+    return m_objects->volumeSize;
+}
+bool KyvVoxelRenderer::IsVolumeLinier() const
+{
+    return m_objects->volumeLinear;
+}
 
 int KyvVoxelRenderer::CurrentShaderKey() const
 {
@@ -379,7 +386,7 @@ void KyvVoxelRenderer::CalcBoundingBox(float& xMin, float& xMax, float& yMin, fl
     bool first = true;
     for (int c = 0; c < 8; ++c) {
         const ON_3dPoint p = TransformVoxelBoxCorner(modelView, (c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1],
-                                            (c & 4) ? hi[2] : lo[2]);
+                                                     (c & 4) ? hi[2] : lo[2]);
         if (first) {
             box.m_min = box.m_max = p;
             first = false;
@@ -395,8 +402,8 @@ void KyvVoxelRenderer::CalcBoundingBox(float& xMin, float& xMax, float& yMin, fl
     zMax = static_cast<float>(box.m_max.z);
     float p[16];
     glGetFloatv(GL_PROJECTION_MATRIX, p);
-    const bool orthographic = p[1] == 0 && p[2] == 0 && p[3] == 0 && p[4] == 0 && p[6] == 0 && p[7] == 0 &&
-                              p[8] == 0 && p[9] == 0 && p[11] == 0 && p[15] == 1;
+    const bool orthographic = p[1] == 0 && p[2] == 0 && p[3] == 0 && p[4] == 0 && p[6] == 0 && p[7] == 0 && p[8] == 0 &&
+                              p[9] == 0 && p[11] == 0 && p[15] == 1;
     if (!orthographic) return;
     xMin = std::max(xMin, (-1.0f - p[12]) / p[0]);
     xMax = std::min(xMax, (1.0f - p[12]) / p[0]);

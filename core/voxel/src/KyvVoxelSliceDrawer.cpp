@@ -6,29 +6,29 @@
 
 #include <algorithm>
 #include <numeric>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "PendingGLObjects.h"
 #include "SliceDisplayCache.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvPickOperation.h"
+#include "kyfoundation/ScopeExit.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/WindowsHelpers.h"
+#include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvModelDrawerStatus.h"
+#include "kyrender/KyvPickOperation.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kyrender/KyvView.h"
-#include "kymodel/KymOctree.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/MortonOrderSampler.h"
 #include "kyvoxel/SliceSegmentIds.h"
 #include "kyvoxel/Slicer.h"
 #include "kyvoxel/VoxelDowncast.h"
-#include "kyfoundation/ScopeExit.h"
 
 namespace Ky {
 
@@ -36,7 +36,10 @@ namespace detail {
 
 namespace {
 
-bool IsSliceDrawingType(Slice::Type type) { return type == 0 || type == 1; }
+bool IsSliceDrawingType(Slice::Type type)
+{
+    return type == 0 || type == 1;
+}
 
 // The drawer's plane in the shape's own coordinates, where the creator samples it.
 ON_Plane ShapeSlicePlane(const ON_Plane& plane, const ON_Xform& transform)
@@ -85,8 +88,8 @@ void ReleaseSliceTexture(SliceDisplayCache& cache, KyvRenderingContext* rc)
     cache.m_texture = 0;
 }
 
-void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape,
-                       const ON_Xform& transform, const KyvModelDrawer& drawer, KyvRenderingContext& rc)
+void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape, const ON_Xform& transform,
+                       const KyvModelDrawer& drawer, KyvRenderingContext& rc)
 {
     ReleaseSliceTexture(cache, &rc);
     if (!IsSliceDrawingType(cache.m_sliceType)) return;
@@ -134,7 +137,8 @@ void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_pt
     if (newSampler || shape->GetSegmentBorderChangedCount() != cache.m_segmentBorderChangedCount ||
         SliceVoxelShape(shape, drawer.GetSliceShapeType()) != cache.m_voxelShape) {
         cache.m_creator.ClearSliceCache(sampler.get());
-        if (newSampler && cache.m_segmentSampler != sampler) cache.m_creator.ClearSliceCache(cache.m_segmentSampler.get());
+        if (newSampler && cache.m_segmentSampler != sampler)
+            cache.m_creator.ClearSliceCache(cache.m_segmentSampler.get());
         cache.m_segmentTable.reset();
         cache.m_segmentIdImage.reset();
     }
@@ -253,8 +257,8 @@ std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& 
                                                    sampler.get(), cache.m_shapeType);
 }
 
-void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree,
-                          const ON_Xform& transform)
+void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache,
+                          boost::intrusive_ptr<const KymOctree> octree, const ON_Xform& transform)
 {
     rc.DisableDepthTest();
     Ky::ScopeExit depth([&] { rc.EnableDepthTest(); });
@@ -370,7 +374,8 @@ void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, S
 void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape, const ON_Xform& transform)
 {
     if (!cache.m_sliceIds && IsSliceDrawingType(cache.m_sliceType))
-        cache.m_sliceIds = cache.m_creator.GetSliceId(ShapeSlicePlane(cache.m_plane, transform), shape, cache.m_shapeType);
+        cache.m_sliceIds =
+            cache.m_creator.GetSliceId(ShapeSlicePlane(cache.m_plane, transform), shape, cache.m_shapeType);
 }
 
 VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType)
@@ -388,7 +393,10 @@ bool SliceDisplayCache::IsValid(const KymShape* shape, const KyvModelDrawer* dra
     return voxel && SliceVoxelShape(voxel, drawer->GetSliceShapeType()) == m_voxelShape;
 }
 
-void SliceDisplayCache::OnDestory(KyvRenderingContext* rc) { ReleaseSliceTexture(*this, rc); }
+void SliceDisplayCache::OnDestory(KyvRenderingContext* rc)
+{
+    ReleaseSliceTexture(*this, rc);
+}
 
 std::unique_ptr<KyvModelDrawer::DisplayCache> SliceDisplayCacheCreator::Create(const KymShape* shape)
 {
@@ -425,8 +433,7 @@ void DrawSliceSegmentTiles(KyvRenderingContext& rc, SliceDisplayCache& cache, co
 }
 
 // The pick pass's tiles of a slice under GL selection: one name per cell.
-void DrawSliceCellTiles(KyvRenderingContext& rc, SliceDisplayCache& cache, const KyuLimitPlane& rect, long nx,
-                        long ny)
+void DrawSliceCellTiles(KyvRenderingContext& rc, SliceDisplayCache& cache, const KyuLimitPlane& rect, long nx, long ny)
 {
     const CSize size(nx, ny);
     std::vector<CPoint> tile(1);
@@ -440,8 +447,7 @@ void DrawSliceCellTiles(KyvRenderingContext& rc, SliceDisplayCache& cache, const
 }
 
 // The slice's colour image as a texture on the quad of its corners, unlit and without filtering.
-void DrawSliceTexture(KyvRenderingContext& rc, const SliceDisplayCache& cache,
-                      const std::array<ON_3dPoint, 4>& corners)
+void DrawSliceTexture(KyvRenderingContext& rc, const SliceDisplayCache& cache, const std::array<ON_3dPoint, 4>& corners)
 {
     rc.DisableLighting();
     rc.EnableAlphaTest();

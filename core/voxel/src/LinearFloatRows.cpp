@@ -41,7 +41,10 @@ namespace Ky::detail {
 namespace {
 
 // Four channels of a cell as doubles (exact).
-KY_VOXEL_INLINE __m256d Widen(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+KY_VOXEL_INLINE __m256d Widen(const float* p)
+{
+    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
 
 KY_VOXEL_INLINE __m256d Widen(const unsigned char* p)
 {
@@ -62,9 +65,15 @@ struct IntegerStage {
     __m256d v;
 };
 
-KY_VOXEL_INLINE __m256d Widen(__m128 v) { return _mm256_cvtps_pd(v); }
+KY_VOXEL_INLINE __m256d Widen(__m128 v)
+{
+    return _mm256_cvtps_pd(v);
+}
 
-KY_VOXEL_INLINE __m256d Widen(IntegerStage stage) { return stage.v; }
+KY_VOXEL_INLINE __m256d Widen(IntegerStage stage)
+{
+    return stage.v;
+}
 
 // (1 - t) * a + t * b lane by lane: two rounded products, one sum, then the nearest float, or for
 // integer channels ConvertChannel.
@@ -148,14 +157,15 @@ void SampleRow(const array<T, N>* data, const std::array<std::size_t, 3>& extent
         if (!zFixed) StoreTaps(OuterTaps(p[2], nz), block.sz, block.tz, block.z0, block.z1);
         std::int32_t* fetch[3] = {block.px, block.py, block.pz};
         for (int a = 0; a < 3; ++a) {
-            const __m256d cell = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(p[a], ahead[a]), _mm256_setzero_pd()), top[a]);
+            const __m256d cell =
+                _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(p[a], ahead[a]), _mm256_setzero_pd()), top[a]);
             _mm_store_si128(reinterpret_cast<__m128i*>(fetch[a]), _mm256_cvttpd_epi32(cell));
         }
 
         const std::size_t points = std::min<std::size_t>(4, count - i);
         for (std::size_t j = 0; j < points; ++j) {
-            const char* early = reinterpret_cast<const char*>(data + block.px[j] + block.py[j] * rowStride +
-                                                              block.pz[j] * layerStride);
+            const char* early =
+                reinterpret_cast<const char*>(data + block.px[j] + block.py[j] * rowStride + block.pz[j] * layerStride);
             for (const std::int64_t offset : {std::int64_t(0), rowBytes, layerBytes, rowBytes + layerBytes}) {
                 _mm_prefetch(early + offset, _MM_HINT_T0);
                 _mm_prefetch(early + offset + 2 * sizeof(array<T, N>) - 1, _MM_HINT_T0);
@@ -235,21 +245,22 @@ void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::siz
 }
 
 template <class T, std::size_t N>
-void SampleLinearIntegerRow(const array<T, N>* data, const std::array<std::size_t, 3>& extents,
-                            const ON_3dPoint& start, const ON_3dVector& step, std::size_t count, const double* limit,
-                            array<T, N>* out)
+void SampleLinearIntegerRow(const array<T, N>* data, const std::array<std::size_t, 3>& extents, const ON_3dPoint& start,
+                            const ON_3dVector& step, std::size_t count, const double* limit, array<T, N>* out)
 {
     SampleRow<T, N, false>(data, extents, start, step, count, limit, out);
 }
 
-#define KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)                                                                        \
-    template void SampleLinearFloatRow<N>(const array<float, N>*, const std::array<std::size_t, 3>&, const ON_3dPoint&, \
-                                          const ON_3dVector&, std::size_t, const double*, array<float, N>*);
-#define KY_LINEAR_INTEGER_ROW_INSTANTIATE(T, N)                                                            \
-    template void SampleLinearIntegerRow<T, N>(const array<T, N>*, const std::array<std::size_t, 3>&, const ON_3dPoint&, \
-                                               const ON_3dVector&, std::size_t, const double*, array<T, N>*);
+#define KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)                                                                   \
+    template void SampleLinearFloatRow<N>(const array<float, N>*, const std::array<std::size_t, 3>&,         \
+                                          const ON_3dPoint&, const ON_3dVector&, std::size_t, const double*, \
+                                          array<float, N>*);
+#define KY_LINEAR_INTEGER_ROW_INSTANTIATE(T, N)                                                                   \
+    template void SampleLinearIntegerRow<T, N>(const array<T, N>*, const std::array<std::size_t, 3>&,             \
+                                               const ON_3dPoint&, const ON_3dVector&, std::size_t, const double*, \
+                                               array<T, N>*);
 #define KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(N) \
-    KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)          \
+    KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)         \
     KY_LINEAR_INTEGER_ROW_INSTANTIATE(unsigned char, N) KY_LINEAR_INTEGER_ROW_INSTANTIATE(unsigned short, N)
 KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(4)
 KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(5)

@@ -1,8 +1,8 @@
 #pragma once
 // The taps and weights of four points of a trilinear row at once, one point per lane, lane for lane
-// the scalar rules, and the rounding of a stage's results to the channel type. Included only inside an AVX2 region, by a file that has included <immintrin.h>
-// and kyvoxel/VoxelInterpolator.h (with <limits> and <type_traits>) before it; file-local to each includer, so that no copy built for
-// AVX2 is shared with other code.
+// the scalar rules, and the rounding of a stage's results to the channel type. Included only inside an AVX2 region, by
+// a file that has included <immintrin.h> and kyvoxel/VoxelInterpolator.h (with <limits> and <type_traits>) before it;
+// file-local to each includer, so that no copy built for AVX2 is shared with other code.
 
 namespace Ky::detail {
 namespace {
@@ -15,7 +15,10 @@ struct AxisTaps {
     __m256d t;
 };
 
-KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask) { return _mm256_blendv_pd(no, yes, mask); }
+KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask)
+{
+    return _mm256_blendv_pd(no, yes, mask);
+}
 
 // The next four points of a row, one point per lane, as one point after another reaches them by
 // repeated steps (set in registers: a vector load of four scalar stores would wait for them to

@@ -79,7 +79,10 @@ KY_VOXEL_INLINE void Store(__m256d v, std::size_t count, T* out)
         std::memcpy(out, values, count * sizeof(T));
 }
 
-KY_VOXEL_INLINE void StoreIndices(__m256d v, std::int32_t* to) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(v)); }
+KY_VOXEL_INLINE void StoreIndices(__m256d v, std::int32_t* to)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(v));
+}
 
 template <class T>
 void SampleRow(const T* data, const std::array<std::size_t, 3>& extents, ON_3dPoint q, const ON_3dVector& step,

@@ -25,14 +25,17 @@ std::array<std::size_t, 3> OctreeFullShape(const KyaOctreeVoxel& store)
 
 template <class Leaf>
 OctreeVolumeSampler<Leaf>::OctreeVolumeSampler(std::shared_ptr<const KyaOctreeVoxel> octree, Slice::ShapeType shapeType)
-    : OctreeVoxelSampler<float>(std::move(octree), shapeType), m_shape(detail::OctreeFullShape(*m_octree)),
+    : OctreeVoxelSampler<float>(std::move(octree), shapeType),
+      m_shape(detail::OctreeFullShape(*m_octree)),
       m_leaves(detail::FindOctreeLeaves<Leaf>(*m_octree))
 {
 }
 
 template <class Leaf>
-OctreeSegmentSampler<Leaf>::OctreeSegmentSampler(std::shared_ptr<const KyaOctreeVoxel> octree, Slice::ShapeType shapeType)
-    : OctreeVoxelSampler<unsigned short>(std::move(octree), shapeType), m_shape(detail::OctreeFullShape(*m_octree)),
+OctreeSegmentSampler<Leaf>::OctreeSegmentSampler(std::shared_ptr<const KyaOctreeVoxel> octree,
+                                                 Slice::ShapeType shapeType)
+    : OctreeVoxelSampler<unsigned short>(std::move(octree), shapeType),
+      m_shape(detail::OctreeFullShape(*m_octree)),
       m_leaves(detail::FindOctreeLeaves<Leaf>(*m_octree))
 {
 }

@@ -54,7 +54,8 @@ bool IsTagAlive(const ContextTag& tag)
     GLint size = 0;
     WithArrayBuffer(tag.buffer, [&] {
         glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-        if (size == static_cast<GLint>(sizeof stored)) glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof stored, stored.data());
+        if (size == static_cast<GLint>(sizeof stored))
+            glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof stored, stored.data());
     });
     return size == static_cast<GLint>(sizeof stored) && stored == tag.tag;
 }
@@ -103,7 +104,8 @@ void DeletePendingGLObjects()
         if (tag != Tags().end() && IsTagAlive(tag->second)) objects = std::move(it->second);
         Pending().erase(it);
     }
-    if (!objects.textures.empty()) glDeleteTextures(static_cast<GLsizei>(objects.textures.size()), objects.textures.data());
+    if (!objects.textures.empty())
+        glDeleteTextures(static_cast<GLsizei>(objects.textures.size()), objects.textures.data());
     if (!objects.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(objects.buffers.size()), objects.buffers.data());
 }
 

@@ -13,7 +13,8 @@ namespace Ky::detail {
 void NoteGLObjectContext(HGLRC context);
 
 // Queues the names (0 skipped) for deletion in `owner`.
-void DeleteGLObjectsLater(HGLRC owner, std::span<const unsigned int> textures, std::span<const unsigned int> buffers = {});
+void DeleteGLObjectsLater(HGLRC owner, std::span<const unsigned int> textures,
+                          std::span<const unsigned int> buffers = {});
 
 // Deletes what was queued for the current context, if it is still the context they were queued for.
 void DeletePendingGLObjects();

@@ -53,7 +53,8 @@ ON_Xform MakeWorldToPlaneTransform(const ON_Plane& plane)
     return xform;
 }
 
-std::pair<ON_3dPoint, ON_3dPoint> CalcVoxelBoxOnPlane(const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel)
+std::pair<ON_3dPoint, ON_3dPoint> CalcVoxelBoxOnPlane(const ON_Plane& plane,
+                                                      boost::intrusive_ptr<const KymIVoxel> voxel)
 {
     const ON_Xform toPlane = MakeWorldToPlaneTransform(plane);
     ON_BoundingBox world;
@@ -83,15 +84,17 @@ PlaneSlicer::PlaneSlicer(const ON_Plane& plane, boost::intrusive_ptr<const KymIV
     InitRaster(plane, voxel, box);
     m_plane.SetOrigin(plane.ClosestPointTo(box.first));
     m_rasterOrigin = SlicerTransformed(m_plane.PointAt(m_pixelSizeX * 0.0, m_pixelSizeY * 0.0), m_worldToVoxel);
-    m_pixelStepX = SlicerTransformed(m_plane.PointAt(m_pixelSizeX, m_pixelSizeY * 0.0), m_worldToVoxel) - m_rasterOrigin;
-    m_pixelStepY = SlicerTransformed(m_plane.PointAt(m_pixelSizeX * 0.0, m_pixelSizeY), m_worldToVoxel) - m_rasterOrigin;
+    m_pixelStepX =
+        SlicerTransformed(m_plane.PointAt(m_pixelSizeX, m_pixelSizeY * 0.0), m_worldToVoxel) - m_rasterOrigin;
+    m_pixelStepY =
+        SlicerTransformed(m_plane.PointAt(m_pixelSizeX * 0.0, m_pixelSizeY), m_worldToVoxel) - m_rasterOrigin;
 }
 
 void PlaneSlicer::InitRaster(const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel,
                              const std::pair<ON_3dPoint, ON_3dPoint>& box)
 {
-    const ON_Xform planeToVoxel =
-        ChangeBasisToVoxels(plane.origin, plane.xaxis, plane.yaxis, plane.zaxis, MakePlaneSlicerVoxelFrame(*voxel, m_shape));
+    const ON_Xform planeToVoxel = ChangeBasisToVoxels(plane.origin, plane.xaxis, plane.yaxis, plane.zaxis,
+                                                      MakePlaneSlicerVoxelFrame(*voxel, m_shape));
     const ON_Xform toPlane = MakeWorldToPlaneTransform(plane);
     const ON_3dPoint low = SlicerTransformed(plane.ClosestPointTo(box.first), toPlane);
     const ON_3dPoint high = SlicerTransformed(plane.ClosestPointTo(box.second), toPlane);

@@ -9,9 +9,9 @@
 
 #include "VoxelGridStorage.h"
 #include "kyfoundation/CpuFeatures.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyvoxel/ReduceVoxel.h"
 #include "kyvoxel/VoxelInterpolator.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
@@ -199,10 +199,18 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
                     for (std::size_t j = 0; j < fy; ++j) {
                         const E* run = blockRow + k * sSlice + j * sRow + x0 * fx;
                         switch (fx) {
-                        case 1: AddBlockRows<1>(run, 1, count, sums); break;
-                        case 2: AddBlockRows<2>(run, 2, count, sums); break;
-                        case 4: AddBlockRows<4>(run, 4, count, sums); break;
-                        default: AddBlockRows<0>(run, fx, count, sums); break;
+                            case 1:
+                                AddBlockRows<1>(run, 1, count, sums);
+                                break;
+                            case 2:
+                                AddBlockRows<2>(run, 2, count, sums);
+                                break;
+                            case 4:
+                                AddBlockRows<4>(run, 4, count, sums);
+                                break;
+                            default:
+                                AddBlockRows<0>(run, fx, count, sums);
+                                break;
                         }
                     }
                 for (std::size_t x = 0; x < count; ++x) {

@@ -2,12 +2,12 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/DefaultSampler.h"
 #include "kyvoxel/KyaRasterSliceImageCreator.h"
 #include "kyvoxel/OctreeVoxelSampler.h"
 #include "kyvoxel/SliceSampling.h"
 #include "kyvoxel/Slicer.h"
-#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 
@@ -15,9 +15,9 @@ namespace {
 
 // The value types whose octree samplers get a leaf-id image built; array values only use one that exists.
 template <class V>
-constexpr bool kBuildsSliceLeafIds = std::is_same_v<V, unsigned char> || std::is_same_v<V, unsigned short> ||
-                                     std::is_same_v<V, unsigned int> || std::is_same_v<V, float> ||
-                                     std::is_same_v<V, unsigned long long>;
+constexpr bool kBuildsSliceLeafIds =
+    std::is_same_v<V, unsigned char> || std::is_same_v<V, unsigned short> || std::is_same_v<V, unsigned int> ||
+    std::is_same_v<V, float> || std::is_same_v<V, unsigned long long>;
 
 }  // namespace
 
@@ -30,8 +30,8 @@ const std::shared_ptr<boost::multi_array<int, 2>>& KyaRasterSliceImageCreator::S
         ThrowUnsupportedOctreeType();
     } else {
         // Leaf ids come from keys; a cached index image is no key image.
-        const auto keys = m_positionStamp.encoding == SlicePositionEncoding::Keys ? m_slicePositions
-                                                                                  : MakeSliceKeyImage(request);
+        const auto keys =
+            m_positionStamp.encoding == SlicePositionEncoding::Keys ? m_slicePositions : MakeSliceKeyImage(request);
         m_sliceLeafIds = MakeSliceLeafIdImage(request, &sampler, keys);
         m_leafStamp = {sampler.GetOctree(), sampler.GetDepth()};
         return m_sliceLeafIds;
@@ -80,11 +80,11 @@ std::shared_ptr<boost::multi_array<V, 3>> KyaRasterSliceImageCreator::ResampleOc
 }
 
 // Variadic: an element type such as VoxelElement<T, N> holds a comma.
-#define KY_RESAMPLE_RASTER_SLICE(...)                                                                           \
-    template std::shared_ptr<boost::multi_array<__VA_ARGS__, 3>>                                                \
+#define KY_RESAMPLE_RASTER_SLICE(...)                            \
+    template std::shared_ptr<boost::multi_array<__VA_ARGS__, 3>> \
     KyaRasterSliceImageCreator::ResampleRasterSlice<__VA_ARGS__>(Params&, const VoxelSampler<__VA_ARGS__>*) const;
-#define KY_RESAMPLE_OCTREE_SLICE(...)                                                                           \
-    template std::shared_ptr<boost::multi_array<__VA_ARGS__, 3>>                                                \
+#define KY_RESAMPLE_OCTREE_SLICE(...)                            \
+    template std::shared_ptr<boost::multi_array<__VA_ARGS__, 3>> \
     KyaRasterSliceImageCreator::ResampleOctreeSlice<__VA_ARGS__>(Params&, const VoxelSampler<__VA_ARGS__>*) const;
 #define KY_RESAMPLE_RASTER_ELEMENT(T, N) KY_RESAMPLE_RASTER_SLICE(VoxelElement<T, N>)
 

@@ -20,7 +20,8 @@ std::shared_ptr<boost::multi_array<unsigned char, 2>> MakeSegmentSeparator(const
     const std::ptrdiff_t down = ids.strides()[1];
     const T* first = ids.origin() + ids.index_bases()[0] * along + ids.index_bases()[1] * down;
     unsigned char* out = separator->data();
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(width * lines), Ky::Parallel::kCopyUnits))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(width * lines), Ky::Parallel::kCopyUnits))
     for (std::int64_t j = 0; j < lines; ++j) {
         const T* line = first + j * down;
         const bool lastLine = j == lines - 1;

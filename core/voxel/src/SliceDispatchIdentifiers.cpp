@@ -3,7 +3,10 @@
 
 namespace Ky {
 
-void ThrowUnsupportedGrayConversion() { throw std::runtime_error("unsupported gray conversion type"); }
+void ThrowUnsupportedGrayConversion()
+{
+    throw std::runtime_error("unsupported gray conversion type");
+}
 
 KY_SLICE_DISPATCH_INSTANCE(unsigned short, 1, NoSegment, UInt16)
 KY_SLICE_DISPATCH_INSTANCE(unsigned short, 1, NoSegment, UInt32)

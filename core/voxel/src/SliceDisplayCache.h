@@ -87,8 +87,8 @@ std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& 
                                                              const std::shared_ptr<const VoxelSamplerBase>& sampler);
 // The octree's cell borders over the slice without depth test, made once per cache at the depth the shape type
 // chooses for the store's Morton-order sampler.
-void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree,
-                          const ON_Xform& transform);
+void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache,
+                          boost::intrusive_ptr<const KymOctree> octree, const ON_Xform& transform);
 // Each boundary along the far edge of the pixel that carries its bit, in the order of the image.
 void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines);
 

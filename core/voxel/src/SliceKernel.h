@@ -19,9 +19,9 @@
 #endif
 
 #include "VoxelGridStorage.h"
-#include "kyvoxel/SliceAxisDispatch.h"
-#include "kyrender/VoxelPrimitiveQuantizer.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
+#include "kyvoxel/SliceAxisDispatch.h"
 
 namespace Ky {
 
@@ -149,7 +149,7 @@ inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, u
     __m128i a[16], b[16];
 #pragma GCC unroll 16
     for (int j = 0; j < 16; ++j) a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j * stride));
-    // b[k], b[k + 8]: rows 2k, 2k + 1 paired, columns 0-7 and 8-15.
+        // b[k], b[k + 8]: rows 2k, 2k + 1 paired, columns 0-7 and 8-15.
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
         b[k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
@@ -163,7 +163,7 @@ inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, u
             a[h + k] = _mm_unpacklo_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
             a[h + k + 4] = _mm_unpackhi_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
         }
-    // b[g + k], b[g + k + 2]: rows 8k to 8k + 7, columns g, g + 1 and g + 2, g + 3.
+        // b[g + k], b[g + k + 2]: rows 8k to 8k + 7, columns g, g + 1 and g + 2, g + 3.
 #pragma GCC unroll 4
     for (int g = 0; g < 16; g += 4)
 #pragma GCC unroll 2
@@ -230,7 +230,7 @@ void LoadSliceTile(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, s
 // Pixels of a chunk of a tiled walk: whole tiles, and a cache line of each image row where a tile is less.
 template <class Out>
 inline constexpr std::int64_t kSliceChunkPixels =
-    std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
+    std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile* kSliceTile;
 
 // Source rows of a tiled walk per band: a few cache lines of each pixel's run, the runs of a chunk's
 // worth of pixels (a cache line of each image row) staged side by side in kSliceStageBytes.
@@ -239,7 +239,7 @@ inline constexpr std::int64_t kSliceStageBytes = 16384;
 template <class E, class Out>
 inline constexpr std::int64_t kSliceBandRows =
     std::max<std::int64_t>(kSliceTile, kSliceStageBytes / (kSliceChunkPixels<Out> * std::int64_t(sizeof(E)))) /
-    kSliceTile * kSliceTile;
+    kSliceTile* kSliceTile;
 
 // Runs [x0, x0 + nr) of pixels [c0, c0 + nc), each copied whole to stage + j * kRun. The runs
 // lie a layer apart, a power of two: read a tile at a time, their lines share one cache set and evict each
@@ -296,8 +296,8 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
     using S = SliceSegmentOf<Mode>;
     constexpr bool kSegmented = !std::is_same_v<S, NoSegment>;
 #if defined(__SSE2__) && defined(__x86_64__)
-    constexpr bool kByteColors = std::is_same_v<E, unsigned char> && std::is_same_v<Mode, ColorTable> &&
-                                 std::is_same_v<Out, ON_Color>;
+    constexpr bool kByteColors =
+        std::is_same_v<E, unsigned char> && std::is_same_v<Mode, ColorTable> && std::is_same_v<Out, ON_Color>;
 #else
     constexpr bool kByteColors = false;
 #endif
@@ -405,7 +405,8 @@ void RefuseSliceGray(Params& request, std::size_t pixels, std::size_t rows)
 
 template <class E, class Out, class Mode>
 void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::multi_array<E, 3>& volume,
-                    const boost::multi_array<SliceSegmentOf<Mode>, 3>* segment, const SliceConversionOf<Mode>* conversion)
+                    const boost::multi_array<SliceSegmentOf<Mode>, 3>* segment,
+                    const SliceConversionOf<Mode>* conversion)
 {
     const int rowAxis = kSliceRowAxis[axis];
     const int pixelAxis = kSlicePixelAxis[axis];
@@ -461,11 +462,14 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
             // Source row edge j of the row blocks, on a whole tile and cache line of each run.
             const auto rowEdge = [&](std::int64_t j) {
                 if (j >= rowBlocks) return rows;
-                return (j * rows / rowBlocks + kSliceRowBlockStep<E> / 2) / kSliceRowBlockStep<E> * kSliceRowBlockStep<E>;
+                return (j * rows / rowBlocks + kSliceRowBlockStep<E> / 2) / kSliceRowBlockStep<E> *
+                       kSliceRowBlockStep<E>;
             };
             const std::int64_t count = chunks.count * rowBlocks;
             const int threads = static_cast<int>(std::min<std::int64_t>(count, maxThreads));
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && Ky::Parallel::Worth(static_cast<std::size_t>(extent * unitBytes), Ky::Parallel::kCopyUnits))
+#pragma omp parallel for schedule(static)                                                                      \
+    num_threads(threads) if (threads > 1 && Ky::Parallel::Worth(static_cast <std::size_t>(extent * unitBytes), \
+                                                                Ky::Parallel::kCopyUnits))
             for (std::int64_t k = 0; k < count; ++k) {
                 const std::int64_t low = edge(k % chunks.count), high = edge(k % chunks.count + 1);
                 if (byPixels) {
@@ -500,9 +504,8 @@ void CheckSliceAxis(const boost::multi_array<E, 3>& volume, std::int32_t dir, st
 }
 
 template <class E, class Out, class Mode>
-void CallSliceKernel(const KyaRasterSliceImageCreator& creator, Params& request, std::int32_t dir,
-                     std::int32_t index, const boost::multi_array<E, 3>& volume,
-                     const boost::multi_array<SliceSegmentOf<Mode>, 3>* segment,
+void CallSliceKernel(const KyaRasterSliceImageCreator& creator, Params& request, std::int32_t dir, std::int32_t index,
+                     const boost::multi_array<E, 3>& volume, const boost::multi_array<SliceSegmentOf<Mode>, 3>* segment,
                      const SliceConversionOf<Mode>* conversion)
 {
     if (dir == 0)
@@ -590,11 +593,12 @@ void SliceAxisDispatch(const KyaRasterSliceImageCreator& creator, Params& reques
     CallSliceKernel<E, Out, DirectGray>(creator, request, dir, index, volume, nullptr, &converter);
 }
 
-#define KY_SLICE_DISPATCH_INSTANCE(T, N, S, Out)                                                                \
-    template void SliceAxisDispatch<T, N, S, Out>(const KyaRasterSliceImageCreator&, Params&,                   \
-                                                  const boost::multi_array<VoxelElement<T, N>, 3>&, SliceSegmentArg<S>);
+#define KY_SLICE_DISPATCH_INSTANCE(T, N, S, Out)                                                    \
+    template void SliceAxisDispatch<T, N, S, Out>(const KyaRasterSliceImageCreator&, Params&,       \
+                                                  const boost::multi_array<VoxelElement<T, N>, 3>&, \
+                                                  SliceSegmentArg<S>);
 // The six dispatchers of one volume type and one output.
-#define KY_SLICE_DISPATCH_VOLUME(T, N, Out)             \
+#define KY_SLICE_DISPATCH_VOLUME(T, N, Out)              \
     KY_SLICE_DISPATCH_INSTANCE(T, N, NoSegment, Out)     \
     KY_SLICE_DISPATCH_INSTANCE(T, N, unsigned char, Out) \
     KY_SLICE_DISPATCH_INSTANCE(T, N, unsigned short, Out)

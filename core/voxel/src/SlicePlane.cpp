@@ -61,10 +61,14 @@ bool KyaRasterSliceImageCreator::GetSlicePlane(int axis, int index, boost::intru
                                                KyuLimitPlane& out) const
 {
     switch (axis) {
-    case 0: return AxisSlicePlane<0>(index, std::move(voxel), out);
-    case 1: return AxisSlicePlane<1>(index, std::move(voxel), out);
-    case 2: return AxisSlicePlane<2>(index, std::move(voxel), out);
-    default: return false;
+        case 0:
+            return AxisSlicePlane<0>(index, std::move(voxel), out);
+        case 1:
+            return AxisSlicePlane<1>(index, std::move(voxel), out);
+        case 2:
+            return AxisSlicePlane<2>(index, std::move(voxel), out);
+        default:
+            return false;
     }
 }
 

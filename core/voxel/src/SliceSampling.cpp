@@ -6,9 +6,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyvoxel/SliceSampling.h"
 #include "kyvoxel/Slicer.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::detail {
 
@@ -20,7 +20,7 @@ void ForEachSliceRow(std::int64_t rows, const void* context, SliceRowKernel kern
     // Rows go in small chunks to whichever thread is free: on a busy machine a thread that starts late
     // finds the rows taken instead of holding a block of them back.
     const std::int64_t chunk = std::max<std::int64_t>(1, rows / (8 * std::int64_t(omp_get_max_threads())));
-#pragma omp parallel for schedule(dynamic, chunk) if (Ky::Parallel::Worth(static_cast<std::size_t>(rows), 2))
+#pragma omp parallel for schedule(dynamic, chunk) if (Ky::Parallel::Worth(static_cast <std::size_t>(rows), 2))
     for (std::int64_t r = 0; r < rows; ++r) {
         if (failed.load(std::memory_order_relaxed)) continue;
         try {
@@ -39,7 +39,8 @@ void ForEachSliceRow(std::int64_t rows, const void* context, SliceRowKernel kern
 SliceRaster GetSliceRaster(const Params& request)
 {
     if (!request.m_slicer) throw std::runtime_error("invalid.");
-    return {static_cast<std::int64_t>(request.m_slicer->m_width), static_cast<std::int64_t>(request.m_slicer->m_height)};
+    return {static_cast<std::int64_t>(request.m_slicer->m_width),
+            static_cast<std::int64_t>(request.m_slicer->m_height)};
 }
 
 SliceRaster GetSliceRaster(const Params& request, std::size_t elements)

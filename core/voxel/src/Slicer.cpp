@@ -17,10 +17,22 @@ ISlicer::ISlicer(boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType s
 
 ISlicer::~ISlicer() = default;
 
-std::array<int, 3> ISlicer::GetVoxelPosition(int, int) const { throw std::runtime_error("unsupported "); }
-const ON_3dPoint& ISlicer::GetRasterOrigin() const { throw std::runtime_error("unsupported "); }
-const ON_3dVector& ISlicer::GetPixelStepX() const { throw std::runtime_error("unsupported "); }
-const ON_3dVector& ISlicer::GetPixelStepY() const { throw std::runtime_error("unsupported "); }
+std::array<int, 3> ISlicer::GetVoxelPosition(int, int) const
+{
+    throw std::runtime_error("unsupported ");
+}
+const ON_3dPoint& ISlicer::GetRasterOrigin() const
+{
+    throw std::runtime_error("unsupported ");
+}
+const ON_3dVector& ISlicer::GetPixelStepX() const
+{
+    throw std::runtime_error("unsupported ");
+}
+const ON_3dVector& ISlicer::GetPixelStepY() const
+{
+    throw std::runtime_error("unsupported ");
+}
 
 template <int K>
 AxisSlicer<K>::AxisSlicer(boost::intrusive_ptr<const KymIVoxel> voxel, int index, Slice::ShapeType shapeType)

@@ -22,12 +22,13 @@ const char* const kVolumeVertexShader =
 std::string Declarations(int key)
 {
     const bool linear = (key & kVolumeLinear) != 0;
-    std::string s = "#version 140\n"
-                    "in vec3 t;\n"
-                    "out vec4 frag_color;\n"
-                    "uniform vec3 clipping_min;\n"
-                    "uniform vec3 clipping_max;\n"
-                    "uniform samplerBuffer volume_color_texture;\n";
+    std::string s =
+        "#version 140\n"
+        "in vec3 t;\n"
+        "out vec4 frag_color;\n"
+        "uniform vec3 clipping_min;\n"
+        "uniform vec3 clipping_max;\n"
+        "uniform samplerBuffer volume_color_texture;\n";
     // Integer textures (GL_R8UI, GL_R16UI) are read through unsigned samplers.
     s += linear ? "uniform sampler3D volume_data_texture;\nuniform float max_volume_data;\n"
                 : "uniform usampler3D volume_data_texture;\n";
@@ -109,12 +110,24 @@ std::string& FragmentShaderOverride()
 
 }  // namespace
 
-void SetVolumeFragmentShaderOverride(std::string text) { FragmentShaderOverride() = std::move(text); }
-const std::string& GetVolumeFragmentShaderOverride() { return FragmentShaderOverride(); }
+void SetVolumeFragmentShaderOverride(std::string text)
+{
+    FragmentShaderOverride() = std::move(text);
+}
+const std::string& GetVolumeFragmentShaderOverride()
+{
+    return FragmentShaderOverride();
+}
 
-const char* GetVolumeVertexShaderText() { return kVolumeVertexShader; }
+const char* GetVolumeVertexShaderText()
+{
+    return kVolumeVertexShader;
+}
 
-std::string ComposeVolumeFragmentShader(int key) { return Declarations(key) + Steps(key); }
+std::string ComposeVolumeFragmentShader(int key)
+{
+    return Declarations(key) + Steps(key);
+}
 
 const std::string& GetVolumeFragmentShaderText(int key)
 {

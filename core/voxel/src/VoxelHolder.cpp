@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyrender/ShapeDowncast.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/KyaVoxel.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::detail {
 
@@ -18,8 +18,8 @@ std::shared_ptr<boost::multi_array<T, 3>> ReduceHolderGrid(const boost::multi_ar
 {
     const VoxelExtents from = ExtentsOf(source);
     const VoxelExtents to = {from[0] / factors[0], from[1] / factors[1], from[2] / factors[2]};
-    auto result = std::make_shared<boost::multi_array<T, 3>>(boost::extents[to[0]][to[1]][to[2]],
-                                                             source.storage_order());
+    auto result =
+        std::make_shared<boost::multi_array<T, 3>>(boost::extents[to[0]][to[1]][to[2]], source.storage_order());
     boost::multi_array<T, 3>& out = *result;
     const auto nz = static_cast<std::int64_t>(to[2]);
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(to[0] * to[1] * to[2], Ky::Parallel::kLightUnits))
@@ -67,7 +67,10 @@ std::shared_ptr<const KyaOctreeVoxel> OctreeVoxelOf(const KymOctree& octree)
     return voxel;
 }
 
-boost::multi_array<float, 3> EmptyFloatGrid() { return boost::multi_array<float, 3>(boost::extents[0][0][0], boost::fortran_storage_order()); }
+boost::multi_array<float, 3> EmptyFloatGrid()
+{
+    return boost::multi_array<float, 3>(boost::extents[0][0][0], boost::fortran_storage_order());
+}
 
 }  // namespace
 
@@ -111,7 +114,8 @@ void OctreeHolder<V, Q>::Reduce(const VoxelExtents& factors)
 {
     const auto voxel = OctreeVoxelOf(*m_octree);
     const std::uint64_t product = static_cast<std::uint64_t>(factors[0]) * factors[1] * factors[2];
-    const auto k = static_cast<std::uint64_t>(std::ceil(std::log2(std::pow(static_cast<double>(product), 0.3333333333333333))));
+    const auto k =
+        static_cast<std::uint64_t>(std::ceil(std::log2(std::pow(static_cast<double>(product), 0.3333333333333333))));
     const unsigned char level = ClampedLevel(voxel->DepthMax(), k);
     boost::multi_array<V, 3> values = EmptyFloatGrid();
     voxel->ConvertVolume(values, level);
@@ -131,7 +135,8 @@ void OctreeHolder<V, Q>::QuantizeVolume(const VoxelExtents& extents, const boost
     const V* in = values.data();
     const VoxelPrimitiveQuantizer* quantizer = m_quantizer.get();
     const auto n = static_cast<std::int64_t>(std::min(copy->num_elements(), values.num_elements()));
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), Ky::Parallel::kCopyUnits))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), Ky::Parallel::kCopyUnits))
     for (std::int64_t i = 0; i < n; ++i) out[i] = quantizer->Quantize(in[i]);
 }
 

@@ -12,10 +12,10 @@
 #include "kymodel/KymIVoxel.h"
 #include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
-#include "kyrender/VoxelElementBlender.h"
 #include "kyrender/KyArray.h"
-#include "kyrender/VoxelTypes.h"
+#include "kyrender/VoxelElementBlender.h"
 #include "kyrender/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 
@@ -123,7 +123,8 @@ class OctreeHolder final : public VoxelHolder {
     static_assert(std::is_same_v<V, float> && std::is_same_v<Q, unsigned short>);
 
 public:
-    OctreeHolder(boost::intrusive_ptr<const KymOctree> octree, std::shared_ptr<const VoxelPrimitiveQuantizer> quantizer);
+    OctreeHolder(boost::intrusive_ptr<const KymOctree> octree,
+                 std::shared_ptr<const VoxelPrimitiveQuantizer> quantizer);
 
     VoxelExtents VoxelShape() const override;
     const void* GetData() override;

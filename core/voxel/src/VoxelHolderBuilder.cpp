@@ -19,28 +19,30 @@ std::shared_ptr<VoxelHolder> MakeQuantizedVoxelHolder(const VoxelHolderRequest& 
     if (!request.quantizer) throw std::runtime_error("empty quantizer");
     if (request.quantizer->IsByteQuantizer())
         return std::make_shared<VoxelHolderProxy<E, unsigned char>>(request.shape, storage, request.quantizer,
-                                                                     request.blender);
+                                                                    request.blender);
     return std::make_shared<VoxelHolderProxy<E, unsigned short>>(request.shape, storage, request.quantizer,
-                                                                  request.blender);
+                                                                 request.blender);
 }
 
 }  // namespace
 
 void BuildVoxelHolder(const KyaAnyVoxel& volumes, VoxelHolderRequest& request)
 {
-    std::shared_ptr<VoxelHolder> holder = DispatchVoxel(volumes, [&](const auto& voxel) -> std::shared_ptr<VoxelHolder> {
-        using Voxel = std::decay_t<decltype(voxel)>;
-        using T = typename Voxel::value_type;
-        using E = typename Voxel::element_type;
-        const boost::multi_array<E, 3>* storage = &voxel.GetArray();
-        if constexpr (std::is_same_v<T, float>) {
-            return MakeQuantizedVoxelHolder<E>(request, storage);
-        } else if constexpr (Voxel::channels == 1) {
-            return std::make_shared<VoxelHolderRef<T>>(request.shape, storage);
-        } else {
-            return std::make_shared<VoxelHolderProxy<E, T>>(request.shape, storage, request.quantizer, request.blender);
-        }
-    });
+    std::shared_ptr<VoxelHolder> holder =
+        DispatchVoxel(volumes, [&](const auto& voxel) -> std::shared_ptr<VoxelHolder> {
+            using Voxel = std::decay_t<decltype(voxel)>;
+            using T = typename Voxel::value_type;
+            using E = typename Voxel::element_type;
+            const boost::multi_array<E, 3>* storage = &voxel.GetArray();
+            if constexpr (std::is_same_v<T, float>) {
+                return MakeQuantizedVoxelHolder<E>(request, storage);
+            } else if constexpr (Voxel::channels == 1) {
+                return std::make_shared<VoxelHolderRef<T>>(request.shape, storage);
+            } else {
+                return std::make_shared<VoxelHolderProxy<E, T>>(request.shape, storage, request.quantizer,
+                                                                request.blender);
+            }
+        });
     request.result = std::move(holder);
 }
 

@@ -78,7 +78,7 @@ void VoxelHolderProxy<E, Q>::FillData()
     const VoxelPrimitiveQuantizer* quantizer = m_quantizer.get();
     const VoxelElementBlender* blender = m_blender.get();
     const auto n = static_cast<std::int64_t>(m_source->num_elements());
-#pragma omp parallel if (Ky::Parallel::Worth(static_cast<std::size_t>(n), Ky::Parallel::kLightUnits))
+#pragma omp parallel if (Ky::Parallel::Worth(static_cast <std::size_t>(n), Ky::Parallel::kLightUnits))
     {
 #pragma omp for schedule(static)
         for (std::int64_t i = 0; i < n; ++i) out[i] = ConvertProxyElement<E, Q>(in[i], quantizer, blender);

@@ -28,7 +28,8 @@ template <class T, class C, std::size_t... I>
 constexpr auto ScalarKernelTable(std::index_sequence<I...>)
 {
     using Step = void (*)(ScalarVoxelInterpolatorHolder<T, C>&, const T*, const std::array<std::size_t, 3>&);
-    return std::array<Step, sizeof...(I)>{ResetScalarVoxelInterpolator<T, C, int(I / 9), int(I / 3 % 3), int(I % 3)>...};
+    return std::array<Step, sizeof...(I)>{
+        ResetScalarVoxelInterpolator<T, C, int(I / 9), int(I / 3 % 3), int(I % 3)>...};
 }
 
 template <class T, class C, int Type>
@@ -38,7 +39,8 @@ void CreateVoxelInterpolator(const boost::multi_array<T, 3>& voxels, ScalarVoxel
     const std::array<std::size_t, 3> extents = {voxels.shape()[0], voxels.shape()[1], voxels.shape()[2]};
     // The kernels read at least one voxel per axis.
     if (extents[0] == 0 || extents[1] == 0 || extents[2] == 0) throw std::runtime_error("empty voxel");
-    const int mx = CreatorMode<Type>(extents[0]), my = CreatorMode<Type>(extents[1]), mz = CreatorMode<Type>(extents[2]);
+    const int mx = CreatorMode<Type>(extents[0]), my = CreatorMode<Type>(extents[1]),
+              mz = CreatorMode<Type>(extents[2]);
     if constexpr (std::is_same_v<T, unsigned short> && std::is_same_v<C, unsigned short> && Type == 1) {
         if (mx == 1 && my == 1) return MakeVoxelInterpolatorZ<unsigned short, 1, 1>(holder, voxels.data(), extents);
     }
@@ -46,9 +48,12 @@ void CreateVoxelInterpolator(const boost::multi_array<T, 3>& voxels, ScalarVoxel
     table[static_cast<std::size_t>(mx * 9 + my * 3 + mz)](holder, voxels.data(), extents);
 }
 
-#define KY_VOXEL_CREATOR_INSTANTIATE(T, C)                                                                         \
-    template void CreateVoxelInterpolator<T, C, 0>(const boost::multi_array<T, 3>&, ScalarVoxelInterpolatorHolder<T, C>&); \
-    template void CreateVoxelInterpolator<T, C, 1>(const boost::multi_array<T, 3>&, ScalarVoxelInterpolatorHolder<T, C>&); \
-    template void CreateVoxelInterpolator<T, C, 2>(const boost::multi_array<T, 3>&, ScalarVoxelInterpolatorHolder<T, C>&);
+#define KY_VOXEL_CREATOR_INSTANTIATE(T, C)                                                \
+    template void CreateVoxelInterpolator<T, C, 0>(const boost::multi_array<T, 3>&,       \
+                                                   ScalarVoxelInterpolatorHolder<T, C>&); \
+    template void CreateVoxelInterpolator<T, C, 1>(const boost::multi_array<T, 3>&,       \
+                                                   ScalarVoxelInterpolatorHolder<T, C>&); \
+    template void CreateVoxelInterpolator<T, C, 2>(const boost::multi_array<T, 3>&,       \
+                                                   ScalarVoxelInterpolatorHolder<T, C>&);
 
 }  // namespace Ky::detail

@@ -6,18 +6,26 @@
 
 namespace Ky::detail {
 
-inline constexpr int VolumeMode(std::size_t extent) { return extent == 1 ? 0 : 1; }
-inline constexpr int SegmentMode(std::size_t extent) { return extent == 0 ? 1 : 0; }
+inline constexpr int VolumeMode(std::size_t extent)
+{
+    return extent == 1 ? 0 : 1;
+}
+inline constexpr int SegmentMode(std::size_t extent)
+{
+    return extent == 0 ? 1 : 0;
+}
 
 template <class E, int ModeX, int ModeY, int ModeZ>
-void ResetVoxelInterpolator(VoxelInterpolatorHolder<E>& holder, const E* data, const std::array<std::size_t, 3>& extents)
+void ResetVoxelInterpolator(VoxelInterpolatorHolder<E>& holder, const E* data,
+                            const std::array<std::size_t, 3>& extents)
 {
     // The new object is in the holder before the old one is destroyed.
     holder.reset(new VoxelInterpolatorImpl<E, E, ModeX, ModeY, ModeZ>(data, extents));
 }
 
 template <class E, int ModeX, int ModeY>
-void MakeVoxelInterpolatorZ(VoxelInterpolatorHolder<E>& holder, const E* data, const std::array<std::size_t, 3>& extents)
+void MakeVoxelInterpolatorZ(VoxelInterpolatorHolder<E>& holder, const E* data,
+                            const std::array<std::size_t, 3>& extents)
 {
     if (VolumeMode(extents[2]) == 0)
         ResetVoxelInterpolator<E, ModeX, ModeY, 0>(holder, data, extents);
@@ -26,7 +34,8 @@ void MakeVoxelInterpolatorZ(VoxelInterpolatorHolder<E>& holder, const E* data, c
 }
 
 template <class E, int ModeX>
-void MakeVoxelInterpolatorYZ(VoxelInterpolatorHolder<E>& holder, const E* data, const std::array<std::size_t, 3>& extents)
+void MakeVoxelInterpolatorYZ(VoxelInterpolatorHolder<E>& holder, const E* data,
+                             const std::array<std::size_t, 3>& extents)
 {
     if (VolumeMode(extents[1]) == 0)
         MakeVoxelInterpolatorZ<E, ModeX, 0>(holder, data, extents);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "kyvoxel/VoxelDispatch.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kyvoxel/VoxelDispatch.h"
 
 namespace Ky::detail {
 
@@ -37,7 +37,8 @@ template <class E>
 void ResampleGrid(VoxelInterpolatorMaker<E> maker, const E* source, E* output, const ON_Plane& frame,
                   const std::size_t sourceExtents[3], const std::size_t outputExtents[3])
 {
-    const VoxelInterpolatorHolder<E> interpolator = maker(source, {sourceExtents[0], sourceExtents[1], sourceExtents[2]});
+    const VoxelInterpolatorHolder<E> interpolator =
+        maker(source, {sourceExtents[0], sourceExtents[1], sourceExtents[2]});
     ResampleLoopArgs<E> args;
     args.start = ((frame.Origin() + frame.Xaxis() * 0.5) + frame.Yaxis() * 0.5) + frame.Normal() * 0.5;
     args.strides[0] = outputExtents[0];
@@ -47,7 +48,8 @@ void ResampleGrid(VoxelInterpolatorMaker<E> maker, const E* source, E* output, c
     args.frame = &frame;
     args.sourceExtents = sourceExtents;
     args.outputExtents = outputExtents;
-#pragma omp parallel if (Ky::Parallel::Worth(outputExtents[0] * outputExtents[1] * outputExtents[2], Ky::Parallel::kLightUnits))
+#pragma omp parallel if (Ky::Parallel::Worth(outputExtents[0] * outputExtents[1] * outputExtents[2], \
+                                             Ky::Parallel::kLightUnits))
     ResampleLoopBody<E>(args);
 }
 

@@ -4,8 +4,8 @@
 // stage values, every interpolating stage converted to the result type before the next.
 #include <type_traits>
 
-#include "kyvoxel/VoxelInterpolatorImpl.h"
 #include "kyvoxel/VoxelInterpolatorCreator.h"
+#include "kyvoxel/VoxelInterpolatorImpl.h"
 #include "kyvoxel/VoxelSpline.h"
 
 namespace Ky::detail {
@@ -50,7 +50,9 @@ KY_VOXEL_INLINE std::int32_t WindowBase(double c, std::size_t n, double& local)
 }
 
 template <int Mode>
-inline constexpr int kWindowTaps = Mode == 0 ? 1 : Mode == 1 ? 2 : 4;
+inline constexpr int kWindowTaps = Mode == 0   ? 1
+                                   : Mode == 1 ? 2
+                                               : 4;
 
 // One y or z stage on the window values of `run`; a y spline sees `runs` runs of four, one per z tap.
 template <class C, int Mode>
@@ -66,8 +68,8 @@ KY_VOXEL_INLINE C ReduceWindow(const C* run, double local, std::uint64_t axis, s
         const LinearTaps taps = OneAxisLinearTaps(local, 1.5);
         return BlendLinear<C, C>(run[taps.base], run[taps.partner], taps.t);
     } else {
-        const std::array<std::size_t, 3> extents = axis == 1 ? std::array<std::size_t, 3>{1, 4, runs}
-                                                             : std::array<std::size_t, 3>{1, 1, 4};
+        const std::array<std::size_t, 3> extents =
+            axis == 1 ? std::array<std::size_t, 3>{1, 4, runs} : std::array<std::size_t, 3>{1, 1, 4};
         const OneAxisVoxelInterpolator<C, C, 2> line(run, axis, extents);
         return SplineInterpolateAxis<C, C>(line, line.second_derivatives.data(), local, axis);
     }

@@ -69,13 +69,31 @@ TEST(ChangeVoxelAxisTest, WorkedExamplesGiveTheirCountsSpacingAndFrames)
         ON_3dVector steps[3];  // the index frame's axes
     };
     const Case cases[] = {
-        {"box and smallest spacing", {}, {}, {10, 20, 5}, {0, 0, 0}, {{10, 0, 0}, {0, 20, 0}, {0, 0, 5}}, {0, 0, 0},
+        {"box and smallest spacing",
+         {},
+         {},
+         {10, 20, 5},
+         {0, 0, 0},
+         {{10, 0, 0}, {0, 20, 0}, {0, 0, 5}},
+         {0, 0, 0},
          {{1, 0, 0}, {0, 0.5, 0}, {0, 0, 1}}},
-        {"spacing 3", {}, ON_3dVector(3, 3, 3), {4, 7, 2}, {0, 0, 0}, {{10, 0, 0}, {0, 20, 0}, {0, 0, 5}}, {0, 0, 0},
+        {"spacing 3",
+         {},
+         ON_3dVector(3, 3, 3),
+         {4, 7, 2},
+         {0, 0, 0},
+         {{10, 0, 0}, {0, 20, 0}, {0, 0, 5}},
+         {0, 0, 0},
          {{2.5, 0, 0}, {0, 20.0 / 7 / 2, 0}, {0, 0, 2.5}}},
         // Given ranges: the box is not consulted, the corner is the plane point of the minima.
-        {"given ranges", std::array<ON_Interval, 3>{ON_Interval(-2, 8), ON_Interval(4, 10), ON_Interval(1, 3)}, {},
-         {10, 6, 2}, {-2, 4, 1}, {{10, 0, 0}, {0, 6, 0}, {0, 0, 2}}, {-2, 2, 1}, {{1, 0, 0}, {0, 0.5, 0}, {0, 0, 1}}},
+        {"given ranges",
+         std::array<ON_Interval, 3>{ON_Interval(-2, 8), ON_Interval(4, 10), ON_Interval(1, 3)},
+         {},
+         {10, 6, 2},
+         {-2, 4, 1},
+         {{10, 0, 0}, {0, 6, 0}, {0, 0, 2}},
+         {-2, 2, 1},
+         {{1, 0, 0}, {0, 0.5, 0}, {0, 0, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +133,8 @@ TEST(ChangeVoxelAxisTest, TurnedPlaneCoversTheWholeBoxWithZerosOutside)
         for (std::size_t j = 0; j < n[1]; ++j)
             for (std::size_t i = 0; i < n[0]; ++i) {
                 const ON_3dPoint p = t.image->GetOrigin() + t.image->GetVectorX() * ((i + 0.5) / n[0]) +
-                                     t.image->GetVectorY() * ((j + 0.5) / n[1]) + t.image->GetVectorZ() * ((k + 0.5) / n[2]);
+                                     t.image->GetVectorY() * ((j + 0.5) / n[1]) +
+                                     t.image->GetVectorZ() * ((k + 0.5) / n[2]);
                 const double margin = 1e-9;
                 const bool in = p.x > margin && p.x < 10 - margin && p.y > margin && p.y < 20 - margin;
                 const bool out = p.x < -margin || p.x > 10 + margin || p.y < -margin || p.y > 20 + margin;
@@ -136,8 +155,9 @@ TEST(ChangeVoxelAxisTest, SingletonRangeGivesAnEmptyAxis)
 {
     TestImage t = WorkedImage();
     t.image->SetAnySegments(FilledVoxel<unsigned short, 1>({10, 10, 5}, [](auto i, auto, auto, auto) { return i; }));
-    const ON_Plane frame = ChangeVoxelAxis(
-        t.image, ON_Plane::World_xy, std::array<ON_Interval, 3>{ON_Interval(0, 10), ON_Interval(0, 20), ON_Interval(3, 3)}, {});
+    const ON_Plane frame =
+        ChangeVoxelAxis(t.image, ON_Plane::World_xy,
+                        std::array<ON_Interval, 3>{ON_Interval(0, 10), ON_Interval(0, 20), ON_Interval(3, 3)}, {});
     EXPECT_EQ(t.image->VoxelShape(), (std::array<std::size_t, 3>{10, 20, 0}));
     EXPECT_EQ(t.image->GetAnySegments()->Shape(), (std::array<std::size_t, 3>{10, 20, 0}));
     EXPECT_TRUE(t.image->GetVectorZ() == ON_3dVector(0, 0, 0));
@@ -157,7 +177,10 @@ TEST(ChangeVoxelAxisTest, SourceWithoutVoxelsOnAnAxisGivesZeros)
 }
 
 // Channel c of voxel (i, j, k): distinct within every value type.
-double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c) { return 1.0 + i + 3 * j + 7 * k + 11 * c; }
+double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c)
+{
+    return 1.0 + i + 3 * j + 7 * k + 11 * c;
+}
 
 TEST(ChangeVoxelAxisTest, IdentityFrameReproducesEveryVoxelType)
 {
@@ -198,7 +221,8 @@ TEST(ChangeVoxelAxisTest, QuarterTurnAboutZPermutesVoxels)
         for (std::size_t k = 0; k < 2; ++k)
             for (std::size_t j = 0; j < 4; ++j)
                 for (std::size_t i = 0; i < 3; ++i)
-                    EXPECT_EQ(std::memcmp(&At(turned, i, j, k), &At(*volume, 3 - j, i, k), sizeof(At(turned, i, j, k))), 0)
+                    EXPECT_EQ(std::memcmp(&At(turned, i, j, k), &At(*volume, 3 - j, i, k), sizeof(At(turned, i, j, k))),
+                              0)
                         << i << " " << j << " " << k;
     };
     check(FilledVoxel<unsigned char, 1>({4, 3, 2}, Cell));
@@ -221,7 +245,8 @@ struct RampImage {
         t.image->SetAnyVolumes(FilledVoxel<float, 1>(n, [&](auto i, auto j, auto k, auto) {
             return Ramp(origin + ON_3dVector((i + 0.5) * 0.5, (j + 0.5) * 0.5, (k + 0.5) * 0.5));
         }));
-        t.image->SetAnySegments(FilledVoxel<unsigned short, 1>(n, [](auto i, auto j, auto k, auto) { return Label(i, j, k); }));
+        t.image->SetAnySegments(
+            FilledVoxel<unsigned short, 1>(n, [](auto i, auto j, auto k, auto) { return Label(i, j, k); }));
     }
     // Source index coordinates of a world point.
     ON_3dPoint Index(const ON_3dPoint& p) const
@@ -321,8 +346,12 @@ TEST(ChangeVoxelAxisTest, RefusalsChangeNothing)
         Ranges ranges;
         Spacing spacing;
     };
-    const auto volumes = [](std::shared_ptr<KyaAnyVoxel> v) { return [v](KymRasterImage3D& image) { image.SetAnyVolumes(v); }; };
-    const auto segments = [](std::shared_ptr<KyaAnyVoxel> v) { return [v](KymRasterImage3D& image) { image.SetAnySegments(v); }; };
+    const auto volumes = [](std::shared_ptr<KyaAnyVoxel> v) {
+        return [v](KymRasterImage3D& image) { image.SetAnyVolumes(v); };
+    };
+    const auto segments = [](std::shared_ptr<KyaAnyVoxel> v) {
+        return [v](KymRasterImage3D& image) { image.SetAnySegments(v); };
+    };
     const auto none = [](KymRasterImage3D&) {};
     const std::array<ON_Interval, 3> box{ON_Interval(0, 10), ON_Interval(0, 20), ON_Interval(0, 5)};
     const auto withRange = [&](int a, ON_Interval r) {
@@ -345,8 +374,18 @@ TEST(ChangeVoxelAxisTest, RefusalsChangeNothing)
         {"invalid spacing", none, {}, ON_3dVector(nan, 1, 1)},
         {"invalid spacing", none, {}, ON_3dVector(1, INFINITY, 1)},
         {"invalid spacing", none, {}, ON_3dVector(1e-300, 1e-300, 1)},  // counts beyond any allocation
-        {"invalid spacing", [](KymRasterImage3D& image) { image.SetVectors({10, 0, 0}, {0, 0, 0}, {0, 0, 5}); }, {}, {}},
-        {"invalid spacing", [&](KymRasterImage3D& image) { image.SetVectors({10, 0, 0}, {0, nan, 0}, {0, 0, 5}); }, {}, {}},
+        {"invalid spacing",
+         [](KymRasterImage3D& image) {
+             image.SetVectors({10, 0, 0}, {0, 0, 0}, {0, 0, 5});
+         },
+         {},
+         {}},
+        {"invalid spacing",
+         [&](KymRasterImage3D& image) {
+             image.SetVectors({10, 0, 0}, {0, nan, 0}, {0, 0, 5});
+         },
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -393,7 +432,8 @@ TEST(ChangeVoxelAxisTest, OneAndEightThreadsAgreeBitForBit)
                               dynamic_cast<const KyaVoxel<unsigned short, 1>&>(*eight.second)));
     };
     compare(FilledVoxel<float, 1>({12, 10, 8}, [](auto i, auto j, auto k, auto) { return std::sin(i + 2.0 * j) * k; }));
-    compare(FilledVoxel<unsigned char, 3>({12, 10, 8}, [](auto i, auto j, auto k, auto c) { return (i * 37 + j * 11 + k * 5 + c) % 256; }));
+    compare(FilledVoxel<unsigned char, 3>(
+        {12, 10, 8}, [](auto i, auto j, auto k, auto c) { return (i * 37 + j * 11 + k * 5 + c) % 256; }));
 }
 
 }  // namespace KyChangeAxisTest

@@ -19,7 +19,10 @@ namespace {
 constexpr std::array<std::size_t, 3> kExtents = {6, 5, 7};
 
 // 10 + 3 i + 2 j + 4 k at the centre of voxel (i, j, k).
-double Field(const ON_3dPoint& q) { return 10 + 3 * (q.x - 0.5) + 2 * (q.y - 0.5) + 4 * (q.z - 0.5); }
+double Field(const ON_3dPoint& q)
+{
+    return 10 + 3 * (q.x - 0.5) + 2 * (q.y - 0.5) + 4 * (q.z - 0.5);
+}
 
 template <class T>
 std::shared_ptr<KyaVoxel<T, 1>> FieldVolume(const std::array<std::size_t, 3>& e = kExtents)
@@ -41,13 +44,16 @@ std::shared_ptr<KyaVoxel<T, 1>> LabelVolume()
     v->Resize(kExtents);
     for (std::size_t k = 0; k < kExtents[2]; ++k)
         for (std::size_t j = 0; j < kExtents[1]; ++j)
-            for (std::size_t i = 0; i < kExtents[0]; ++i) v->GetArray()[i][j][k] = static_cast<T>(1 + i + 6 * j + 30 * k);
+            for (std::size_t i = 0; i < kExtents[0]; ++i)
+                v->GetArray()[i][j][k] = static_cast<T>(1 + i + 6 * j + 30 * k);
     return v;
 }
 
 unsigned short LabelAt(const ON_3dPoint& q)
 {
-    const auto index = [](double c, std::size_t n) { return std::size_t(std::clamp(std::floor(c), 0.0, double(n - 1))); };
+    const auto index = [](double c, std::size_t n) {
+        return std::size_t(std::clamp(std::floor(c), 0.0, double(n - 1)));
+    };
     return static_cast<unsigned short>(1 + index(q.x, kExtents[0]) + 6 * index(q.y, kExtents[1]) +
                                        30 * index(q.z, kExtents[2]));
 }
@@ -85,13 +91,15 @@ void CheckFieldImage(bool world)
     s.image->SetAnySegments(LabelVolume<T>());
     // A rotated, perpendicular frame with unequal voxel sizes.
     ON_Xform rotation = ON_Xform::RotationTransformation(0.7, ON_3dVector(1, 2, 3), ON_3dPoint::Origin);
-    const ON_3dVector x = rotation * ON_3dVector(0.5 * kExtents[0], 0, 0), y = rotation * ON_3dVector(0, 0.25 * kExtents[1], 0),
+    const ON_3dVector x = rotation * ON_3dVector(0.5 * kExtents[0], 0, 0),
+                      y = rotation * ON_3dVector(0, 0.25 * kExtents[1], 0),
                       z = rotation * ON_3dVector(0, 0, 2.0 * kExtents[2]);
     const ON_3dPoint origin(1, -2, 3);
     s.image->SetOrigin(origin);
     s.image->SetVectors(x, y, z);
     for (const ON_3dPoint& q : kPoints) {
-        const ON_3dPoint p = world ? origin + (q.x / kExtents[0]) * x + (q.y / kExtents[1]) * y + (q.z / kExtents[2]) * z : q;
+        const ON_3dPoint p =
+            world ? origin + (q.x / kExtents[0]) * x + (q.y / kExtents[1]) * y + (q.z / kExtents[2]) * z : q;
         for (auto type : {InterpolationType::Nearest, InterpolationType::Linear, InterpolationType::CubicSpline}) {
             double value = -1;
             unsigned short label = 0;
@@ -100,7 +108,8 @@ void CheckFieldImage(bool world)
                 type == InterpolationType::Nearest
                     ? Field({std::floor(q.x) + 0.5, std::floor(q.y) + 0.5, std::min(std::floor(q.z), 6.0) + 0.5})
                     : Field(q);
-            EXPECT_NEAR(value, expected, world ? 1e-9 : 1e-12) << int(type) << " at " << q.x << " " << q.y << " " << q.z;
+            EXPECT_NEAR(value, expected, world ? 1e-9 : 1e-12)
+                << int(type) << " at " << q.x << " " << q.y << " " << q.z;
             EXPECT_EQ(label, LabelAt(q)) << int(type);
         }
     }
@@ -213,30 +222,44 @@ TEST(CheckVoxelValue, Errors)
     const Case cases[] = {
         {"world point without volume", [](KymRasterImage3D&) {}, false, 1, false, true, "empty voxel"},
         {"voxel point without volume", [](KymRasterImage3D&) {}, true, 1, true, true, ""},
-        {"empty axis", [&](KymRasterImage3D& i) { i.SetAnyVolumes(empty({3, 0, 2})); }, true, 1, true, false, "empty voxel"},
-        {"empty axis, nearest", [&](KymRasterImage3D& i) { i.SetAnyVolumes(empty({0, 4, 4})); }, true, 0, true, false,
-         "empty voxel"},
-        {"empty segment axis", [&](KymRasterImage3D& i) { i.SetAnySegments(empty({2, 2, 0})); }, true, 1, true, true,
-         "empty voxel"},
-        {"empty, value not asked", [&](KymRasterImage3D& i) { i.SetAnyVolumes(empty({3, 0, 2})); }, true, 1, false, false, ""},
-        {"17 channels", [](KymRasterImage3D& i) { i.SetAnyVolumes(std::make_shared<ForeignVoxel>(17, 1)); }, true, 1, true,
-         false, "unsupported voxel channel"},
-        {"0 segment channels", [](KymRasterImage3D& i) { i.SetAnySegments(std::make_shared<ForeignVoxel>(0, 2)); }, true, 1,
-         false, true, "unsupported voxel channel"},
-        {"8-byte values", [](KymRasterImage3D& i) { i.SetAnyVolumes(std::make_shared<ForeignVoxel>(1, 8)); }, true, 1, true,
-         false, "unsupported voxel type"},
+        {"empty axis",
+         [&](KymRasterImage3D& i) {
+             i.SetAnyVolumes(empty({3, 0, 2}));
+         },
+         true, 1, true, false, "empty voxel"},
+        {"empty axis, nearest",
+         [&](KymRasterImage3D& i) {
+             i.SetAnyVolumes(empty({0, 4, 4}));
+         },
+         true, 0, true, false, "empty voxel"},
+        {"empty segment axis",
+         [&](KymRasterImage3D& i) {
+             i.SetAnySegments(empty({2, 2, 0}));
+         },
+         true, 1, true, true, "empty voxel"},
+        {"empty, value not asked",
+         [&](KymRasterImage3D& i) {
+             i.SetAnyVolumes(empty({3, 0, 2}));
+         },
+         true, 1, false, false, ""},
+        {"17 channels", [](KymRasterImage3D& i) { i.SetAnyVolumes(std::make_shared<ForeignVoxel>(17, 1)); }, true, 1,
+         true, false, "unsupported voxel channel"},
+        {"0 segment channels", [](KymRasterImage3D& i) { i.SetAnySegments(std::make_shared<ForeignVoxel>(0, 2)); },
+         true, 1, false, true, "unsupported voxel channel"},
+        {"8-byte values", [](KymRasterImage3D& i) { i.SetAnyVolumes(std::make_shared<ForeignVoxel>(1, 8)); }, true, 1,
+         true, false, "unsupported voxel type"},
         {"3 byte channels", [](KymRasterImage3D& i) { i.SetAnyVolumes(MakeVoxel<unsigned char, 3>()); }, true, 1, true,
          false, "unsupported voxel type"},
-        {"3 short channels", [](KymRasterImage3D& i) { i.SetAnyVolumes(MakeVoxel<unsigned short, 3>()); }, true, 1, true,
-         false, "unsupported voxel type"},
+        {"3 short channels", [](KymRasterImage3D& i) { i.SetAnyVolumes(MakeVoxel<unsigned short, 3>()); }, true, 1,
+         true, false, "unsupported voxel type"},
         {"3 float channels", [](KymRasterImage3D& i) { i.SetAnySegments(MakeVoxel<float, 3>()); }, true, 1, false, true,
          "unsupported voxel type"},
         {"type 5", [](KymRasterImage3D& i) { i.SetAnyVolumes(FieldVolume<float>()); }, true, 5, true, false,
          "unsupported interpolation type"},
-        {"type 5, label only", [](KymRasterImage3D& i) { i.SetAnySegments(LabelVolume<float>()); }, true, 5, false, true,
-         ""},
-        {"type 5 on 8-byte values", [](KymRasterImage3D& i) { i.SetAnyVolumes(std::make_shared<ForeignVoxel>(1, 8)); }, true,
-         5, true, false, "unsupported voxel type"},
+        {"type 5, label only", [](KymRasterImage3D& i) { i.SetAnySegments(LabelVolume<float>()); }, true, 5, false,
+         true, ""},
+        {"type 5 on 8-byte values", [](KymRasterImage3D& i) { i.SetAnyVolumes(std::make_shared<ForeignVoxel>(1, 8)); },
+         true, 5, true, false, "unsupported voxel type"},
     };
     for (const Case& c : cases) {
         Image s;
@@ -262,7 +285,9 @@ TEST(CheckVoxelValue, Errors)
     s.image->SetAnySegments(empty({2, 0, 2}));
     double value = -1;
     unsigned short label = 7;
-    EXPECT_EQ(ErrorOf([&] { CheckVoxelValue(s.image, {1.5, 1.5, 1.5}, true, InterpolationType::Linear, value, label); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  CheckVoxelValue(s.image, {1.5, 1.5, 1.5}, true, InterpolationType::Linear, value, label);
+              }),
               "empty voxel");
     EXPECT_EQ(value, Field({1.5, 1.5, 1.5}));
     EXPECT_EQ(label, 7);

@@ -18,7 +18,10 @@ namespace KyClipTest {
 
 using namespace KyVoxelFilterTest;
 
-double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c) { return 1.0 + i + 5 * j + 17 * k + 3 * c; }
+double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c)
+{
+    return 1.0 + i + 5 * j + 17 * k + 3 * c;
+}
 
 // Extents (4, 3, 2), origin (10, 20, 30), steps 2 on every axis.
 TestImage WorkedImage(bool withSegments)
@@ -27,9 +30,9 @@ TestImage WorkedImage(bool withSegments)
     t.image->SetOrigin({10, 20, 30});
     t.image->SetVectors({8, 0, 0}, {0, 6, 0}, {0, 0, 4});
     t.image->SetAnyVolumes(FilledVoxel<unsigned short, 1>({4, 3, 2}, Cell));
-    if (withSegments) t.image->SetAnySegments(FilledVoxel<unsigned char, 1>({4, 3, 2}, [](auto i, auto j, auto k, auto) {
-        return 100 + i + 4 * j + 12 * k;
-    }));
+    if (withSegments)
+        t.image->SetAnySegments(FilledVoxel<unsigned char, 1>(
+            {4, 3, 2}, [](auto i, auto j, auto k, auto) { return 100 + i + 4 * j + 12 * k; }));
     return t;
 }
 
@@ -39,7 +42,7 @@ void ExpectBoxOf(const KyaAnyVoxel& clipped, const KyaVoxel<T, N>& source, const
 {
     const auto& typed = dynamic_cast<const KyaVoxel<T, N>&>(clipped);
     ASSERT_EQ(typed.Shape(), (std::array<std::size_t, 3>{std::size_t(max[0] - min[0]), std::size_t(max[1] - min[1]),
-                                                          std::size_t(max[2] - min[2])}));
+                                                         std::size_t(max[2] - min[2])}));
     for (int k = 0; k < max[2] - min[2]; ++k)
         for (int j = 0; j < max[1] - min[1]; ++j)
             for (int i = 0; i < max[0] - min[0]; ++i)
@@ -142,7 +145,8 @@ TEST(ClipVoxelTest, EveryVoxelTypeKeepsItsBoxBitForBit)
 TEST(ClipVoxelTest, MixedTypesKeepTheirOwnTypes)
 {
     TestImage t;
-    const auto volumes = FilledVoxel<float, 16>({6, 5, 4}, [](auto i, auto j, auto k, auto c) { return Cell(i, j, k, c) / 3.0; });
+    const auto volumes =
+        FilledVoxel<float, 16>({6, 5, 4}, [](auto i, auto j, auto k, auto c) { return Cell(i, j, k, c) / 3.0; });
     const auto segments = FilledVoxel<unsigned short, 1>({6, 5, 4}, Cell);
     t.image->SetAnyVolumes(volumes);
     t.image->SetAnySegments(segments);
@@ -166,12 +170,20 @@ TEST(ClipVoxelTest, RefusalsChangeNothing)
         {"invalid clip box", {0, 0, 0}, {5, 3, 2}, none},
         {"invalid clip box", {0, 0, 0}, {4, 3, 3}, none},
         // The segments are smaller than the volume.
-        {"invalid clip box", {0, 0, 0}, {4, 3, 2},
-         [](KymRasterImage3D& image) { image.SetAnySegments(FilledVoxel<unsigned char, 1>({4, 2, 2}, Cell)); }},
+        {"invalid clip box",
+         {0, 0, 0},
+         {4, 3, 2},
+         [](KymRasterImage3D& image) {
+             image.SetAnySegments(FilledVoxel<unsigned char, 1>({4, 2, 2}, Cell));
+         }},
         {"empty voxel", {0, 0, 0}, {1, 1, 1}, [](KymRasterImage3D& image) { image.SetAnyVolumes(nullptr); }},
-        {"unsupported voxel channel", {0, 0, 0}, {1, 1, 1},
+        {"unsupported voxel channel",
+         {0, 0, 0},
+         {1, 1, 1},
          [](KymRasterImage3D& image) { image.SetAnySegments(std::make_shared<OddVoxel>(17, 1)); }},
-        {"unsupported voxel type", {0, 0, 0}, {1, 1, 1},
+        {"unsupported voxel type",
+         {0, 0, 0},
+         {1, 1, 1},
          [](KymRasterImage3D& image) { image.SetAnyVolumes(std::make_shared<OddVoxel>(2, 8)); }},
     };
     for (const Case& c : cases) {
@@ -209,9 +221,8 @@ TEST(ClipVoxelTest, WithoutSegmentsOnlyTheVolumeIsReplaced)
 
 TEST(ClipVoxelTest, OneAndEightThreadsAgreeBitForBit)
 {
-    const auto volume = FilledVoxel<unsigned char, 3>({37, 29, 41}, [](auto i, auto j, auto k, auto c) {
-        return (i * 7 + j * 13 + k * 3 + c) % 251;
-    });
+    const auto volume = FilledVoxel<unsigned char, 3>(
+        {37, 29, 41}, [](auto i, auto j, auto k, auto c) { return (i * 7 + j * 13 + k * 3 + c) % 251; });
     const int min[3] = {3, 5, 2}, max[3] = {36, 27, 40};
     std::shared_ptr<const KyaAnyVoxel> results[2];
     for (int run = 0; run < 2; ++run) {

@@ -21,7 +21,10 @@ using namespace KyVoxelFilterTest;
 
 using Volume = std::shared_ptr<KyaAnyVoxel>;
 
-double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c) { return 1.0 + i + 2 * j + 3 * k + c; }
+double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c)
+{
+    return 1.0 + i + 2 * j + 3 * k + c;
+}
 
 Volume Scalar1(std::size_t size)
 {
@@ -29,7 +32,10 @@ Volume Scalar1(std::size_t size)
     if (size == 2) return FilledVoxel<unsigned short, 1>({2, 2, 1}, [](auto i, auto, auto, auto) { return i; });
     return FilledVoxel<float, 1>({2, 2, 1}, [](auto i, auto, auto, auto) { return i; });
 }
-Volume Vectors3() { return FilledVoxel<float, 3>({2, 2, 1}, [](auto, auto, auto, auto c) { return c == 2 ? 1 : 0; }); }
+Volume Vectors3()
+{
+    return FilledVoxel<float, 3>({2, 2, 1}, [](auto, auto, auto, auto c) { return c == 2 ? 1 : 0; });
+}
 
 // Counts what the model is told of.
 struct Listener : KymModelEventListener {
@@ -66,8 +72,8 @@ TEST(ConvertToPointSetTest, AcceptedAndRefusedVolumes)
         {"u8[2] first", FilledVoxel<unsigned char, 2>({2, 1, 1}, Cell), true, std::make_shared<OddVoxel>(17, 4),
          "unsupported scalar voxel type", false},
         {"float second", Scalar1(4), true, Scalar1(4), "unsupported vector voxel type", false},
-        {"u8[3] second", Scalar1(2), true, FilledVoxel<unsigned char, 3>({2, 1, 1}, Cell), "unsupported vector voxel type",
-         false},
+        {"u8[3] second", Scalar1(2), true, FilledVoxel<unsigned char, 3>({2, 1, 1}, Cell),
+         "unsupported vector voxel type", false},
         {"size 8 second", Scalar1(4), true, std::make_shared<OddVoxel>(3, 8), "unsupported voxel type", false},
         {"size 8 first", std::make_shared<OddVoxel>(2, 8), true, Vectors3(), "unsupported voxel type", false},
         {"17 channels first", std::make_shared<OddVoxel>(17, 4), true, Vectors3(), "unsupported voxel channel", false},
@@ -85,7 +91,8 @@ TEST(ConvertToPointSetTest, AcceptedAndRefusedVolumes)
         const ImageState before(*first.image);
         const auto registered = first.model->GetRegisteredCount();
         try {
-            const auto points = c.twoImages ? ConvertToPointSet(first.image, second.image) : ConvertToPointSet(first.image);
+            const auto points =
+                c.twoImages ? ConvertToPointSet(first.image, second.image) : ConvertToPointSet(first.image);
             EXPECT_EQ(c.message, nullptr);
             ASSERT_NE(points.get(), nullptr);
             EXPECT_EQ(points->GetPoints().size(), 4u);
@@ -145,9 +152,8 @@ TEST(ConvertToPointSetTest, FloatVolumeGivesCentresInMemoryOrderAndHueRamp)
     t.image->SetOrigin(origin);
     t.image->SetVectors(x, y, z);
     // Values 0, 0.25, ... 1 cycling over the memory order.
-    t.image->SetAnyVolumes(FilledVoxel<float, 1>({2, 3, 2}, [](auto i, auto j, auto k, auto) {
-        return ((i + 2 * j + 6 * k) % 5) * 0.25;
-    }));
+    t.image->SetAnyVolumes(FilledVoxel<float, 1>(
+        {2, 3, 2}, [](auto i, auto j, auto k, auto) { return ((i + 2 * j + 6 * k) % 5) * 0.25; }));
     const auto points = ConvertToPointSet(t.image);
     ASSERT_EQ(points->GetPoints().size(), 12u);
     std::size_t e = 0;
@@ -189,7 +195,8 @@ TEST(ConvertToPointSetTest, VectorsColorByDirectionAndBecomeNormalsAsStored)
 {
     TestImage t;
     const float vectors[6][3] = {{0, 0, 1}, {0, 0, -1}, {3, 0, 0}, {0, 0, 0}, {0.6f, 0, 0.8f}, {0, -2, 0.5f}};
-    t.image->SetAnyVolumes(FilledVoxel<float, 3>({3, 2, 1}, [&](auto i, auto j, auto, auto c) { return vectors[i + 3 * j][c]; }));
+    t.image->SetAnyVolumes(
+        FilledVoxel<float, 3>({3, 2, 1}, [&](auto i, auto j, auto, auto c) { return vectors[i + 3 * j][c]; }));
     const auto points = ConvertToPointSet(t.image);
     ASSERT_EQ(points->GetNormals().size(), 6u);
     const double pi = 3.141592653589793;
@@ -208,7 +215,8 @@ TEST(ConvertToPointSetTest, VectorsColorByDirectionAndBecomeNormalsAsStored)
 
     // One z for every vector: white, but zero vectors stay transparent black.
     TestImage flat;
-    flat.image->SetAnyVolumes(FilledVoxel<float, 3>({3, 1, 1}, [](auto i, auto, auto, auto c) { return c == 2 ? 0.5 : i; }));
+    flat.image->SetAnyVolumes(
+        FilledVoxel<float, 3>({3, 1, 1}, [](auto i, auto, auto, auto c) { return c == 2 ? 0.5 : i; }));
     const auto flatPoints = ConvertToPointSet(flat.image);
     ASSERT_EQ(flatPoints->GetColors().size(), 3u);
     for (const ON_Color& c : flatPoints->GetColors()) ExpectColor(c, 255, 255, 255, 255);
@@ -217,10 +225,10 @@ TEST(ConvertToPointSetTest, VectorsColorByDirectionAndBecomeNormalsAsStored)
 TEST(ConvertToPointSetTest, TwoImagesTakePointsFromTheFirstAndNormalsFromTheSecond)
 {
     TestImage scalars, vectors;
-    scalars.image->SetAnyVolumes(FilledVoxel<unsigned short, 1>({2, 3, 2}, [](auto i, auto j, auto k, auto) {
-        return i + 2 * j + 6 * k;
-    }));
-    vectors.image->SetAnyVolumes(FilledVoxel<float, 3>({3, 1, 1}, [](auto i, auto, auto, auto c) { return i + 10 * c; }));
+    scalars.image->SetAnyVolumes(
+        FilledVoxel<unsigned short, 1>({2, 3, 2}, [](auto i, auto j, auto k, auto) { return i + 2 * j + 6 * k; }));
+    vectors.image->SetAnyVolumes(
+        FilledVoxel<float, 3>({3, 1, 1}, [](auto i, auto, auto, auto c) { return i + 10 * c; }));
     const auto scalarCount = scalars.model->GetRegisteredCount();
     const auto vectorCount = vectors.model->GetRegisteredCount();
     auto points = ConvertToPointSet(scalars.image, vectors.image);

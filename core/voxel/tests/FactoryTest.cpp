@@ -39,26 +39,16 @@ struct RuleCase {
 };
 
 const RuleCase kRules[] = {
-    {{1, 1, 1}, {0, 0, 0}, {0, 0, 0}},
-    {{1, 5, 1}, {0, 1, 0}, {0, 0, 0}},
-    {{2, 1, 7}, {1, 0, 1}, {0, 0, 0}},
-    {{0, 1, 7}, {1, 0, 1}, {1, 0, 0}},
-    {{4, 0, 1}, {1, 1, 0}, {0, 1, 0}},
-    {{2, 2, 2}, {1, 1, 1}, {0, 0, 0}},
-    {{5, 5, 5}, {1, 1, 1}, {0, 0, 0}},
-    {{2, 1, 2}, {1, 0, 1}, {0, 0, 0}},
-    {{4, 4, 4}, {1, 1, 1}, {0, 0, 0}},
-    {{256, 256, 1}, {1, 1, 0}, {0, 0, 0}},
-    {{0, 1, 1}, {1, 0, 0}, {1, 0, 0}},
-    {{0, 3, 0}, {1, 1, 1}, {1, 0, 1}},
-    {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-    {{0, 0, 5}, {1, 1, 1}, {1, 1, 0}},
-    {{1, 0, 0}, {0, 1, 1}, {0, 1, 1}},
-    {{3, 1, 0}, {1, 0, 1}, {0, 0, 1}},
-    {{1, 1, 0}, {0, 0, 1}, {0, 0, 1}},
-    {{kHuge, kMax, 1}, {1, 1, 0}, {0, 0, 0}},
-    {{1, kHuge, kMax}, {0, 1, 1}, {0, 0, 0}},
-    {{kMax, 0, kHuge}, {1, 1, 1}, {0, 1, 0}},
+    {{1, 1, 1}, {0, 0, 0}, {0, 0, 0}},        {{1, 5, 1}, {0, 1, 0}, {0, 0, 0}},
+    {{2, 1, 7}, {1, 0, 1}, {0, 0, 0}},        {{0, 1, 7}, {1, 0, 1}, {1, 0, 0}},
+    {{4, 0, 1}, {1, 1, 0}, {0, 1, 0}},        {{2, 2, 2}, {1, 1, 1}, {0, 0, 0}},
+    {{5, 5, 5}, {1, 1, 1}, {0, 0, 0}},        {{2, 1, 2}, {1, 0, 1}, {0, 0, 0}},
+    {{4, 4, 4}, {1, 1, 1}, {0, 0, 0}},        {{256, 256, 1}, {1, 1, 0}, {0, 0, 0}},
+    {{0, 1, 1}, {1, 0, 0}, {1, 0, 0}},        {{0, 3, 0}, {1, 1, 1}, {1, 0, 1}},
+    {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}},        {{0, 0, 5}, {1, 1, 1}, {1, 1, 0}},
+    {{1, 0, 0}, {0, 1, 1}, {0, 1, 1}},        {{3, 1, 0}, {1, 0, 1}, {0, 0, 1}},
+    {{1, 1, 0}, {0, 0, 1}, {0, 0, 1}},        {{kHuge, kMax, 1}, {1, 1, 0}, {0, 0, 0}},
+    {{1, kHuge, kMax}, {0, 1, 1}, {0, 0, 0}}, {{kMax, 0, kHuge}, {1, 1, 1}, {0, 1, 0}},
 };
 
 }  // namespace
@@ -142,9 +132,9 @@ TEST(VoxelInterpolatorFactory, StepsReplaceAFullHolderAfterStoringTheNewObject)
     const Extents extents = {2, 2, 2};
     using Step = void (*)(VoxelInterpolatorHolder<float>&, const float*, const Extents&);
     const Step steps[] = {
-        MakeVoxelInterpolatorYZ<float, 1>,      MakeVoxelInterpolatorZ<float, 1, 1>,
+        MakeVoxelInterpolatorYZ<float, 1>,          MakeVoxelInterpolatorZ<float, 1, 1>,
         MakeSegmentVoxelInterpolatorZ<float, 1, 0>, ResetVoxelInterpolator<float, 1, 1, 1>,
-        ResetVoxelInterpolator<float, 1, 0, 0>,  ResetVoxelInterpolator<float, 1, 1, 0>,
+        ResetVoxelInterpolator<float, 1, 0, 0>,     ResetVoxelInterpolator<float, 1, 1, 0>,
         ResetVoxelInterpolator<float, 1, 0, 1>,
     };
     for (Step step : steps) {

@@ -4,7 +4,6 @@
 #include <kyvoxel/GaussianBlurPass.h>
 #include <kyvoxel/GaussianBlurVoxel.h>
 
-#include "kyfoundation/CpuFeatures.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "kyfoundation/CpuFeatures.h"
 
 #include "VoxelFilterTestSupport.h"
 #include "VoxelTestTypes.h"
@@ -103,7 +103,7 @@ std::vector<T> RunPass(const std::vector<T>& values, const Extents& n, const std
     auto& target = Axis == 1 ? volume->GetArray() : work->GetArray();
     std::copy(values.begin(), values.end(), source.origin());
     const std::size_t steps[2] = {n[0], n[0] * n[1]};
-    const detail::GaussianBlurPassArgs<T> args{&work->GetArray(), steps, n[2], n[1], n[0], &kernel, kernel.size(),
+    const detail::GaussianBlurPassArgs<T> args{&work->GetArray(),  steps, n[2], n[1], n[0], &kernel, kernel.size(),
                                                &volume->GetArray()};
     if constexpr (Axis == 0) detail::GaussianBlurPassX<T, 1>(args);
     if constexpr (Axis == 1) detail::GaussianBlurPassY<T, 1>(args);
@@ -222,10 +222,23 @@ TEST(GaussianBlurTest, StoresRoundHalfAwayAndStayInRange)
             }
         }
     };
-    check((unsigned char)0, {{0.49999997f, 1, 0}, {0.5f, 5, 3}, {0.5f, 7, 4}, {0.5f, 1, 1}, {0.249f, 10, 2},
-                             {1.5f, 200, 255}, {3.0e9f, 1, 255}, {-1.0f, 7, 0}, {std::nanf(""), 7, 0}});
-    check((unsigned short)0, {{0.5f, 5, 3}, {1.5f, 65535, 65535}, {1.001f, 65500, 65535}, {-0.5f, 9, 0},
-                              {0.5f, 65535, 32768}, {1.0f, 32767, 32767}, {3.0e9f, 1, 65535}, {std::nanf(""), 40000, 0}});
+    check((unsigned char)0, {{0.49999997f, 1, 0},
+                             {0.5f, 5, 3},
+                             {0.5f, 7, 4},
+                             {0.5f, 1, 1},
+                             {0.249f, 10, 2},
+                             {1.5f, 200, 255},
+                             {3.0e9f, 1, 255},
+                             {-1.0f, 7, 0},
+                             {std::nanf(""), 7, 0}});
+    check((unsigned short)0, {{0.5f, 5, 3},
+                              {1.5f, 65535, 65535},
+                              {1.001f, 65500, 65535},
+                              {-0.5f, 9, 0},
+                              {0.5f, 65535, 32768},
+                              {1.0f, 32767, 32767},
+                              {3.0e9f, 1, 65535},
+                              {std::nanf(""), 40000, 0}});
 }
 
 // Every value of the element type times weights a few ulps around 0.25, 0.5, 1 and 1.5: products
@@ -260,7 +273,7 @@ TEST(GaussianBlurTest, WidthsFromSigma)
         double sigma;
         std::size_t size;
     };
-    const Case cases[] = {{0.3, 0}, {0.5, 0}, {0.8, 2}, {0.9, 2}, {0.95, 3}, {1.0, 3},
+    const Case cases[] = {{0.3, 0}, {0.5, 0},  {0.8, 2},  {0.9, 2},  {0.95, 3},  {1.0, 3},
                           {1.5, 6}, {2.0, 10}, {3.0, 16}, {5.0, 30}, {1e-300, 0}};
     for (const Case& c : cases) EXPECT_EQ(detail::GaussianBlurWidth(c.sigma), c.size) << c.sigma;
     EXPECT_EQ(detail::GaussianBlurWidth(1e300), std::numeric_limits<std::size_t>::max());
@@ -269,7 +282,8 @@ TEST(GaussianBlurTest, WidthsFromSigma)
 // A float volume with one voxel of 1000 at (3, 2, 1) of 7 x 5 x 3.
 std::shared_ptr<KyaVoxel<float, 1>> Impulse()
 {
-    return FilledVoxel<float, 1>({7, 5, 3}, [](auto i, auto j, auto k, auto) { return i == 3 && j == 2 && k == 1 ? 1000 : 0; });
+    return FilledVoxel<float, 1>({7, 5, 3},
+                                 [](auto i, auto j, auto k, auto) { return i == 3 && j == 2 && k == 1 ? 1000 : 0; });
 }
 
 std::vector<float> ValuesOf(const KyaVoxel<float, 1>& v)
@@ -284,9 +298,9 @@ TEST(GaussianBlurTest, WidthTableThroughTheEntry)
         std::size_t size;
         std::size_t half;  // 0 or 1: nothing blurred
     };
-    const Case cases[] = {{0.5, 0, 0}, {0.8, 0, 1}, {0.9, 0, 1}, {0.95, 0, 2}, {1.0, 0, 2}, {1.5, 0, 3},
-                          {2.0, 0, 5}, {3.0, 0, 8}, {5.0, 0, 15}, {2.0, 1, 1}, {2.0, 2, 1}, {2.0, 3, 2},
-                          {2.0, 4, 2}, {1.2, 5, 3}, {1.2, 6, 3}, {0.3, 0, 0}};
+    const Case cases[] = {{0.5, 0, 0}, {0.8, 0, 1}, {0.9, 0, 1},  {0.95, 0, 2}, {1.0, 0, 2}, {1.5, 0, 3},
+                          {2.0, 0, 5}, {3.0, 0, 8}, {5.0, 0, 15}, {2.0, 1, 1},  {2.0, 2, 1}, {2.0, 3, 2},
+                          {2.0, 4, 2}, {1.2, 5, 3}, {1.2, 6, 3},  {0.3, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "sigma " << c.sigma << " size " << c.size);
         TestImage t;
@@ -302,7 +316,8 @@ TEST(GaussianBlurTest, WidthTableThroughTheEntry)
         EXPECT_EQ(t.image->GetAnyVolumes().get(), volume.get());
         const auto original = ValuesOf(*Impulse());
         const auto expected =
-            c.half <= 1 ? original : ReferenceBlur(original, {7, 5, 3}, KernelByFormula(c.half, static_cast<float>(c.sigma)));
+            c.half <= 1 ? original
+                        : ReferenceBlur(original, {7, 5, 3}, KernelByFormula(c.half, static_cast<float>(c.sigma)));
         EXPECT_EQ(ValuesOf(*volume), expected);
     }
 }
@@ -420,9 +435,8 @@ TEST(GaussianBlurTest, EveryVoxelTypeReachesItsDriver)
         constexpr std::size_t N = K::channels;
         SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         const Extents n{4, 3, 2};
-        const auto volume = FilledVoxel<T, N>(n, [](auto i, auto j, auto k, auto c) {
-            return c == N - 1 && i == 1 && j == 1 && k == 1 ? 200 : 0;
-        });
+        const auto volume = FilledVoxel<T, N>(
+            n, [](auto i, auto j, auto k, auto c) { return c == N - 1 && i == 1 && j == 1 && k == 1 ? 200 : 0; });
         TestImage t;
         t.image->SetAnyVolumes(volume);
         GaussianBlurVoxel(t.image, 1.0, 0);
@@ -467,16 +481,16 @@ TEST(GaussianBlurTest, EntryLeavesSegmentsAloneAndCountsWithoutAVolume)
     EXPECT_EQ(t.image->GetAnyVolumes().get(), nullptr);
 
     const auto volume = Impulse();
-    const auto segments = FilledVoxel<unsigned short, 1>({7, 5, 3}, [](auto i, auto, auto, auto) { return i == 3 ? 9 : 0; });
+    const auto segments =
+        FilledVoxel<unsigned short, 1>({7, 5, 3}, [](auto i, auto, auto, auto) { return i == 3 ? 9 : 0; });
     t.image->SetAnyVolumes(volume);
     t.image->SetAnySegments(segments);
     const ImageState before(*t.image);
     GaussianBlurVoxel(t.image, 1.0, 0);
     EXPECT_EQ(t.image->GetSegmentChangedCount(), before.segmentChanged);
     EXPECT_EQ(t.image->GetAnySegments().get(), segments.get());
-    EXPECT_TRUE(SameBytes(*segments, *FilledVoxel<unsigned short, 1>({7, 5, 3}, [](auto i, auto, auto, auto) {
-        return i == 3 ? 9 : 0;
-    })));
+    EXPECT_TRUE(SameBytes(*segments, *FilledVoxel<unsigned short, 1>(
+                                         {7, 5, 3}, [](auto i, auto, auto, auto) { return i == 3 ? 9 : 0; })));
     EXPECT_EQ(t.image->GetAnyVolumes().get(), volume.get());
     EXPECT_EQ(volume->Shape(), (Extents{7, 5, 3}));
 }
@@ -487,7 +501,8 @@ TEST(GaussianBlurTest, ASigmaBeyondTheFloatRangeWithASizeGivesEqualWeights)
     for (const double sigma : {1e39, 1e300}) {
         SCOPED_TRACE(sigma);
         TestImage t;
-        const auto volume = FilledVoxel<float, 1>({5, 1, 1}, [](auto i, auto, auto, auto) { return i == 2 ? 1.0 : 0.0; });
+        const auto volume =
+            FilledVoxel<float, 1>({5, 1, 1}, [](auto i, auto, auto, auto) { return i == 2 ? 1.0 : 0.0; });
         t.image->SetAnyVolumes(volume);
         GaussianBlurVoxel(t.image, sigma, 3);
         const std::vector<float> values = ValuesOf(*volume);
@@ -512,7 +527,7 @@ TEST(GaussianBlurTest, RefusalsLeaveTheVolumeAsItWas)
     const Case cases[] = {
         {0.0, 0, "invalid sigma"}, {-1.0, 0, "invalid sigma"}, {nan, 0, "invalid sigma"}, {inf, 0, "invalid sigma"},
         {0.0, 5, "invalid sigma"}, {-2.0, 5, "invalid sigma"}, {nan, 5, "invalid sigma"}, {1e-50, 5, "invalid sigma"},
-        {inf, 5, "invalid sigma"}, {nan, 1, nullptr},       {-3.0, 2, nullptr},         {0.3, 0, nullptr},
+        {inf, 5, "invalid sigma"}, {nan, 1, nullptr},          {-3.0, 2, nullptr},        {0.3, 0, nullptr},
         {1e-300, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -562,10 +577,13 @@ TEST(GaussianBlurTest, OneAndEightThreadsAgreeBitForBit)
         EXPECT_TRUE(SameBytes(dynamic_cast<const V&>(*results[0]), dynamic_cast<const V&>(*results[1])));
         EXPECT_FALSE(SameBytes(dynamic_cast<const V&>(*results[0]), *volume));
     };
-    compare(FilledVoxel<float, 1>({40, 33, 29}, [&](auto, auto, auto, auto) { return RandomValue<float>(random); }), 2.0);
-    compare(FilledVoxel<unsigned char, 3>({37, 31, 23}, [&](auto, auto, auto, auto) { return RandomValue<unsigned char>(random); }),
+    compare(FilledVoxel<float, 1>({40, 33, 29}, [&](auto, auto, auto, auto) { return RandomValue<float>(random); }),
+            2.0);
+    compare(FilledVoxel<unsigned char, 3>({37, 31, 23},
+                                          [&](auto, auto, auto, auto) { return RandomValue<unsigned char>(random); }),
             5.0);
-    compare(FilledVoxel<unsigned short, 16>({35, 9, 11}, [&](auto, auto, auto, auto) { return RandomValue<unsigned short>(random); }),
+    compare(FilledVoxel<unsigned short, 16>(
+                {35, 9, 11}, [&](auto, auto, auto, auto) { return RandomValue<unsigned short>(random); }),
             1.0);
 }
 

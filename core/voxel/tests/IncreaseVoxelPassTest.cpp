@@ -157,27 +157,27 @@ TEST(IncreaseVoxelPass, EachKindFollowsItsFormulaOverTheTypeTableAndTheThreeAxes
         unsigned seed = 7;
         // With the wide (AVX2) rows where the processor has them, and with the narrow ones forced.
         for (const bool narrow : {false, true})
-        for (const Extents& shape : shapes) {
-            SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
-            const Ky::ForceNarrowLoops loops(narrow);
-            const auto source = RandomVolume<T, N>(shape, ++seed);
-            const auto before = source->GetArray();
-            for (InterpolationType type : kKinds)
-                for (std::size_t axis = 0; axis < 3; ++axis)
-                    for (std::size_t f : {2, 3}) {
-                        SCOPED_TRACE(testing::Message() << "type " << int(type) << " axis " << axis << " f " << f);
-                        const auto result = Pass(*source, type, f, axis);
-                        CheckPassAgainstFormulas(*source, type, f, axis, *result);
-                        EXPECT_TRUE(SameBytes(source->GetArray(), before));
-                        // Each channel gives what a volume of that channel alone gives.
-                        if constexpr (N > 1) {
-                            for (std::size_t c : {std::size_t{0}, N - 1}) {
-                                const auto alone = Pass(*ChannelVolume(*source, c), type, f, axis);
-                                EXPECT_TRUE(SameBytes(ChannelVolume(*result, c)->GetArray(), alone->GetArray()));
+            for (const Extents& shape : shapes) {
+                SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+                const Ky::ForceNarrowLoops loops(narrow);
+                const auto source = RandomVolume<T, N>(shape, ++seed);
+                const auto before = source->GetArray();
+                for (InterpolationType type : kKinds)
+                    for (std::size_t axis = 0; axis < 3; ++axis)
+                        for (std::size_t f : {2, 3}) {
+                            SCOPED_TRACE(testing::Message() << "type " << int(type) << " axis " << axis << " f " << f);
+                            const auto result = Pass(*source, type, f, axis);
+                            CheckPassAgainstFormulas(*source, type, f, axis, *result);
+                            EXPECT_TRUE(SameBytes(source->GetArray(), before));
+                            // Each channel gives what a volume of that channel alone gives.
+                            if constexpr (N > 1) {
+                                for (std::size_t c : {std::size_t{0}, N - 1}) {
+                                    const auto alone = Pass(*ChannelVolume(*source, c), type, f, axis);
+                                    EXPECT_TRUE(SameBytes(ChannelVolume(*result, c)->GetArray(), alone->GetArray()));
+                                }
                             }
                         }
-                    }
-        }
+            }
     });
 }
 
@@ -194,24 +194,24 @@ TEST(IncreaseVoxelPass, ByteLinearPassesFollowTheFormulaWithEveryFactor)
     unsigned seed = 50;
     // With the wide (AVX2) rows where the processor has them, and with the narrow ones forced.
     for (const bool narrow : {false, true})
-    for (const Case& c : cases)
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            SCOPED_TRACE(testing::Message() << "factor " << c.factor << " axis " << axis << " x " << c.shape[0]
-                                            << (narrow ? " narrow loops" : ""));
-            const Ky::ForceNarrowLoops loops(narrow);
-            const auto source = RandomVolume<unsigned char, 1>(c.shape, ++seed);
-            std::shared_ptr<Ky::KyaVoxel<unsigned char, 1>> one, eight;
-            {
-                Threads threads(1);
-                one = Pass(*source, InterpolationType::Linear, c.factor, axis);
+        for (const Case& c : cases)
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                SCOPED_TRACE(testing::Message() << "factor " << c.factor << " axis " << axis << " x " << c.shape[0]
+                                                << (narrow ? " narrow loops" : ""));
+                const Ky::ForceNarrowLoops loops(narrow);
+                const auto source = RandomVolume<unsigned char, 1>(c.shape, ++seed);
+                std::shared_ptr<Ky::KyaVoxel<unsigned char, 1>> one, eight;
+                {
+                    Threads threads(1);
+                    one = Pass(*source, InterpolationType::Linear, c.factor, axis);
+                }
+                {
+                    Threads threads(8);
+                    eight = Pass(*source, InterpolationType::Linear, c.factor, axis);
+                }
+                CheckPassAgainstFormulas(*source, InterpolationType::Linear, c.factor, axis, *one);
+                EXPECT_TRUE(SameBytes(one->GetArray(), eight->GetArray()));
             }
-            {
-                Threads threads(8);
-                eight = Pass(*source, InterpolationType::Linear, c.factor, axis);
-            }
-            CheckPassAgainstFormulas(*source, InterpolationType::Linear, c.factor, axis, *one);
-            EXPECT_TRUE(SameBytes(one->GetArray(), eight->GetArray()));
-        }
 }
 
 TEST(IncreaseVoxelPass, OneVoxelLinesGiveFactorCopiesOfTheirVoxel)
@@ -412,8 +412,8 @@ TEST(IncreaseVoxelPass, SplineCoefficientsAndSamplesOfTheWorkedLines)
         {0.25, 19.921875, 20}, {0.0, 31.875, 32}, {1.0, -31.875, 0}, {3.0, 286.875, 255},  {3.75, 235.078125, 235}};
     for (const auto& s : samples) {
         EXPECT_EQ(u8Line.Sample(s.x), s.stored) << s.x;
-        const auto direct = Ky::SplineSampleKernel<unsigned char, unsigned char, 2>(
-            u8Line, u8Line.second_derivatives.data(), s.x, 0);
+        const auto direct =
+            Ky::SplineSampleKernel<unsigned char, unsigned char, 2>(u8Line, u8Line.second_derivatives.data(), s.x, 0);
         EXPECT_EQ(direct, s.stored);
         EXPECT_EQ(f32Line.Sample(s.x), static_cast<float>(s.value)) << s.x;
     }

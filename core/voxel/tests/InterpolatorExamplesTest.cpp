@@ -95,7 +95,8 @@ std::vector<Example> Examples()
         want[0] = v0, want[10] = v10;
         x.push_back({"11 bytes row", 1, 11, row3, linearX, ByChannel(ch), {c, 0.5, 0.5}, want});
     }
-    x.push_back({"2 bytes extrapolated high", 1, 2, row3, linearX, {10, 200, 20, 100, 40, 0}, {2.75, 0.5, 0.5}, {45, 0}});
+    x.push_back(
+        {"2 bytes extrapolated high", 1, 2, row3, linearX, {10, 200, 20, 100, 40, 0}, {2.75, 0.5, 0.5}, {45, 0}});
     x.push_back({"2 bytes extrapolated low", 1, 2, row2, linearX, {10, 200, 50, 100}, {0.25, 0.5, 0.5}, {0, 225}});
     x.push_back({"3 bytes saturated 0", 1, 3, row2, linearX, {255, 0, 7, 0, 255, 7}, {0, 0.5, 0.5}, {255, 0, 7}});
     x.push_back({"3 bytes saturated 2", 1, 3, row2, linearX, {255, 0, 7, 0, 255, 7}, {2, 0.5, 0.5}, {0, 255, 7}});
@@ -110,7 +111,8 @@ std::vector<Example> Examples()
     x.push_back({"2 shorts saturated", 2, 2, row2, linearX, {65000, 3, 65500, 3}, {2, 0.5, 0.5}, {65535, 3}});
     x.push_back({"2 shorts boundary mean", 2, 2, row2, linearX, {1, 5, 2, 5}, {1, 0.5, 0.5}, {2, 5}});
     for (auto [c, v] : std::vector<std::pair<double, double>>{{-3, 10}, {11, 40}, {2.0, 30}, {1.75, 20}})
-        x.push_back({"2 shorts nearest", 2, 2, row4, nearest, {10, 1, 20, 2, 30, 3, 40, 4}, {c, 0.5, 0.5}, {v, v / 10}});
+        x.push_back(
+            {"2 shorts nearest", 2, 2, row4, nearest, {10, 1, 20, 2, 30, 3, 40, 4}, {c, 0.5, 0.5}, {v, v / 10}});
     {
         std::vector<double> cells;
         for (int m = 0; m < 24; ++m) cells.insert(cells.end(), {double(m), double(100 + m)});
@@ -118,27 +120,46 @@ std::vector<Example> Examples()
         x.push_back({"2 shorts nearest 4x3x2", 2, 2, {4, 3, 2}, nearest, cells, {2.0, -3, 9.9}, {14, 114}});
         x.push_back({"2 floats nearest 4x3x2", 4, 2, {4, 3, 2}, nearest, cells, {2.0, -3, 9.9}, {14, 114}});
     }
-    x.push_back({"2 shorts rounding per stage", 2, 2, {2, 2, 1}, {1, 1, 0}, {0, 9, 1, 9, 0, 9, 0, 9}, {1, 1, 0.5}, {1, 9}});
+    x.push_back(
+        {"2 shorts rounding per stage", 2, 2, {2, 2, 1}, {1, 1, 0}, {0, 9, 1, 9, 0, 9, 0, 9}, {1, 1, 0.5}, {1, 9}});
 
     // Float arrays.
     const std::vector<double> floats = {10, 1, 20, 2, 40, 4, 80, 8};
-    for (auto [c, a, b] : std::vector<std::tuple<double, double, double>>{
-             {0.5, 10, 1}, {1, 15, 1.5}, {2, 30, 3}, {2.25, 35, 3.5}, {2.5, 40, 4}, {2.75, 50, 5}, {3.5, 80, 8},
-             {0.25, 7.5, 0.75}, {0, 5, 0.5}, {-1, -5, -0.5}, {3.75, 90, 9}, {5, 140, 14}})
+    for (auto [c, a, b] : std::vector<std::tuple<double, double, double>>{{0.5, 10, 1},
+                                                                          {1, 15, 1.5},
+                                                                          {2, 30, 3},
+                                                                          {2.25, 35, 3.5},
+                                                                          {2.5, 40, 4},
+                                                                          {2.75, 50, 5},
+                                                                          {3.5, 80, 8},
+                                                                          {0.25, 7.5, 0.75},
+                                                                          {0, 5, 0.5},
+                                                                          {-1, -5, -0.5},
+                                                                          {3.75, 90, 9},
+                                                                          {5, 140, 14}})
         x.push_back({"2 floats row", 4, 2, row4, linearX, floats, {c, 0.5, 0.5}, {a, b}});
     x.push_back({"2 floats row off axis", 4, 2, row4, linearX, floats, {1.25, -3, 7}, {17.5, 1.75}});
     for (auto [c, v] : std::vector<std::pair<double, double>>{{0, 50}, {1, 150}, {2, 250}, {4, 450}, {-1, -50}})
-        x.push_back({"2 floats 100..400", 4, 2, row4, linearX, {100, 0, 200, 0, 300, 0, 400, 0}, {c, 0.5, 0.5}, {v, 0}});
+        x.push_back(
+            {"2 floats 100..400", 4, 2, row4, linearX, {100, 0, 200, 0, 300, 0, 400, 0}, {c, 0.5, 0.5}, {v, 0}});
     x.push_back({"2 floats boundary mean", 4, 2, row2, linearX, {1, 0, 2, 0}, {1, 0.5, 0.5}, {1.5, 0}});
-    for (auto [c, a, b] : std::vector<std::tuple<double, double, double>>{
-             {-2, 10, 1}, {0, 10, 1}, {0.49, 10, 1}, {0.99, 10, 1}, {1, 20, 2}, {1.7, 20, 2}, {3.49, 80, 8},
-             {3.5, 80, 8}, {3.9, 80, 8}, {10, 80, 8}})
+    for (auto [c, a, b] : std::vector<std::tuple<double, double, double>>{{-2, 10, 1},
+                                                                          {0, 10, 1},
+                                                                          {0.49, 10, 1},
+                                                                          {0.99, 10, 1},
+                                                                          {1, 20, 2},
+                                                                          {1.7, 20, 2},
+                                                                          {3.49, 80, 8},
+                                                                          {3.5, 80, 8},
+                                                                          {3.9, 80, 8},
+                                                                          {10, 80, 8}})
         x.push_back({"2 floats nearest", 4, 2, row4, nearest, floats, {c, 0.5, 0.5}, {a, b}});
     {
         std::vector<double> cells;
         for (int k = 0; k < 2; ++k)
             for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) cells.insert(cells.end(), {double(i + 2 * j + 4 * k), 10.0 * (i + 2 * j + 4 * k)});
+                for (int i = 0; i < 2; ++i)
+                    cells.insert(cells.end(), {double(i + 2 * j + 4 * k), 10.0 * (i + 2 * j + 4 * k)});
         for (auto [p, a] : std::vector<std::pair<ON_3dPoint, double>>{{{0.5, 0.5, 0.5}, 0},
                                                                       {{1.5, 1.5, 1.5}, 7},
                                                                       {{1, 1, 1}, 3.5},
@@ -147,7 +168,13 @@ std::vector<Example> Examples()
                                                                       {{2, 2, 2}, 10.5}})
             x.push_back({"2 floats cube", 4, 2, cube2, all, cells, p, {a, 10 * a}});
     }
-    x.push_back({"2 floats rounding per stage", 4, 2, {2, 2, 1}, {1, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}, {0.6, 0.8, 0.5},
+    x.push_back({"2 floats rounding per stage",
+                 4,
+                 2,
+                 {2, 2, 1},
+                 {1, 1, 0},
+                 {0, 0, 0, 0, 0, 0, 1, 0},
+                 {0.6, 0.8, 0.5},
                  {std::nextafter(0.03f, 1.0f), 0}});
     const std::vector<double> special = {10, 1, kNaN, kInf, 40, 4, 80, 8};
     x.push_back({"2 floats NaN at a centre", 4, 2, row4, linearX, special, {0.5, 0.5, 0.5}, {kNaN, kNaN}});
@@ -181,8 +208,8 @@ void RunExample(const Example& ex)
     ASSERT_EQ(ex.expected.size(), N) << ex.name;
     for (std::size_t k = 0; k < N; ++k)
         EXPECT_TRUE(SameBits(Traits::Channels(got)[k], static_cast<T>(ex.expected[k])))
-            << ex.name << " at (" << ex.point.x << ", " << ex.point.y << ", " << ex.point.z << ") channel " << k
-            << ": " << double(Traits::Channels(got)[k]) << ", expected " << ex.expected[k];
+            << ex.name << " at (" << ex.point.x << ", " << ex.point.y << ", " << ex.point.z << ") channel " << k << ": "
+            << double(Traits::Channels(got)[k]) << ", expected " << ex.expected[k];
 }
 
 // Only the kinds the table uses, to keep this file light.

@@ -133,7 +133,8 @@ std::vector<array<float, N>> FractionalCells(const Extents& n, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
-    const float special[] = {0.0f, -0.0f, 1e-40f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()};
+    const float special[] = {0.0f, -0.0f, 1e-40f, std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::infinity()};
     std::vector<array<float, N>> cells(n[0] * n[1] * n[2]);
     for (auto& e : cells)
         for (float& c : e.elems) c = random() % 23 == 0 ? special[random() % 5] : value(random);
@@ -159,7 +160,8 @@ std::vector<E> EdgeCells(const Extents& n, unsigned seed)
         std::mt19937 random(seed);
         for (E& e : cells)
             for (std::size_t c = 0; c < Traits::N; ++c)
-                Traits::Channels(e)[c] = random() % 3 == 0 ? T(random() % (std::size_t(top) + 1)) : values[random() % 7];
+                Traits::Channels(e)[c] =
+                    random() % 3 == 0 ? T(random() % (std::size_t(top) + 1)) : values[random() % 7];
     }
     return cells;
 }
@@ -231,16 +233,16 @@ TEST(VoxelInterpolatorRow, TrilinearFloatRowsEqualSampleBitForBit)
     const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
     // With the wide (AVX2) rows where the processor has them, and with the point-by-point rows forced.
     for (const bool narrow : {false, true})
-    for (const Extents& n : shapes) {
-        SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
-        const Ky::ForceNarrowLoops loops(narrow);
-        const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
-        CheckLinearRows(FractionalCells<4>(n, seed), n, seed);
-        CheckLinearRows(FractionalCells<5>(n, seed), n, seed);
-        CheckLinearRows(FractionalCells<7>(n, seed), n, seed);
-        CheckLinearRows(FractionalCells<12>(n, seed), n, seed);
-        CheckLinearRows(FractionalCells<16>(n, seed), n, seed);
-    }
+        for (const Extents& n : shapes) {
+            SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+            const Ky::ForceNarrowLoops loops(narrow);
+            const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
+            CheckLinearRows(FractionalCells<4>(n, seed), n, seed);
+            CheckLinearRows(FractionalCells<5>(n, seed), n, seed);
+            CheckLinearRows(FractionalCells<7>(n, seed), n, seed);
+            CheckLinearRows(FractionalCells<12>(n, seed), n, seed);
+            CheckLinearRows(FractionalCells<16>(n, seed), n, seed);
+        }
 }
 
 // The rows of single-channel volumes and of integer volumes of four channels and more.
@@ -249,19 +251,19 @@ TEST(VoxelInterpolatorRow, TrilinearSingleChannelAndIntegerRowsEqualSampleBitFor
     const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
     // With the wide (AVX2) rows where the processor has them, and with the point-by-point rows forced.
     for (const bool narrow : {false, true})
-    for (const Extents& n : shapes) {
-        SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
-        const Ky::ForceNarrowLoops loops(narrow);
-        const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
-        CheckLinearRows(EdgeCells<unsigned char>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<unsigned short>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<float>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<array<unsigned char, 4>>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<array<unsigned char, 7>>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<array<unsigned char, 16>>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<array<unsigned short, 5>>(n, seed), n, seed);
-        CheckLinearRows(EdgeCells<array<unsigned short, 16>>(n, seed), n, seed);
-    }
+        for (const Extents& n : shapes) {
+            SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+            const Ky::ForceNarrowLoops loops(narrow);
+            const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
+            CheckLinearRows(EdgeCells<unsigned char>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<unsigned short>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<float>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<array<unsigned char, 4>>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<array<unsigned char, 7>>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<array<unsigned char, 16>>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<array<unsigned short, 5>>(n, seed), n, seed);
+            CheckLinearRows(EdgeCells<array<unsigned short, 16>>(n, seed), n, seed);
+        }
 }
 
 // A class of its own that only samples point by point gets rows through its own Sample.

@@ -175,8 +175,8 @@ void CheckAgainstReference(std::mt19937& rng)
                     }
                     ASSERT_TRUE(SameValue(have, want))
                         << KindName<T, N>() << " modes " << modes[0] << modes[1] << modes[2] << " extents " << n[0]
-                        << "x" << n[1] << "x" << n[2] << " point (" << p.x << ", " << p.y << ", " << p.z
-                        << ") channel " << k << ": " << double(have) << " != " << double(want);
+                        << "x" << n[1] << "x" << n[2] << " point (" << p.x << ", " << p.y << ", " << p.z << ") channel "
+                        << k << ": " << double(have) << " != " << double(want);
                     if constexpr (N > 1) {
                         ASSERT_TRUE(SameValue(have, scalar[k]->Sample(p))) << "channel " << k;
                     }

@@ -113,7 +113,8 @@ TEST(OctreeBuild, BlankCellsSetTheShape)
         Shape shape1;
         float max;
     };
-    for (const Case& c : {Case{{8}, {2, 2, 2}, 6.0f}, Case{{1}, {2, 2, 2}, 7.0f}, Case{{2, 4, 6, 8}, {1, 2, 2}, 6.0f}}) {
+    for (const Case& c :
+         {Case{{8}, {2, 2, 2}, 6.0f}, Case{{1}, {2, 2, 2}, 7.0f}, Case{{2, 4, 6, 8}, {1, 2, 2}, 6.0f}}) {
         auto s = Nine(c.blanks);
         EXPECT_EQ(s->GetBlankIds(), std::vector<std::size_t>(c.blanks.begin(), c.blanks.end()));
         EXPECT_EQ(s->VoxelShape(1), c.shape1);
@@ -132,7 +133,8 @@ TEST(OctreeBuild, BlankCellsSetTheShape)
 
 TEST(OctreeBuild, IllFormedArraysAreRefused)
 {
-    std::vector<Octant> outOfRange{Octant(-1), Octant(0), Octant(0), Octant(0), Octant(0), Octant(0), Octant(0), Octant(0)};
+    std::vector<Octant> outOfRange{Octant(-1), Octant(0), Octant(0), Octant(0),
+                                   Octant(0),  Octant(0), Octant(0), Octant(0)};
     std::vector<Octant> shared = NineOctants();
     shared[1] = Octant(-2);
     shared.emplace_back(0);
@@ -228,8 +230,8 @@ TEST(OctreeQueries, NineOctants)
         std::initializer_list<int> segments;
         unsigned short mode;
     };
-    for (const Case& c : {Case{{1, 1, 2, 2, 2, 3, 3, 4}, 2}, Case{{1, 1, 2, 2, 2, 3, 3, 3}, 2},
-                          Case{{1, 1, 2, 2, 3, 3, 4, 4}, 1}}) {
+    for (const Case& c :
+         {Case{{1, 1, 2, 2, 2, 3, 3, 4}, 2}, Case{{1, 1, 2, 2, 2, 3, 3, 3}, 2}, Case{{1, 1, 2, 2, 3, 3, 4, 4}, 1}}) {
         s->SetSegments(Segments(c.segments));
         EXPECT_EQ(s->GetSegmentByMode(0, 0, 0, Opt(0)), c.mode);
         EXPECT_EQ(s->GetSegmentByMode(1, 1, 1, Opt(1)), *(c.segments.begin() + 7));

@@ -102,10 +102,20 @@ TEST(VoxelPrimitiveQuantizerLinear, RefusesRangesThatAreNotFiniteFloats)
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const double top = std::numeric_limits<float>::max();
     const Range refused[] = {
-        {nan, 1, false}, {0, nan, true},   {nan, nan, false}, {0, inf, false},         {-inf, 0, true},
-        {-inf, inf, false}, {0, 1e39, false}, {-1e39, 0, true}, {ON_UNSET_VALUE, 1, false},
+        {nan, 1, false},
+        {0, nan, true},
+        {nan, nan, false},
+        {0, inf, false},
+        {-inf, 0, true},
+        {-inf, inf, false},
+        {0, 1e39, false},
+        {-1e39, 0, true},
+        {ON_UNSET_VALUE, 1, false},
         // Finite ends whose width overflows, or that the half step widens beyond the floats.
-        {-3e38, 3e38, false}, {-3e38, 3e38, true}, {0, top, true}, {-top, 0, true},
+        {-3e38, 3e38, false},
+        {-3e38, 3e38, true},
+        {0, top, true},
+        {-top, 0, true},
     };
     for (const Range& r : refused) {
         VoxelPrimitiveQuantizerLinear q;

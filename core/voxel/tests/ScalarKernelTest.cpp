@@ -71,18 +71,38 @@ TEST(ScalarKernel, WorkedValues)
         {"2.7 spline", Source::Float, {5, 1, 1}, twoSevens, {2, 0, 0}, {2.5, 0.5, 0.5}, 2.7f, 0.0, 3},
         {"linear beyond both ends", Source::Byte, {2, 1, 1}, {0, 255}, {1, 0, 0}, {0.0, 0.5, 0.5}, -127.5, 0.0, 0},
         {"linear extended line", Source::Byte, {2, 1, 1}, {0, 255}, {1, 0, 0}, {2.0, 0.5, 0.5}, 382.5, 0.0, 383},
-        {"16-bit linear beyond the end saturates", Source::Short, {2, 1, 1}, {0, 60000}, {1, 0, 0},
-         {2.5, 0.5, 0.5}, 120000.0, 0.0, 65535},
+        {"16-bit linear beyond the end saturates",
+         Source::Short,
+         {2, 1, 1},
+         {0, 60000},
+         {1, 0, 0},
+         {2.5, 0.5, 0.5},
+         120000.0,
+         0.0,
+         65535},
         {"float nearest below 0", Source::Float, {2, 1, 1}, {-1.0, 5}, {0, 0, 0}, {0.5, 0.5, 0.5}, -1.0, 0.0, 0},
-        {"float nearest above the top", Source::Float, {2, 1, 1}, {70000.5, 5}, {0, 0, 0}, {0.5, 0.5, 0.5}, 70000.5,
-         0.0, 65535},
+        {"float nearest above the top",
+         Source::Float,
+         {2, 1, 1},
+         {70000.5, 5},
+         {0, 0, 0},
+         {0.5, 0.5, 0.5},
+         70000.5,
+         0.0,
+         65535},
         {"rounding per stage", Source::Byte, {2, 2, 1}, {0, 1, 0, 0}, {1, 1, 0}, {1.0, 1.0, 0.5}, 0.25, 0.0, 1},
     };
     for (const Worked& w : table) {
         switch (w.source) {
-        case Source::Byte: CheckWorked<unsigned char>(w); break;
-        case Source::Short: CheckWorked<unsigned short>(w); break;
-        case Source::Float: CheckWorked<float>(w); break;
+            case Source::Byte:
+                CheckWorked<unsigned char>(w);
+                break;
+            case Source::Short:
+                CheckWorked<unsigned short>(w);
+                break;
+            case Source::Float:
+                CheckWorked<float>(w);
+                break;
         }
     }
 }
@@ -179,9 +199,9 @@ double ReferenceSample(const std::vector<T>& v, const std::array<std::size_t, 3>
             if (modes[0] == 0) {
                 const double voxel = row[std::size_t(std::clamp(int(std::floor(p.x)), 0, nx - 1))];
                 // A float voxel becomes a 16-bit value by truncation.
-                stageX.push_back(ref.sixteenBit ? (std::is_floating_point_v<T> ? std::floor(std::clamp(voxel, 0.0, 65535.0))
-                                                                               : voxel)
-                                                : voxel);
+                stageX.push_back(
+                    ref.sixteenBit ? (std::is_floating_point_v<T> ? std::floor(std::clamp(voxel, 0.0, 65535.0)) : voxel)
+                                   : voxel);
             } else {
                 stageX.push_back(ref.Line(row, modes[0], p.x));
             }
@@ -208,8 +228,8 @@ std::vector<T> RandomVoxels(std::mt19937& random, std::size_t count)
 std::vector<double> Coordinates(std::mt19937& random, std::size_t n)
 {
     std::uniform_real_distribution<double> inside(0.0, double(n));
-    return {inside(random), inside(random), 0.5, double(n) - 0.5, 0.0, double(n), 1.5 + std::floor(inside(random) / 2),
-            -2.25, double(n) + 1.75};
+    return {inside(random), inside(random),  0.5, double(n) - 0.5, 0.0, double(n), 1.5 + std::floor(inside(random) / 2),
+            -2.25,          double(n) + 1.75};
 }
 
 template <class T, class C>

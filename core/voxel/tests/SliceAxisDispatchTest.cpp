@@ -173,10 +173,8 @@ TEST(SliceAxisDispatch, UnsignedShortVolumesMatchTheReference)
 // the tiles of wider elements at one.
 TEST(SliceAxisDispatch, ChunkedSlicesMatchTheReference)
 {
-    const std::vector<ExtentCase> threaded = {{{3, 150, 40}, {1, 8}},
-                                              {{40, 3, 150}, {1, 3, 8}},
-                                              {{150, 40, 3}, {1, 8}},
-                                              {{530, 2, 21}, {1, 3, 8}}};
+    const std::vector<ExtentCase> threaded = {
+        {{3, 150, 40}, {1, 8}}, {{40, 3, 150}, {1, 3, 8}}, {{150, 40, 3}, {1, 8}}, {{530, 2, 21}, {1, 3, 8}}};
     CheckAgainstReference<unsigned char, 1, NoSegment>(threaded);
     CheckAgainstReference<unsigned char, 1, unsigned char>(threaded);
     const std::vector<ExtentCase> single = {

@@ -2,9 +2,9 @@
 // identifier images.
 #include <gtest/gtest.h>
 #include <kyrender/KyvModelDrawer.h>
+#include <kyrender/VoxelPrimitiveQuantizer.h>
 #include <kyvoxel/KyaRasterSliceImageCreator.h>
 #include <kyvoxel/SliceAxisDispatch.h>
-#include <kyrender/VoxelPrimitiveQuantizer.h>
 #include <omp.h>
 
 #include <functional>
@@ -39,7 +39,8 @@ struct CaseResult {
 };
 
 template <class T, std::size_t N, class S, class Out, class Segment>
-CaseResult<Out> RunCase(const SliceSetup& setup, const boost::multi_array<VoxelElement<T, N>, 3>& volume, Segment&& segment)
+CaseResult<Out> RunCase(const SliceSetup& setup, const boost::multi_array<VoxelElement<T, N>, 3>& volume,
+                        Segment&& segment)
 {
     static const KyaRasterSliceImageCreator creator;
     Params params;
@@ -78,7 +79,7 @@ std::shared_ptr<KyvModelDrawer> InitialisedDrawer()
 TEST(SliceDispatchRefusals, ComeInOrderAndLeaveTheResult)
 {
     const auto drawer = InitialisedDrawer();  // no quantizer
-    auto quantized = InitialisedDrawer();  // a quantizer, no blender
+    auto quantized = InitialisedDrawer();     // a quantizer, no blender
     quantized->SetVoxelQuantizer(std::make_shared<VoxelPrimitiveQuantizerLinear>());
     quantized->SetVoxelBlender(nullptr);
     auto noBlender = InitialisedDrawer();
@@ -98,31 +99,93 @@ TEST(SliceDispatchRefusals, ComeInOrderAndLeaveTheResult)
         const char* expected;
     };
     const Case cases[] = {
-        {[&] { return RunPlain<unsigned char, 1>({none, nullptr, false}, u8).error; }, "unsupported"},
-        {[&] { return RunPlain<unsigned char, 1>({none, d, true}, u8).error; }, "unsupported"},
-        {[&] { return RunCase<unsigned char, 1, unsigned char, Color>({none, d}, u8, seg).error; }, "unsupported"},
-        {[&] { return RunPlain<unsigned short, 1>({std::pair{7, 0}}, u16).error; }, "unsuported conversion"},
-        {[&] { return RunPlain<unsigned char, 1, Color>({std::pair{2, 0}}, u8Layer).error; }, "unsuported conversion"},
-        {[&] { return RunPlain<unsigned char, 1, Color>({std::pair{7, 0}}, u8).error; }, "unsuported conversion"},
-        {[&] { return RunPlain<unsigned char, 1>({std::pair{3, 0}, nullptr, true}, u8).error; }, "invalid dir"},
-        {[&] { return RunPlain<unsigned char, 1>({std::pair{-1, 0}, nullptr, true}, u8).error; }, "invalid dir"},
-        {[&] { return RunPlain<unsigned char, 1>({std::pair{3, 0}, d}, u8).error; }, "invalid dir"},
-        {[&] { return RunPlain<unsigned char, 1, Color>({std::pair{-1, 9}, d}, u8).error; }, "invalid dir"},
-        {[&] { return RunPlain<unsigned char, 1>({std::pair{3, 0}}, u8).error; }, "invalid dir"},
-        {[&] { return RunPlain<unsigned char, 1>({std::pair{1, 3}, nullptr, true}, u8).error; }, "invalid index"},
-        {[&] { return RunPlain<unsigned char, 1>({std::pair{2, -1}}, u8).error; }, "invalid index"},
-        {[&] { return RunPlain<unsigned char, 1, Color>({std::pair{0, 4}, d}, u8).error; }, "invalid index"},
-        {[&] { return RunCase<unsigned char, 1, unsigned char, Gray>({std::pair{2, 1}, d}, u8, shortSeg).error; },
+        {[&] {
+             return RunPlain<unsigned char, 1>({none, nullptr, false}, u8).error;
+         },
+         "unsupported"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({none, d, true}, u8).error;
+         },
+         "unsupported"},
+        {[&] {
+             return RunCase<unsigned char, 1, unsigned char, Color>({none, d}, u8, seg).error;
+         },
+         "unsupported"},
+        {[&] {
+             return RunPlain<unsigned short, 1>({std::pair{7, 0}}, u16).error;
+         },
+         "unsuported conversion"},
+        {[&] {
+             return RunPlain<unsigned char, 1, Color>({std::pair{2, 0}}, u8Layer).error;
+         },
+         "unsuported conversion"},
+        {[&] {
+             return RunPlain<unsigned char, 1, Color>({std::pair{7, 0}}, u8).error;
+         },
+         "unsuported conversion"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({std::pair{3, 0}, nullptr, true}, u8).error;
+         },
+         "invalid dir"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({std::pair{-1, 0}, nullptr, true}, u8).error;
+         },
+         "invalid dir"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({std::pair{3, 0}, d}, u8).error;
+         },
+         "invalid dir"},
+        {[&] {
+             return RunPlain<unsigned char, 1, Color>({std::pair{-1, 9}, d}, u8).error;
+         },
+         "invalid dir"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({std::pair{3, 0}}, u8).error;
+         },
+         "invalid dir"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({std::pair{1, 3}, nullptr, true}, u8).error;
+         },
+         "invalid index"},
+        {[&] {
+             return RunPlain<unsigned char, 1>({std::pair{2, -1}}, u8).error;
+         },
+         "invalid index"},
+        {[&] {
+             return RunPlain<unsigned char, 1, Color>({std::pair{0, 4}, d}, u8).error;
+         },
+         "invalid index"},
+        {[&] {
+             return RunCase<unsigned char, 1, unsigned char, Gray>({std::pair{2, 1}, d}, u8, shortSeg).error;
+         },
          "invalid segment shape"},
-        {[&] { return RunCase<float, 1, unsigned char, Gray>({std::pair{2, 9}, d}, f32, shortSeg).error; }, "invalid index"},
-        {[&] { return RunPlain<float, 1, Color>({std::pair{1, 0}, d}, f32).error; }, "no voxel quantizer"},
-        {[&] { return RunPlain<float, 3>({std::pair{1, 0}, noBlender.get()}, f32x3).error; }, "no voxel quantizer"},
-        {[&] { return RunPlain<float, 3>({std::pair{1, 0}, quantized.get()}, f32x3).error; }, "no voxel blender"},
-        {[&] { return RunPlain<unsigned char, 2, Color>({std::pair{0, 1}, noBlender.get()}, u8x2).error; },
+        {[&] {
+             return RunCase<float, 1, unsigned char, Gray>({std::pair{2, 9}, d}, f32, shortSeg).error;
+         },
+         "invalid index"},
+        {[&] {
+             return RunPlain<float, 1, Color>({std::pair{1, 0}, d}, f32).error;
+         },
+         "no voxel quantizer"},
+        {[&] {
+             return RunPlain<float, 3>({std::pair{1, 0}, noBlender.get()}, f32x3).error;
+         },
+         "no voxel quantizer"},
+        {[&] {
+             return RunPlain<float, 3>({std::pair{1, 0}, quantized.get()}, f32x3).error;
+         },
          "no voxel blender"},
-        {[&] { return RunPlain<float, 1>({std::pair{1, 2}, nullptr, true}, f32).error; },
+        {[&] {
+             return RunPlain<unsigned char, 2, Color>({std::pair{0, 1}, noBlender.get()}, u8x2).error;
+         },
+         "no voxel blender"},
+        {[&] {
+             return RunPlain<float, 1>({std::pair{1, 2}, nullptr, true}, f32).error;
+         },
          "unsupported gray conversion type"},
-        {[&] { return RunPlain<unsigned char, 2, Color>({std::pair{1, 2}, nullptr, true}, u8x2).error; },
+        {[&] {
+             return RunPlain<unsigned char, 2, Color>({std::pair{1, 2}, nullptr, true}, u8x2).error;
+         },
          "unsupported gray conversion type"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].run(), cases[i].expected) << "case " << i;
@@ -141,8 +204,12 @@ void CheckGrayRefusals(std::index_sequence<I...>)
             for (int dir = 0; dir < 3; ++dir) {
                 const SliceSetup q{std::pair{dir, 0}, nullptr, true};
                 EXPECT_EQ((RunPlain<T, N>(q, FilledVolume<E>(2, 2, 2)).error), "unsupported gray conversion type") << N;
-                EXPECT_EQ((RunPlain<T, N, Color>(q, FilledVolume<E>(2, 2, 2)).error), "unsupported gray conversion type") << N;
-                EXPECT_EQ((RunCase<T, N, unsigned short, Gray>(q, FilledVolume<E>(2, 2, 2), FilledVolume<unsigned short>(2, 2, 2)).error),
+                EXPECT_EQ((RunPlain<T, N, Color>(q, FilledVolume<E>(2, 2, 2)).error),
+                          "unsupported gray conversion type")
+                    << N;
+                EXPECT_EQ((RunCase<T, N, unsigned short, Gray>(q, FilledVolume<E>(2, 2, 2),
+                                                               FilledVolume<unsigned short>(2, 2, 2))
+                               .error),
                           "unsupported gray conversion type");
             }
             // An empty slice: extents 0 along the pixel axis of each direction.
@@ -179,10 +246,12 @@ TEST(SliceDispatchRefusals, InvalidSegmentEncodingOnTheCallingThread)
     const int saved = omp_get_max_threads();
     omp_set_num_threads(8);
     for (int dir = 0; dir < 3; ++dir) {
-        EXPECT_EQ((RunCase<unsigned char, 1, unsigned short, Gray>({std::pair{dir, 1}, &drawer}, volume, segments).error),
-                  "invalid segment color encoding");
-        EXPECT_EQ((RunCase<unsigned char, 1, unsigned short, Color>({std::pair{dir, 1}, &drawer}, volume, segments).error),
-                  "invalid segment color encoding");
+        EXPECT_EQ(
+            (RunCase<unsigned char, 1, unsigned short, Gray>({std::pair{dir, 1}, &drawer}, volume, segments).error),
+            "invalid segment color encoding");
+        EXPECT_EQ(
+            (RunCase<unsigned char, 1, unsigned short, Color>({std::pair{dir, 1}, &drawer}, volume, segments).error),
+            "invalid segment color encoding");
     }
     omp_set_num_threads(saved);
 }
@@ -207,7 +276,9 @@ TEST(SliceDispatchValues, WorkedValues)
     EXPECT_EQ((*RunPlain<unsigned short, 1>(direct, u16).image)[0][0], 0x12);
     EXPECT_EQ((*RunPlain<unsigned short, 1>(table, u16).image)[0][0], 200);
     EXPECT_EQ(static_cast<unsigned>((*RunPlain<unsigned short, 1, Color>(direct, u16).image)[0][0]), 0x12u);
-    EXPECT_EQ(static_cast<unsigned>((*RunPlain<unsigned char, 1, Color>(direct, FilledVolume<unsigned char>(1, 1, 1, 200)).image)[0][0]), 200u);
+    EXPECT_EQ(static_cast<unsigned>(
+                  (*RunPlain<unsigned char, 1, Color>(direct, FilledVolume<unsigned char>(1, 1, 1, 200)).image)[0][0]),
+              200u);
     for (auto [value, gray] : {std::pair{300, 1}, {255, 0}, {65535, 255}}) {
         const auto v = FilledVolume<unsigned short>(1, 1, 1, static_cast<unsigned short>(value));
         EXPECT_EQ((*RunPlain<unsigned short, 1>(direct, v).image)[0][0], gray) << value;
@@ -218,10 +289,12 @@ TEST(SliceDispatchValues, WorkedValues)
     // Segment colours by their alpha: hidden, volume unchanged, segment with the volume's alpha, hidden.
     const ON_Color expected[] = {ON_Color(0u), ON_Color(10, 20, 30, 128), ON_Color(90, 91, 92, 128), ON_Color(0u)};
     for (unsigned char id = 1; id <= 4; ++id) {
-        const auto c = RunCase<unsigned char, 1, unsigned char, Color>(table, seven, FilledVolume<unsigned char>(1, 1, 1, id));
+        const auto c =
+            RunCase<unsigned char, 1, unsigned char, Color>(table, seven, FilledVolume<unsigned char>(1, 1, 1, id));
         ASSERT_EQ(c.error, "");
         EXPECT_EQ((*c.image)[0][0], expected[id - 1]) << int(id);
-        const auto g = RunCase<unsigned char, 1, unsigned short, Gray>(table, seven, FilledVolume<unsigned short>(1, 1, 1, id));
+        const auto g =
+            RunCase<unsigned char, 1, unsigned short, Gray>(table, seven, FilledVolume<unsigned short>(1, 1, 1, id));
         EXPECT_EQ((*g.image)[0][0], expected[id - 1].Red()) << int(id);
     }
     // A linear quantizer over [0, 1]: below and above the range the table's ends.
@@ -233,7 +306,9 @@ TEST(SliceDispatchValues, WorkedValues)
     quantized->SetVolumeColorTable(ends);
     quantized->SetVoxelQuantizer(std::make_shared<VoxelPrimitiveQuantizerLinear>());
     for (auto [value, red] : {std::pair{-0.5f, 11}, {0.0f, 11}, {0.5f, 55}, {1.0f, 99}, {3.0f, 99}})
-        EXPECT_EQ((*RunPlain<float, 1>({std::pair{2, 0}, quantized.get()}, FilledVolume<float>(1, 1, 1, value)).image)[0][0], red)
+        EXPECT_EQ(
+            (*RunPlain<float, 1>({std::pair{2, 0}, quantized.get()}, FilledVolume<float>(1, 1, 1, value)).image)[0][0],
+            red)
             << value;
 }
 
@@ -293,7 +368,8 @@ TEST(SliceDispatchIdentifiers, CopyDirectAndTable)
     EXPECT_EQ((*w.image)[0][1], 70000u);
 
     for (int dir : {0, 1, 2, 7})
-        EXPECT_EQ((RunPlain<unsigned short, 1, UInt32>({std::pair{dir, 0}}, ids).error), "unsuported conversion") << dir;
+        EXPECT_EQ((RunPlain<unsigned short, 1, UInt32>({std::pair{dir, 0}}, ids).error), "unsuported conversion")
+            << dir;
     const auto abcd = FilledVolume<unsigned short>(1, 1, 1, 0xABCD);
     EXPECT_EQ((*RunPlain<unsigned short, 1, UInt16>({std::pair{2, 0}, nullptr, true}, abcd).image)[0][0], 0x00AB);
     EXPECT_EQ((*RunPlain<unsigned short, 1, UInt32>({std::pair{2, 0}, nullptr, true}, abcd).image)[0][0], 0x00ABu);

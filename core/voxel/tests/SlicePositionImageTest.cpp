@@ -29,7 +29,10 @@ Positions Build(const std::shared_ptr<ISlicer>& slicer, SlicePositionEncoding en
     return Positions(image->data(), image->data() + image->num_elements());
 }
 
-unsigned long long Key(unsigned long long x, unsigned long long y, unsigned long long z) { return x | y << 21 | z << 42; }
+unsigned long long Key(unsigned long long x, unsigned long long y, unsigned long long z)
+{
+    return x | y << 21 | z << 42;
+}
 
 }  // namespace
 
@@ -58,8 +61,8 @@ TEST(SlicePositionImage, CoordinatesAreLimitedToTheGrid)
     for (const auto& [x, voxel] : {std::pair{4.0, 3u}, {-0.4, 0u}, {-1.2, 0u}, {-30.0, 0u}, {3.9, 3u}, {1.2, 1u}}) {
         SCOPED_TRACE(x);
         const ON_Plane plane(ON_3dPoint(x, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1));
-        const auto indices = Build(std::make_shared<PlaneSlicer>(plane, scene.Voxel(), ShapeType(0)),
-                                   SlicePositionEncoding::Indices);
+        const auto indices =
+            Build(std::make_shared<PlaneSlicer>(plane, scene.Voxel(), ShapeType(0)), SlicePositionEncoding::Indices);
         ASSERT_EQ(indices.size(), 16u);
         for (unsigned r = 0; r < 4; ++r)
             for (unsigned c = 0; c < 4; ++c) EXPECT_EQ(indices[c + 4 * r], voxel + 4 * c + 16 * r);
@@ -101,10 +104,12 @@ TEST(SlicePositionImage, ObliquePlaneMatchesTheSlicersVoxels)
 TEST(SlicePositionImage, AxisLayersInStorageOrder)
 {
     RasterScene scene({3, 4, 5});
-    const auto z = Build(std::make_shared<AxisSlicer<2>>(scene.Voxel(), 2, ShapeType(0)), SlicePositionEncoding::Indices);
+    const auto z =
+        Build(std::make_shared<AxisSlicer<2>>(scene.Voxel(), 2, ShapeType(0)), SlicePositionEncoding::Indices);
     ASSERT_EQ(z.size(), 12u);
     for (unsigned i = 0; i < 12; ++i) EXPECT_EQ(z[i], 2 * 12 + i);
-    const auto y = Build(std::make_shared<AxisSlicer<1>>(scene.Voxel(), 3, ShapeType(0)), SlicePositionEncoding::Indices);
+    const auto y =
+        Build(std::make_shared<AxisSlicer<1>>(scene.Voxel(), 3, ShapeType(0)), SlicePositionEncoding::Indices);
     ASSERT_EQ(y.size(), 15u);  // W = nz, H = nx
     for (unsigned r = 0; r < 3; ++r)
         for (unsigned c = 0; c < 5; ++c) EXPECT_EQ(y[c + 5 * r], r + 3 * 3 + 12 * c);

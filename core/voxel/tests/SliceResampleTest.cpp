@@ -38,7 +38,7 @@ public:
 std::shared_ptr<KyaOctreeVoxel> NamingStore(unsigned depth = 3)
 {
     auto store = KyaOctreeVoxel::New<OctreeLeafSegmentType>(KyOctreeTest::Param(8.0f),
-                                                             KyOctreeTest::OctantsOfField(NamingField(depth), depth));
+                                                            KyOctreeTest::OctantsOfField(NamingField(depth), depth));
     std::vector<Stored::OctantSegment> segments(store->GetLeafSize());
     for (std::size_t i = 0; i < segments.size(); ++i) segments[i].m_segment = static_cast<std::uint16_t>(7 * i);
     store->SetSegments(segments);
@@ -178,7 +178,8 @@ TEST(SliceResample, MultiChannelOctreeSamplerNeedsACachedLeafIdImage)
     Params request;
     request.m_slicer = std::make_shared<AxisSlicer<2>>(scene.Voxel(), 5, ShapeType(0));
     const ArrayOctreeSampler arrays(store, ShapeType(0));
-    EXPECT_EQ(ErrorOf([&] { creator.ResampleRasterSlice<array<float, 3>>(request, &arrays); }), "unsupported octree type");
+    EXPECT_EQ(ErrorOf([&] { creator.ResampleRasterSlice<array<float, 3>>(request, &arrays); }),
+              "unsupported octree type");
     EXPECT_TRUE(creator.GetSlicePositions());
     EXPECT_FALSE(creator.GetSliceLeafIds());
 
@@ -258,7 +259,8 @@ TEST(SliceResample, LayersIdenticalWithAnyThreadCount)
         const auto b = tree.ResampleOctreeSlice<unsigned short>(t, &segments);
         std::vector<unsigned char> bytes[2];
         const auto append = [](std::vector<unsigned char>& out, const void* data, std::size_t size) {
-            out.insert(out.end(), static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+            out.insert(out.end(), static_cast<const unsigned char*>(data),
+                       static_cast<const unsigned char*>(data) + size);
         };
         append(bytes[0], a->data(), a->num_elements() * sizeof(array<float, 4>));
         append(bytes[0], raster.GetSlicePositions()->data(), raster.GetSlicePositions()->num_elements() * 8);

@@ -126,7 +126,8 @@ TEST(SliceSampler, OctreeLeafFields)
 
 TEST(SliceSampler, OctreeSamplerOfAnotherLeafKindIsRefused)
 {
-    const auto segments = KyaOctreeVoxel::New<OctreeLeafSegmentType>(KyOctreeTest::Param(), KyOctreeTest::NineOctants());
+    const auto segments =
+        KyaOctreeVoxel::New<OctreeLeafSegmentType>(KyOctreeTest::Param(), KyOctreeTest::NineOctants());
     EXPECT_THROW(OctreeSegmentSampler<OctreeLeafCellType>(segments, ShapeType(0)), boost::bad_any_cast);
     EXPECT_THROW(OctreeVolumeSampler<OctreeLeafBaseType>(segments, ShapeType(0)), boost::bad_any_cast);
     EXPECT_EQ(ErrorOf([] { (void)OctreeVolumeSampler<OctreeLeafBaseType>(nullptr, ShapeType(0)); }), "empty octree");

@@ -511,8 +511,8 @@ TEST(RasterSegmentSeparator, SamplersOfOtherExtentsAndLayersOutsideAreRefused)
 {
     RasterScene scene(kRaster);
     scene.image->SetAnySegments(SegmentVolume<unsigned char>(kRaster, 1));
-    const auto smaller = SegmentVolume<unsigned char>({3, 2, 2}, 1), larger = SegmentVolume<unsigned char>({9, 5, 4}, 1),
-               same = SegmentVolume<unsigned char>(kRaster, 1);
+    const auto smaller = SegmentVolume<unsigned char>({3, 2, 2}, 1),
+               larger = SegmentVolume<unsigned char>({9, 5, 4}, 1), same = SegmentVolume<unsigned char>(kRaster, 1);
     const DefaultSampler<boost::multi_array<unsigned char, 3>> small(smaller->GetArray()), large(larger->GetArray()),
         fits(same->GetArray());
     const CountingSampler<unsigned char> counting;
@@ -530,10 +530,10 @@ TEST(RasterSegmentSeparator, SamplersOfOtherExtentsAndLayersOutsideAreRefused)
         {"smaller sampler, axis",
          [&](auto& c) { c.GetRasterSliceSegmentSeparator(2, 1, scene.image, ShapeType(0), &small); },
          "invalid segment shape"},
-        {"layer 99, sampler", [&](auto& c) { c.GetRasterSliceSegmentSeparator(0, 99, scene.image, ShapeType(0), &fits); },
-         "invalid index"},
-        {"layer -5, sampler", [&](auto& c) { c.GetRasterSliceSegmentSeparator(1, -5, scene.image, ShapeType(0), &fits); },
-         "invalid index"},
+        {"layer 99, sampler",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(0, 99, scene.image, ShapeType(0), &fits); }, "invalid index"},
+        {"layer -5, sampler",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(1, -5, scene.image, ShapeType(0), &fits); }, "invalid index"},
         {"layer 4 of 4, counting sampler",
          [&](auto& c) { c.GetRasterSliceSegmentSeparator(2, 4, scene.image, ShapeType(0), &counting); },
          "invalid index"},

@@ -33,7 +33,10 @@ std::string ErrorOf(F&& f)
     return "no error";
 }
 
-inline Ky::Slice::ShapeType ShapeType(int value) { return static_cast<Ky::Slice::ShapeType>(value); }
+inline Ky::Slice::ShapeType ShapeType(int value)
+{
+    return static_cast<Ky::Slice::ShapeType>(value);
+}
 
 // x + nx y + nx ny z at voxel (x, y, z), channel c adding 1000 c: each value names its voxel.
 template <class T, std::size_t N>
@@ -43,7 +46,8 @@ std::shared_ptr<Ky::KyaVoxel<T, N>> NamingVolume(const Shape& shape)
     voxel->Resize(shape);
     auto* cell = voxel->GetArray().data();
     for (std::size_t i = 0, n = shape[0] * shape[1] * shape[2]; i < n; ++i) {
-        if constexpr (N == 1) cell[i] = static_cast<T>(i);
+        if constexpr (N == 1)
+            cell[i] = static_cast<T>(i);
         else
             for (std::size_t c = 0; c < N; ++c) cell[i][c] = static_cast<T>(i + 1000 * c);
     }

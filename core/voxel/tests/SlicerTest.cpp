@@ -56,7 +56,8 @@ TEST(Slicer, PlaneTurnedAboutZCoversTheBoxFootprint)
     const auto inside = [](const std::array<int, 3>& p) {
         return p[0] >= 0 && p[0] < 4 && p[1] >= 0 && p[1] < 4 && p[2] >= 0 && p[2] < 4;
     };
-    for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {0, 5}, {5, 5}}) EXPECT_FALSE(inside(slicer.GetVoxelPosition(x, y)));
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {0, 5}, {5, 5}})
+        EXPECT_FALSE(inside(slicer.GetVoxelPosition(x, y)));
     EXPECT_TRUE(inside(slicer.GetVoxelPosition(2, 2)));
     EXPECT_TRUE(inside(slicer.GetVoxelPosition(3, 3)));
     EXPECT_EQ(slicer.GetVoxelPosition(2, 2)[2], 2);
@@ -157,9 +158,10 @@ TEST(Slicer, DegenerateFrames)
     EXPECT_EQ(none.m_width, 0u);
     EXPECT_TRUE(std::isfinite(none.GetPixelSizeX()));
 
-    for (const auto& [vx, vy, vz] : {std::tuple{ON_3dVector(0, 0, 0), ON_3dVector(0, 4, 0), ON_3dVector(0, 0, 5)},
-                                     {ON_3dVector(3, 0, 0), ON_3dVector(6, 0, 0), ON_3dVector(0, 0, 5)},
-                                     {ON_3dVector(3, 0, 0), ON_3dVector(0, 4, 0), ON_3dVector(0, 0, std::numeric_limits<double>::quiet_NaN())}}) {
+    for (const auto& [vx, vy, vz] :
+         {std::tuple{ON_3dVector(0, 0, 0), ON_3dVector(0, 4, 0), ON_3dVector(0, 0, 5)},
+          {ON_3dVector(3, 0, 0), ON_3dVector(6, 0, 0), ON_3dVector(0, 0, 5)},
+          {ON_3dVector(3, 0, 0), ON_3dVector(0, 4, 0), ON_3dVector(0, 0, std::numeric_limits<double>::quiet_NaN())}}) {
         RasterScene scene({3, 4, 5});
         scene.image->SetVectors(vx, vy, vz);
         EXPECT_EQ(ErrorOf([&] { (void)PlaneSlicer(PlaneZ(0.5), scene.Voxel(), ShapeType(0)); }), "invalid voxel frame");

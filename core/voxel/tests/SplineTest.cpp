@@ -18,9 +18,13 @@ std::vector<double> SecondDerivatives(const std::vector<T>& line)
     return spline.second_derivatives;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
-const double kCoordinates[] = {-3.0, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.49, 2.5, 3.1, 4.0, 4.5, 5.0, 7.25, 9.5, 12.0};
+const double kCoordinates[] = {-3.0, -0.25, 0.0, 0.25, 0.5, 0.75, 1.0,  1.5, 2.0,
+                               2.49, 2.5,   3.1, 4.0,  4.5, 5.0,  7.25, 9.5, 12.0};
 
 }  // namespace
 
@@ -68,11 +72,11 @@ TEST(Spline, SixteenBitResultsSaturateAndRoundHalfAway)
         double x;
         unsigned short expected;
     } cases[] = {
-        {0, 5, 0.42, 0},            // -0.4
-        {65535, 65534, 0.3, 65535}, // 65535.2
-        {2, 3, 1.0, 3},             // 2.5
-        {3, 4, 1.0, 4},             // 3.5
-        {0, 60000, 4.0, 65535},     // far beyond the last centre
+        {0, 5, 0.42, 0},             // -0.4
+        {65535, 65534, 0.3, 65535},  // 65535.2
+        {2, 3, 1.0, 3},              // 2.5
+        {3, 4, 1.0, 4},              // 3.5
+        {0, 60000, 4.0, 65535},      // far beyond the last centre
     };
     for (const Case& c : cases) {
         const unsigned short line[2] = {c.a, c.b};

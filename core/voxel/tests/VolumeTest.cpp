@@ -30,7 +30,8 @@ T CellValue(std::size_t x, std::size_t y, std::size_t z, std::size_t k)
 template <class E, class T>
 void FillCell(E& e, T v0, std::size_t k0 = 0)
 {
-    if constexpr (std::is_same_v<E, T>) e = v0;
+    if constexpr (std::is_same_v<E, T>)
+        e = v0;
     else
         for (std::size_t k = 0; k < e.size(); ++k) e[k] = static_cast<T>(v0 + 11 * (k - k0));
 }
@@ -39,8 +40,10 @@ void FillCell(E& e, T v0, std::size_t k0 = 0)
 template <class T, class E>
 T Channel(const E& e, std::size_t k)
 {
-    if constexpr (std::is_same_v<E, T>) return k == 0 ? e : T();
-    else return e[k];
+    if constexpr (std::is_same_v<E, T>)
+        return k == 0 ? e : T();
+    else
+        return e[k];
 }
 
 // Cell (x, y, z) by storage order, which the layout test below checks once; indexing the
@@ -56,7 +59,10 @@ auto& At(A& cells, std::size_t x, std::size_t y, std::size_t z)
 // types would cost much compile time.
 struct Failures {
     std::vector<std::string> list;
-    [[gnu::noinline]] void Add(const std::string& where, int line) { list.push_back(where + ": line " + std::to_string(line)); }
+    [[gnu::noinline]] void Add(const std::string& where, int line)
+    {
+        list.push_back(where + ": line " + std::to_string(line));
+    }
     void Report() const
     {
         for (const std::string& f : list) ADD_FAILURE() << f;
@@ -269,8 +275,9 @@ TEST(VoxelDispatch, ReachesTheTypedClassOrSaysWhy)
         std::uint64_t channel, size;
         const char* message;
     } refused[] = {
-        {0, 1, "unsupported voxel channel"}, {17, 4, "unsupported voxel channel"}, {1000, 1, "unsupported voxel channel"},
-        {1, 3, "unsupported voxel type"},    {16, 8, "unsupported voxel type"},    {5, 0, "unsupported voxel type"},
+        {0, 1, "unsupported voxel channel"},    {17, 4, "unsupported voxel channel"},
+        {1000, 1, "unsupported voxel channel"}, {1, 3, "unsupported voxel type"},
+        {16, 8, "unsupported voxel type"},      {5, 0, "unsupported voxel type"},
         {0, 3, "unsupported voxel channel"},
     };
     for (const auto& c : refused) EXPECT_EQ(DispatchMessage(OddVoxel(c.channel, c.size)), c.message) << c.channel;

@@ -19,9 +19,12 @@ struct VoxelKind {
 template <class T>
 const char* ValueName()
 {
-    if constexpr (std::is_same_v<T, unsigned char>) return "unsigned char";
-    else if constexpr (std::is_same_v<T, unsigned short>) return "unsigned short";
-    else return "float";
+    if constexpr (std::is_same_v<T, unsigned char>)
+        return "unsigned char";
+    else if constexpr (std::is_same_v<T, unsigned short>)
+        return "unsigned short";
+    else
+        return "float";
 }
 
 template <class T, std::size_t N>

@@ -18,8 +18,13 @@ namespace KyHLR {
 class HLRModel;
 
 // Line types of StrokeLine::m_type.
-enum HLRStrokeType { SILHOUETTE_LINE = 0, HIDDEN_LINE = 1, CONCAVE_SHARP_LINE = 2, CONVEX_SHARP_LINE = 3,
-                     OTHER_LINE = 5 };
+enum HLRStrokeType {
+    SILHOUETTE_LINE = 0,
+    HIDDEN_LINE = 1,
+    CONCAVE_SHARP_LINE = 2,
+    CONVEX_SHARP_LINE = 3,
+    OTHER_LINE = 5
+};
 
 // Appends to strokes; the caller's polygon is released once the model is built. False when cancelled.
 bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo, Polygon3D& polygon,

@@ -10,8 +10,10 @@ public:
     virtual ~HLRPolyline2D() = default;
     void addPoint(HLRVector2D const& p, bool atBack)
     {
-        if (atBack) points.push_back(p);
-        else points.push_front(p);
+        if (atBack)
+            points.push_back(p);
+        else
+            points.push_front(p);
     }
     HLRLongStrokePoints points;
 };
@@ -34,10 +36,7 @@ public:
 class HLRLongStrokeEnd : public HLRStrokeEnd {
 public:
     explicit HLRLongStrokeEnd(HLRStrokeEnd const& e) : HLRStrokeEnd(e.position()) { m_index = e.m_index; }
-    bool isLessThan(HLRStrokeEnd const& other) const override
-    {
-        return &other != this && m_index < other.m_index;
-    }
+    bool isLessThan(HLRStrokeEnd const& other) const override { return &other != this && m_index < other.m_index; }
 
 protected:
     int slotFor(int kind) const override { return slotOf(kind, false); }

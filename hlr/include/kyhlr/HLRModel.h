@@ -10,8 +10,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "kyhlr/HLRProgressObservable.h"
-#include "kyhlr/LargePageAllocator.h"
 #include "kyhlr/HLRRecords.h"
+#include "kyhlr/LargePageAllocator.h"
 
 namespace Ky {
 class KymMesh;
@@ -58,7 +58,10 @@ public:
     // Pairs the directed edges of the non-degenerate triangles into left and right neighbours.
     void buildEdges();
 
-    HLRTriangleVertex const& vertex(HLRTriangle const& t, int corner) const { return m_vertices[t.m_iVertices[corner]]; }
+    HLRTriangleVertex const& vertex(HLRTriangle const& t, int corner) const
+    {
+        return m_vertices[t.m_iVertices[corner]];
+    }
     HLRTriangleVertex const& start(HLRTriangleEdge const& e) const { return m_vertices[e.m_iStart]; }
     HLRTriangleVertex const& end(HLRTriangleEdge const& e) const { return m_vertices[e.m_iEnd]; }
     // Null when the edge has no triangle on that side.

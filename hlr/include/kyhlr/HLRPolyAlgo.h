@@ -64,8 +64,8 @@ private:
     std::list<HLRShortStrokeGroup> m_groups;
     bool m_bPolygonsReversed = false;
     bool m_bStrokeNetworkRenewed = false;
-    StrokeList m_hiddenStrokes, m_silhouetteStrokes, m_firstSharp, m_secondSharp, m_freeEdgeStrokes,
-        m_dimensionStrokes, m_hiddenFreeEdgeStrokes, m_hiddenDimensionStrokes;
+    StrokeList m_hiddenStrokes, m_silhouetteStrokes, m_firstSharp, m_secondSharp, m_freeEdgeStrokes, m_dimensionStrokes,
+        m_hiddenFreeEdgeStrokes, m_hiddenDimensionStrokes;
     std::vector<HLRShortStrokeEnd*> m_shortStrokeEnds;
     bool m_bHasModel = false;
     HLRModel* m_pModelToRelease = nullptr;

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "kyhlr/HLREdgeKinds.h"
-#include "kyhlr/HLRStrokePointers.h"
 #include "kyhlr/HLRObservables.h"
+#include "kyhlr/HLRStrokePointers.h"
 #include "kyhlr/HLRVector.h"
 
 namespace KyHLR {

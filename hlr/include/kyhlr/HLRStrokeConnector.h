@@ -36,7 +36,9 @@ public:
 
 class HLRRightMostConnector : public HLRTurningConnector {
 public:
-    explicit HLRRightMostConnector(bool toAvoidStrokeWithDeadEnd) : HLRTurningConnector(-1.0, toAvoidStrokeWithDeadEnd) {}
+    explicit HLRRightMostConnector(bool toAvoidStrokeWithDeadEnd) : HLRTurningConnector(-1.0, toAvoidStrokeWithDeadEnd)
+    {
+    }
 };
 
 // Accepts the turning choice only when the direction of travel continues through the end.

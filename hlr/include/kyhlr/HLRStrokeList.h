@@ -60,7 +60,9 @@ public:
     T& emplace_back(Args&&... args)
     {
         std::size_t const k = chunkOf(m_size);
-        if (k == m_chunks.size()) m_chunks.emplace_back(static_cast<T*>(::operator new(capacityOf(k) * sizeof(T), std::align_val_t(alignof(T)))));
+        if (k == m_chunks.size())
+            m_chunks.emplace_back(
+                static_cast<T*>(::operator new(capacityOf(k) * sizeof(T), std::align_val_t(alignof(T)))));
         T* slot = m_chunks[k] + (m_size - firstOf(k));
         ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
         ++m_size;
@@ -72,7 +74,8 @@ public:
     void reserve(std::size_t n)
     {
         while (firstOf(m_chunks.size()) < n)
-            m_chunks.emplace_back(static_cast<T*>(::operator new(capacityOf(m_chunks.size()) * sizeof(T), std::align_val_t(alignof(T)))));
+            m_chunks.emplace_back(
+                static_cast<T*>(::operator new(capacityOf(m_chunks.size()) * sizeof(T), std::align_val_t(alignof(T)))));
     }
 
     // Destroys the elements first to last, as a linked list would.

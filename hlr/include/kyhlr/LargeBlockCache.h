@@ -16,7 +16,10 @@ public:
     // Blocks are mapped and kept in whole units of this.
     static constexpr std::size_t kSmallestBlock = std::size_t(2) << 20;
     // The room that a block of bytes takes.
-    static constexpr std::size_t extent(std::size_t bytes) { return (bytes + kSmallestBlock - 1) & ~(kSmallestBlock - 1); }
+    static constexpr std::size_t extent(std::size_t bytes)
+    {
+        return (bytes + kSmallestBlock - 1) & ~(kSmallestBlock - 1);
+    }
 
     // A block of at least bytes: a kept one's front while a request keeps, else fresh. Throws std::bad_alloc.
     static void* allocate(std::size_t bytes);

@@ -22,8 +22,10 @@ struct RequestLargeBlocks {
     }
     static void release(void* p, std::size_t bytes, std::size_t align)
     {
-        if (mapped(bytes, align)) LargeBlockCache::release(p, bytes);
-        else Ky::ReleaseLargeBlock(p, bytes, align);
+        if (mapped(bytes, align))
+            LargeBlockCache::release(p, bytes);
+        else
+            Ky::ReleaseLargeBlock(p, bytes, align);
     }
 };
 

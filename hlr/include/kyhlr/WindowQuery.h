@@ -17,9 +17,9 @@
 
 #include <omp.h>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyhlr/LargePageAllocator.h"
 #include "kyhlr/WindowQueryThreads.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace WindowQuery {
 
@@ -116,8 +116,10 @@ struct ScratchAllocator : LargePageAllocator<T> {
     }
     void deallocate(T* p, std::size_t n)
     {
-        if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>::deallocate(p, n);
-        else unmapScratch(p, n * sizeof(T));
+        if (n * sizeof(T) < kMappedScratchBytes)
+            LargePageAllocator<T>::deallocate(p, n);
+        else
+            unmapScratch(p, n * sizeof(T));
     }
     // Resizing leaves new entries unset: scratch is written before it is read.
     template <class U>
@@ -154,8 +156,10 @@ struct BuildScratch {
     template <class Index>
     ScratchVector<Index>& canonicalNodesOf()
     {
-        if constexpr (std::is_same_v<Index, std::uint16_t>) return shortCanonicalNodes;
-        else return canonicalNodes;
+        if constexpr (std::is_same_v<Index, std::uint16_t>)
+            return shortCanonicalNodes;
+        else
+            return canonicalNodes;
     }
 
     // Room for a tree over up to n elements at once: a buffer that grows step by step maps fresh pages and unmaps
@@ -254,7 +258,10 @@ struct KeyHistogram {
         }
         breakpoints = q + 1;
     }
-    std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
+    std::size_t at(int key) const
+    {
+        return static_cast<std::size_t>(key - lo);
+    }
 
     // Finds every element's canonical nodes, in element order, once for the counting and the laying out that
     // follow: the largest nodes within its span, found upwards from the leaf at each end of the span covered so far
@@ -395,10 +402,16 @@ public:
     virtual ~TreeBase() = default;
 
     // Elements whose interval on this axis has an endpoint in the window.
-    virtual bool pointEndpointQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowEndpointQuery(code, code, t); }
+    virtual bool pointEndpointQuery(std::uint32_t code, Traverser<Traits>& t) const
+    {
+        return windowEndpointQuery(code, code, t);
+    }
     virtual bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const = 0;
     // Elements whose interval on this axis covers the window's centre.
-    virtual bool pointCoverQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowCoverQuery(code, code, t); }
+    virtual bool pointCoverQuery(std::uint32_t code, Traverser<Traits>& t) const
+    {
+        return windowCoverQuery(code, code, t);
+    }
     virtual bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const = 0;
 
 protected:
@@ -471,7 +484,8 @@ public:
 
 protected:
     // Builds over the elements at the given positions; keys holds every element's interval on y.
-    void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena,
+                    BuildScratch& scratch)
     {
         KeyHistogram histogram;
         KeyHistogram::gather(scratch.keys, keys, elements, [](ElementKeys const& e) { return e.y; });
@@ -517,15 +531,18 @@ private:
     // element order: a counting sort.
     // The elements are shared out in consecutive parts, each counting its keys and then writing its records from
     // where the parts before it end on each key, so that equal keys stay in element order.
-    void sortRecords(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
+    void sortRecords(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena,
+                     BuildScratch& scratch)
     {
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
         std::size_t const n = elements.size(), keys = scratch.count.size();
         int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
-        auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
-                                                         n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
+        auto const range = [&](int p) {
+            return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
+                             n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)};
+        };
         ScratchVector<KeyInterval> const& local = scratch.keys;
         ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per part and key
         if (parts == 1) {
@@ -566,7 +583,8 @@ private:
     // node's stretch in element order.
     // The elements are shared out in consecutive parts, each finding its elements' nodes and counting them per
     // node; a node's stretch then holds the parts one after the other, so it stays in element order.
-    void insertCanonical(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
+    void insertCanonical(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena,
+                         BuildScratch& scratch)
     {
         h.layOutShape(scratch);
         std::size_t const n = elements.size(), nodes = m_nodes.size();
@@ -574,8 +592,10 @@ private:
         scratch.canonicalCounts.resize(n);
         std::vector<ScratchVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
         LargeVector<std::uint32_t> at(static_cast<std::size_t>(parts) * nodes, 0u);  // per part and node
-        auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
-                                                         n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
+        auto const range = [&](int p) {
+            return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
+                             n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)};
+        };
 #pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1 && Ky::Parallel::Worth(n, 65537))
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
@@ -734,11 +754,15 @@ public:
         bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
         std::size_t const n = scratch.keys.size();
         if (places.count > kShortLimit) {
-            if (shortNodes) buildDeltas<std::uint16_t>(n, h, arena, scratch, places);
-            else buildDeltas<std::uint32_t>(n, h, arena, scratch, places);
+            if (shortNodes)
+                buildDeltas<std::uint16_t>(n, h, arena, scratch, places);
+            else
+                buildDeltas<std::uint32_t>(n, h, arena, scratch, places);
         } else {
-            if (shortNodes) buildShort<std::uint16_t>(n, h, arena, scratch, places);
-            else buildShort<std::uint32_t>(n, h, arena, scratch, places);
+            if (shortNodes)
+                buildShort<std::uint16_t>(n, h, arena, scratch, places);
+            else
+                buildShort<std::uint32_t>(n, h, arena, scratch, places);
         }
     }
 
@@ -762,8 +786,10 @@ private:
         Entry* const rec = reinterpret_cast<Entry*>(offsetArea + offsetWords + keyWords);
         Entry* const canonical = rec + records;
         auto const setOffset = [shortOffsets, offsetArea](std::size_t i, std::uint32_t v) {
-            if (shortOffsets) reinterpret_cast<std::uint16_t*>(offsetArea)[i] = static_cast<std::uint16_t>(v);
-            else offsetArea[i] = v;
+            if (shortOffsets)
+                reinterpret_cast<std::uint16_t*>(offsetArea)[i] = static_cast<std::uint16_t>(v);
+            else
+                offsetArea[i] = v;
         };
         auto const first = [&setOffset](std::size_t q, std::uint32_t v) { setOffset(q, v); };
         auto const canonicalBegin = [&setOffset, b](std::size_t node, std::uint32_t v) { setOffset(b + 1 + node, v); };
@@ -796,11 +822,13 @@ private:
                 rec[cursor[h.at(keys[k].min)]++] = static_cast<Entry>(entry(k));
                 rec[cursor[h.at(keys[k].max)]++] = static_cast<Entry>(entry(k));
             }
-            KeyHistogram::layOutCanonical<Index>(scratch, n, [&entry](std::size_t k) { return static_cast<Entry>(entry(k)); },
-                                                 canonical);
+            KeyHistogram::layOutCanonical<Index>(
+                scratch, n, [&entry](std::size_t k) { return static_cast<Entry>(entry(k)); }, canonical);
         };
-        if (places.of) fill([of = places.of](std::size_t k) { return of[k]; });
-        else fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
+        if (places.of)
+            fill([of = places.of](std::size_t k) { return of[k]; });
+        else
+            fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
     }
 
     // The breakpoint keys and each one's record start, from each key's start in scratch.cursor; the sentinels hold
@@ -855,14 +883,17 @@ private:
         cursor.assign(keys, 0u);
         next.assign(nodes, 0u);
         encode(std::false_type(), nullptr, nullptr);
-        std::uint32_t const recordWords = KeyHistogram::countsToStarts(cursor), canonicalWords = KeyHistogram::countsToStarts(next);
+        std::uint32_t const recordWords = KeyHistogram::countsToStarts(cursor),
+                            canonicalWords = KeyHistogram::countsToStarts(next);
         std::size_t const offsets = (b + 1) + (nodes + 1), keyWords = (b + 1) / 2;
-        std::span<std::byte> const block = arena.allocate<std::byte>((offsets + keyWords) * sizeof(std::uint32_t) +
-                                                                     (std::size_t(recordWords) + canonicalWords) * sizeof(std::uint16_t));
+        std::span<std::byte> const block =
+            arena.allocate<std::byte>((offsets + keyWords) * sizeof(std::uint32_t) +
+                                      (std::size_t(recordWords) + canonicalWords) * sizeof(std::uint16_t));
         std::uint32_t* const offsetArea = reinterpret_cast<std::uint32_t*>(block.data());
         std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsets);
         std::uint16_t* const words = reinterpret_cast<std::uint16_t*>(offsetArea + offsets + keyWords);
-        writeBreakpoints(h, scratch, bpKeys, [offsetArea](std::size_t q, std::uint32_t v) { offsetArea[q] = v; }, recordWords);
+        writeBreakpoints(
+            h, scratch, bpKeys, [offsetArea](std::size_t q, std::uint32_t v) { offsetArea[q] = v; }, recordWords);
         for (std::size_t node = 0; node < nodes; ++node) offsetArea[b + 1 + node] = next[node];
         offsetArea[b + 1 + nodes] = canonicalWords;
         encode(std::true_type(), words, words + recordWords);
@@ -972,7 +1003,8 @@ private:
     bool withLayout(F const& f) const
     {
         PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
-        if (m_deltaEntries) return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), DeltaPlaceReader{read});
+        if (m_deltaEntries)
+            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), DeltaPlaceReader{read});
         if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
         return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
     }
@@ -986,10 +1018,12 @@ private:
         return true;
     }
     template <class T>
-    static bool report(DeltaPlaceReader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t)
+    static bool report(DeltaPlaceReader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end,
+                       T& t)
     {
-        return DeltaRuns::each(reinterpret_cast<std::uint16_t const*>(entries), begin, end,
-                               [&](std::uint32_t place) { return Traverser<Traits>::reportTo(t, read.element.at(place)); });
+        return DeltaRuns::each(reinterpret_cast<std::uint16_t const*>(entries), begin, end, [&](std::uint32_t place) {
+            return Traverser<Traits>::reportTo(t, read.element.at(place));
+        });
     }
 
     // Per breakpoint, and the end.
@@ -1009,7 +1043,8 @@ private:
     // or before a split m when its lower bound does (below <= m), at or after it when its upper bound lies past it
     // (m < upTo); both hold at one split at most, where the right path waits for the left one.
     template <class Offset, class Reader, class T>
-    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t below, std::uint32_t upTo, T& t) const
+    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t below, std::uint32_t upTo,
+                    T& t) const
     {
         std::uint32_t node = 0, i = 0, j = m_breakpoints - 1;
         std::uint32_t waiting = 0, waitingI = 0, waitingJ = 0;  // the right child left for later, or none (node 0)
@@ -1102,7 +1137,7 @@ public:
             Imple::LargeVector<std::uint32_t> all(m_elements.size());
             // Each element's keys come from its own object, far apart in memory: worth sharing out.
             std::int64_t const n = static_cast<std::int64_t>(all.size());
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 65537))
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), 65537))
             for (std::int64_t k = 0; k < n; ++k) {
                 std::size_t const i = static_cast<std::size_t>(k);
                 all[i] = static_cast<std::uint32_t>(i);
@@ -1148,7 +1183,10 @@ public:
         return go;
     }
 
-    std::size_t elementCount() const { return m_elements.size(); }
+    std::size_t elementCount() const
+    {
+        return m_elements.size();
+    }
 
     // Bytes held by the tree: elements, keys while it is built, and the records, nodes and canonical lists of both
     // levels.
@@ -1195,7 +1233,7 @@ private:
         auto const records = this->records();
         m_spanRecords.resize(records.size());
         std::int64_t const n = static_cast<std::int64_t>(records.size());
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 65537))
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), 65537))
         for (std::int64_t k = 0; k < n; ++k) {
             auto const& record = records[static_cast<std::size_t>(k)];
             SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
@@ -1215,8 +1253,9 @@ private:
     {
         m_xKeys.resize(m_keys.size());
         std::int64_t const n = static_cast<std::int64_t>(m_keys.size());
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 65537))
-        for (std::int64_t k = 0; k < n; ++k) m_xKeys[static_cast<std::size_t>(k)] = m_keys[static_cast<std::size_t>(k)].x;
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast <std::size_t>(n), 65537))
+        for (std::int64_t k = 0; k < n; ++k)
+            m_xKeys[static_cast<std::size_t>(k)] = m_keys[static_cast<std::size_t>(k)].x;
         decltype(m_keys)().swap(m_keys);
     }
 
@@ -1263,8 +1302,10 @@ private:
     void gathered(bool covering, Gathering& gathering)
     {
         if (gathering.left[covering].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-        if (covering) decltype(m_xKeys)().swap(m_xKeys);
-        else decltype(m_spanRecords)().swap(m_spanRecords);
+        if (covering)
+            decltype(m_xKeys)().swap(m_xKeys);
+        else
+            decltype(m_spanRecords)().swap(m_spanRecords);
     }
 
     void buildJob(Job const& job, Worker& worker, Gathering& gathering)

@@ -54,12 +54,12 @@ public:
     void Abort();
 
     template <typename T>
-    static constexpr bool kIsValue = std::is_arithmetic_v<T> && !std::is_same_v<T, wchar_t> && !std::is_same_v<T, long double> &&
-                                     !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+    static constexpr bool kIsValue =
+        std::is_arithmetic_v<T> && !std::is_same_v<T, wchar_t> && !std::is_same_v<T, long double> &&
+        !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 
     template <typename T>
-        requires kIsValue<T>
-    CArchive& operator<<(T value)
+    requires kIsValue<T> CArchive& operator<<(T value)
     {
         if constexpr (std::is_same_v<T, bool>) {
             return *this << static_cast<BYTE>(value ? 1 : 0);
@@ -73,8 +73,7 @@ public:
     }
 
     template <typename T>
-        requires kIsValue<T>
-    CArchive& operator>>(T& value)
+    requires kIsValue<T> CArchive& operator>>(T& value)
     {
         if constexpr (std::is_same_v<T, bool>) {
             BYTE b;
@@ -115,7 +114,8 @@ public:
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // A class record. With pObTag, an object record read instead yields null and its tag there.
-    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr, DWORD* pObTag = nullptr);
+    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
+                             DWORD* pObTag = nullptr);
     void SerializeClass(const CRuntimeClass* pClassRef);
 
     CDocument* m_pDocument = nullptr;

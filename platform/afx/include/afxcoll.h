@@ -337,7 +337,8 @@ public:
     POSITION GetStartPosition() const { return m_nCount == 0 ? nullptr : BEFORE_START_POSITION; }
     void GetNextAssoc(POSITION& rNextPosition, KEY& rKey, VALUE& rValue) const
     {
-        const CAssoc* a = rNextPosition == BEFORE_START_POSITION ? FirstFrom(0) : reinterpret_cast<const CAssoc*>(rNextPosition);
+        const CAssoc* a =
+            rNextPosition == BEFORE_START_POSITION ? FirstFrom(0) : reinterpret_cast<const CAssoc*>(rNextPosition);
         rKey = a->key;
         rValue = a->value;
         const CAssoc* next = a->pNext ? a->pNext : FirstFrom(a->nHashValue % m_table.size() + 1);

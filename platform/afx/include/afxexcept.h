@@ -68,7 +68,10 @@ class CArchiveException : public CException {
 public:
     enum { none, genericException, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };
 
-    explicit CArchiveException(int cause = none, LPCWSTR lpszArchiveName = nullptr) : m_cause(cause), m_strFileName(lpszArchiveName) {}
+    explicit CArchiveException(int cause = none, LPCWSTR lpszArchiveName = nullptr)
+        : m_cause(cause), m_strFileName(lpszArchiveName)
+    {
+    }
 
     int m_cause;
     CString m_strFileName;

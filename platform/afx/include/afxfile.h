@@ -146,6 +146,6 @@ private:
     void DropPending();
 
     bool m_bText = true;
-    std::wstring m_pending;     // rest of a line that did not fit the caller's buffer
+    std::wstring m_pending;      // rest of a line that did not fit the caller's buffer
     size_t m_nPendingBytes = 0;  // the file's bytes of that rest
 };

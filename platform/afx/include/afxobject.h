@@ -79,46 +79,62 @@ public:
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
-#define DECLARE_DYNAMIC(class_name)                      \
-protected:                                               \
-    static CRuntimeClass* PASCAL _GetBaseClass();        \
-                                                         \
-public:                                                  \
-    static CRuntimeClass class##class_name;              \
-    static CRuntimeClass* PASCAL GetThisClass();         \
+#define DECLARE_DYNAMIC(class_name)               \
+protected:                                        \
+    static CRuntimeClass* PASCAL _GetBaseClass(); \
+                                                  \
+public:                                           \
+    static CRuntimeClass class##class_name;       \
+    static CRuntimeClass* PASCAL GetThisClass();  \
     virtual CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
     DECLARE_DYNAMIC(class_name)       \
     static CObject* PASCAL CreateObject();
 
-#define DECLARE_SERIAL(class_name)  \
-    DECLARE_DYNCREATE(class_name)   \
+#define DECLARE_SERIAL(class_name) \
+    DECLARE_DYNCREATE(class_name)  \
     friend CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb);
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                     \
-    CRuntimeClass* PASCAL class_name::_GetBaseClass() { return RUNTIME_CLASS(base_class_name); }                 \
-    CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class class_name)),    \
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                        \
+    CRuntimeClass* PASCAL class_name::_GetBaseClass()                                                               \
+    {                                                                                                               \
+        return RUNTIME_CLASS(base_class_name);                                                                      \
+    }                                                                                                               \
+    CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class class_name)),         \
                                                    static_cast<UINT>(wSchema), pfnNew, &class_name::_GetBaseClass}; \
-    CRuntimeClass* PASCAL class_name::GetThisClass() { return &class_name::class##class_name; }                  \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; }
-
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
-
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)               \
-    CObject* PASCAL class_name::CreateObject() { return new class_name; } \
-    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
-
-#define KY_IMPLEMENT_SERIAL_READ(class_name)                                    \
-    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));   \
-    CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb)                 \
-    {                                                                           \
-        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name))); \
-        return ar;                                                              \
+    CRuntimeClass* PASCAL class_name::GetThisClass()                                                                \
+    {                                                                                                               \
+        return &class_name::class##class_name;                                                                      \
+    }                                                                                                               \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                              \
+    {                                                                                                               \
+        return &class_name::class##class_name;                                                                      \
     }
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                    \
-    CObject* PASCAL class_name::CreateObject() { return new class_name; }         \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
+
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
+    CObject* PASCAL class_name::CreateObject()           \
+    {                                                    \
+        return new class_name;                           \
+    }                                                    \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
+
+#define KY_IMPLEMENT_SERIAL_READ(class_name)                                      \
+    static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));     \
+    CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb)                   \
+    {                                                                             \
+        pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name))); \
+        return ar;                                                                \
+    }
+
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                             \
+    CObject* PASCAL class_name::CreateObject()                                             \
+    {                                                                                      \
+        return new class_name;                                                             \
+    }                                                                                      \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
     KY_IMPLEMENT_SERIAL_READ(class_name)
 
@@ -129,7 +145,7 @@ public:                                                  \
     friend CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb);
 
 #define KY_IMPLEMENT_SERIAL_ABSTRACT(class_name, base_class_name, wSchema) \
-    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, nullptr) \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, nullptr)  \
     KY_IMPLEMENT_SERIAL_READ(class_name)
 
 // Debug helpers (no-ops beyond assert, as in a release build of MFC).

@@ -71,19 +71,51 @@ public:
     CStringT(CStringT&&) noexcept = default;
     CStringT& operator=(const CStringT&) = default;
     CStringT& operator=(CStringT&&) noexcept = default;
-    CStringT(const Ch* psz) { if (psz) m_str = psz; }
-    CStringT(const Ch* pch, int nLength) { if (pch && nLength > 0) m_str.assign(pch, static_cast<size_t>(nLength)); }
-    explicit CStringT(Ch ch, int nRepeat = 1) { if (nRepeat > 0) m_str.assign(static_cast<size_t>(nRepeat), ch); }
+    CStringT(const Ch* psz)
+    {
+        if (psz) m_str = psz;
+    }
+    CStringT(const Ch* pch, int nLength)
+    {
+        if (pch && nLength > 0) m_str.assign(pch, static_cast<size_t>(nLength));
+    }
+    explicit CStringT(Ch ch, int nRepeat = 1)
+    {
+        if (nRepeat > 0) m_str.assign(static_cast<size_t>(nRepeat), ch);
+    }
     // Text of the other width is converted through the ANSI code page.
-    CStringT(const YCHAR* psz) { if (psz) m_str = KyConvertText(psz); }
+    CStringT(const YCHAR* psz)
+    {
+        if (psz) m_str = KyConvertText(psz);
+    }
     CStringT(const CStringT<YCHAR>& other) : CStringT(other.GetString()) {}
 
-    CStringT& operator=(const Ch* psz) { m_str = psz ? psz : empty(); return *this; }
-    CStringT& operator=(Ch ch) { m_str.assign(1, ch); return *this; }
+    CStringT& operator=(const Ch* psz)
+    {
+        m_str = psz ? psz : empty();
+        return *this;
+    }
+    CStringT& operator=(Ch ch)
+    {
+        m_str.assign(1, ch);
+        return *this;
+    }
     CStringT& operator=(const YCHAR* psz) { return *this = CStringT(psz); }
-    CStringT& operator+=(const CStringT& s) { m_str += s.m_str; return *this; }
-    CStringT& operator+=(const Ch* psz) { if (psz) m_str += psz; return *this; }
-    CStringT& operator+=(Ch ch) { m_str += ch; return *this; }
+    CStringT& operator+=(const CStringT& s)
+    {
+        m_str += s.m_str;
+        return *this;
+    }
+    CStringT& operator+=(const Ch* psz)
+    {
+        if (psz) m_str += psz;
+        return *this;
+    }
+    CStringT& operator+=(Ch ch)
+    {
+        m_str += ch;
+        return *this;
+    }
 
     int GetLength() const { return static_cast<int>(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
@@ -172,11 +204,36 @@ public:
 
     const std::basic_string<Ch>& str() const { return m_str; }
 
-    friend CStringT operator+(const CStringT& a, const CStringT& b) { CStringT r(a); r += b; return r; }
-    friend CStringT operator+(const CStringT& a, const Ch* b) { CStringT r(a); r += b; return r; }
-    friend CStringT operator+(const Ch* a, const CStringT& b) { CStringT r(a); r += b; return r; }
-    friend CStringT operator+(const CStringT& a, Ch b) { CStringT r(a); r += b; return r; }
-    friend CStringT operator+(Ch a, const CStringT& b) { CStringT r(a); r += b; return r; }
+    friend CStringT operator+(const CStringT& a, const CStringT& b)
+    {
+        CStringT r(a);
+        r += b;
+        return r;
+    }
+    friend CStringT operator+(const CStringT& a, const Ch* b)
+    {
+        CStringT r(a);
+        r += b;
+        return r;
+    }
+    friend CStringT operator+(const Ch* a, const CStringT& b)
+    {
+        CStringT r(a);
+        r += b;
+        return r;
+    }
+    friend CStringT operator+(const CStringT& a, Ch b)
+    {
+        CStringT r(a);
+        r += b;
+        return r;
+    }
+    friend CStringT operator+(Ch a, const CStringT& b)
+    {
+        CStringT r(a);
+        r += b;
+        return r;
+    }
     friend bool operator==(const CStringT& a, const CStringT& b) { return a.m_str == b.m_str; }
     friend bool operator==(const CStringT& a, const Ch* b) { return a.Compare(b) == 0; }
     friend bool operator==(const Ch* a, const CStringT& b) { return b.Compare(a) == 0; }
@@ -194,7 +251,10 @@ private:
     template <typename T>
     static auto VarArg(const T& v)
     {
-        if constexpr (requires { typename T::XCHAR; v.GetString(); })
+        if constexpr (requires {
+                          typename T::XCHAR;
+                          v.GetString();
+                      })
             return v.GetString();
         else if constexpr (requires { v.c_str(); })
             return v.c_str();
@@ -216,7 +276,10 @@ private:
         }
     }
 
-    static const Ch* empty() { return std::is_same_v<Ch, wchar_t> ? reinterpret_cast<const Ch*>(L"") : reinterpret_cast<const Ch*>(""); }
+    static const Ch* empty()
+    {
+        return std::is_same_v<Ch, wchar_t> ? reinterpret_cast<const Ch*>(L"") : reinterpret_cast<const Ch*>("");
+    }
     std::basic_string<Ch> m_str;
 };
 

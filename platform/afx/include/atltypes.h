@@ -35,12 +35,22 @@ public:
     CPoint(SIZE initSize) noexcept : tagPOINT{initSize.cx, initSize.cy} {}
     // The low word is x and the high word y, each signed (as MAKEPOINTS reads an LPARAM).
     explicit CPoint(LPARAM dwPoint) noexcept
-        : tagPOINT{static_cast<short>(LOWORD(dwPoint)), static_cast<short>(HIWORD(dwPoint))} {}
+        : tagPOINT{static_cast<short>(LOWORD(dwPoint)), static_cast<short>(HIWORD(dwPoint))}
+    {
+    }
 
-    void Offset(int xOffset, int yOffset) noexcept { x += xOffset; y += yOffset; }
+    void Offset(int xOffset, int yOffset) noexcept
+    {
+        x += xOffset;
+        y += yOffset;
+    }
     void Offset(POINT point) noexcept { Offset(point.x, point.y); }
     void Offset(SIZE size) noexcept { Offset(size.cx, size.cy); }
-    void SetPoint(int X, int Y) noexcept { x = X; y = Y; }
+    void SetPoint(int X, int Y) noexcept
+    {
+        x = X;
+        y = Y;
+    }
 
     bool operator==(POINT p) const noexcept { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const noexcept { return !(*this == p); }
@@ -64,13 +74,28 @@ public:
     CSize(int initCX, int initCY) noexcept : tagSIZE{initCX, initCY} {}
     CSize(SIZE initSize) noexcept : tagSIZE(initSize) {}
     CSize(POINT initPt) noexcept : tagSIZE{initPt.x, initPt.y} {}
-    explicit CSize(DWORD dwSize) noexcept : tagSIZE{static_cast<short>(LOWORD(dwSize)), static_cast<short>(HIWORD(dwSize))} {}
+    explicit CSize(DWORD dwSize) noexcept
+        : tagSIZE{static_cast<short>(LOWORD(dwSize)), static_cast<short>(HIWORD(dwSize))}
+    {
+    }
 
     bool operator==(SIZE s) const noexcept { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const noexcept { return !(*this == s); }
-    void operator+=(SIZE s) noexcept { cx += s.cx; cy += s.cy; }
-    void operator-=(SIZE s) noexcept { cx -= s.cx; cy -= s.cy; }
-    void SetSize(int CX, int CY) noexcept { cx = CX; cy = CY; }
+    void operator+=(SIZE s) noexcept
+    {
+        cx += s.cx;
+        cy += s.cy;
+    }
+    void operator-=(SIZE s) noexcept
+    {
+        cx -= s.cx;
+        cy -= s.cy;
+    }
+    void SetSize(int CX, int CY) noexcept
+    {
+        cx = CX;
+        cy = CY;
+    }
 
     CSize operator+(SIZE s) const noexcept { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-(SIZE s) const noexcept { return CSize(cx - s.cx, cy - s.cy); }
@@ -105,29 +130,68 @@ public:
 
     BOOL IsRectEmpty() const noexcept { return left >= right || top >= bottom; }
     BOOL IsRectNull() const noexcept { return left == 0 && right == 0 && top == 0 && bottom == 0; }
-    BOOL PtInRect(POINT point) const noexcept { return point.x >= left && point.x < right && point.y >= top && point.y < bottom; }
-    BOOL EqualRect(LPCRECT r) const noexcept { return left == r->left && top == r->top && right == r->right && bottom == r->bottom; }
+    BOOL PtInRect(POINT point) const noexcept
+    {
+        return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    }
+    BOOL EqualRect(LPCRECT r) const noexcept
+    {
+        return left == r->left && top == r->top && right == r->right && bottom == r->bottom;
+    }
 
-    void SetRect(int x1, int y1, int x2, int y2) noexcept { left = x1; top = y1; right = x2; bottom = y2; }
-    void SetRect(POINT topLeft, POINT bottomRight) noexcept { SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y); }
+    void SetRect(int x1, int y1, int x2, int y2) noexcept
+    {
+        left = x1;
+        top = y1;
+        right = x2;
+        bottom = y2;
+    }
+    void SetRect(POINT topLeft, POINT bottomRight) noexcept
+    {
+        SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    }
     void SetRectEmpty() noexcept { SetRect(0, 0, 0, 0); }
     void CopyRect(LPCRECT r) noexcept { *static_cast<tagRECT*>(this) = *r; }
 
     void InflateRect(int x, int y) noexcept { InflateRect(x, y, x, y); }
     void InflateRect(SIZE size) noexcept { InflateRect(size.cx, size.cy); }
     void InflateRect(LPCRECT r) noexcept { InflateRect(r->left, r->top, r->right, r->bottom); }
-    void InflateRect(int l, int t, int r, int b) noexcept { left -= l; top -= t; right += r; bottom += b; }
+    void InflateRect(int l, int t, int r, int b) noexcept
+    {
+        left -= l;
+        top -= t;
+        right += r;
+        bottom += b;
+    }
     void DeflateRect(int x, int y) noexcept { InflateRect(-x, -y); }
     void DeflateRect(SIZE size) noexcept { InflateRect(-size.cx, -size.cy); }
     void DeflateRect(LPCRECT r) noexcept { InflateRect(-r->left, -r->top, -r->right, -r->bottom); }
     void DeflateRect(int l, int t, int r, int b) noexcept { InflateRect(-l, -t, -r, -b); }
 
-    void OffsetRect(int x, int y) noexcept { left += x; right += x; top += y; bottom += y; }
+    void OffsetRect(int x, int y) noexcept
+    {
+        left += x;
+        right += x;
+        top += y;
+        bottom += y;
+    }
     void OffsetRect(POINT point) noexcept { OffsetRect(point.x, point.y); }
     void OffsetRect(SIZE size) noexcept { OffsetRect(size.cx, size.cy); }
-    void MoveToY(int y) noexcept { bottom = Height() + y; top = y; }
-    void MoveToX(int x) noexcept { right = Width() + x; left = x; }
-    void MoveToXY(int x, int y) noexcept { MoveToX(x); MoveToY(y); }
+    void MoveToY(int y) noexcept
+    {
+        bottom = Height() + y;
+        top = y;
+    }
+    void MoveToX(int x) noexcept
+    {
+        right = Width() + x;
+        left = x;
+    }
+    void MoveToXY(int x, int y) noexcept
+    {
+        MoveToX(x);
+        MoveToY(y);
+    }
     void MoveToXY(POINT point) noexcept { MoveToXY(point.x, point.y); }
 
     void NormalizeRect() noexcept
@@ -139,7 +203,8 @@ public:
     // The common part; empty (all zero) and FALSE when the two do not overlap.
     BOOL IntersectRect(LPCRECT a, LPCRECT b) noexcept
     {
-        const CRect r(std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom));
+        const CRect r(std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                      std::min(a->bottom, b->bottom));
         if (r.IsRectEmpty()) {
             SetRectEmpty();
             return FALSE;
@@ -156,9 +221,13 @@ public:
             SetRectEmpty();
             return FALSE;
         }
-        if (emptyA) *this = CRect(b);
-        else if (emptyB) *this = CRect(a);
-        else SetRect(std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom));
+        if (emptyA)
+            *this = CRect(b);
+        else if (emptyB)
+            *this = CRect(a);
+        else
+            SetRect(std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                    std::max(a->bottom, b->bottom));
         return TRUE;
     }
 
@@ -173,18 +242,81 @@ public:
     void operator&=(const RECT& r) noexcept { IntersectRect(this, &r); }
     void operator|=(const RECT& r) noexcept { UnionRect(this, &r); }
 
-    CRect operator+(POINT p) const noexcept { CRect r(*this); r.OffsetRect(p); return r; }
-    CRect operator-(POINT p) const noexcept { CRect r(*this); r.OffsetRect(-p.x, -p.y); return r; }
-    CRect operator+(SIZE s) const noexcept { CRect r(*this); r.OffsetRect(s); return r; }
-    CRect operator-(SIZE s) const noexcept { CRect r(*this); r.OffsetRect(-s.cx, -s.cy); return r; }
-    CRect operator+(LPCRECT lp) const noexcept { CRect r(*this); r.InflateRect(lp); return r; }
-    CRect operator-(LPCRECT lp) const noexcept { CRect r(*this); r.DeflateRect(lp); return r; }
-    CRect operator&(const RECT& r2) const noexcept { CRect r; r.IntersectRect(this, &r2); return r; }
-    CRect operator|(const RECT& r2) const noexcept { CRect r; r.UnionRect(this, &r2); return r; }
+    CRect operator+(POINT p) const noexcept
+    {
+        CRect r(*this);
+        r.OffsetRect(p);
+        return r;
+    }
+    CRect operator-(POINT p) const noexcept
+    {
+        CRect r(*this);
+        r.OffsetRect(-p.x, -p.y);
+        return r;
+    }
+    CRect operator+(SIZE s) const noexcept
+    {
+        CRect r(*this);
+        r.OffsetRect(s);
+        return r;
+    }
+    CRect operator-(SIZE s) const noexcept
+    {
+        CRect r(*this);
+        r.OffsetRect(-s.cx, -s.cy);
+        return r;
+    }
+    CRect operator+(LPCRECT lp) const noexcept
+    {
+        CRect r(*this);
+        r.InflateRect(lp);
+        return r;
+    }
+    CRect operator-(LPCRECT lp) const noexcept
+    {
+        CRect r(*this);
+        r.DeflateRect(lp);
+        return r;
+    }
+    CRect operator&(const RECT& r2) const noexcept
+    {
+        CRect r;
+        r.IntersectRect(this, &r2);
+        return r;
+    }
+    CRect operator|(const RECT& r2) const noexcept
+    {
+        CRect r;
+        r.UnionRect(this, &r2);
+        return r;
+    }
 };
 
-inline CSize CPoint::operator-(POINT p) const noexcept { return CSize(x - p.x, y - p.y); }
-inline CRect CPoint::operator+(const RECT* r) const noexcept { CRect c(r); c.OffsetRect(x, y); return c; }
-inline CRect CPoint::operator-(const RECT* r) const noexcept { CRect c(r); c.OffsetRect(-x, -y); return c; }
-inline CRect CSize::operator+(const RECT* r) const noexcept { CRect c(r); c.OffsetRect(cx, cy); return c; }
-inline CRect CSize::operator-(const RECT* r) const noexcept { CRect c(r); c.OffsetRect(-cx, -cy); return c; }
+inline CSize CPoint::operator-(POINT p) const noexcept
+{
+    return CSize(x - p.x, y - p.y);
+}
+inline CRect CPoint::operator+(const RECT* r) const noexcept
+{
+    CRect c(r);
+    c.OffsetRect(x, y);
+    return c;
+}
+inline CRect CPoint::operator-(const RECT* r) const noexcept
+{
+    CRect c(r);
+    c.OffsetRect(-x, -y);
+    return c;
+}
+inline CRect CSize::operator+(const RECT* r) const noexcept
+{
+    CRect c(r);
+    c.OffsetRect(cx, cy);
+    return c;
+}
+inline CRect CSize::operator-(const RECT* r) const noexcept
+{
+    CRect c(r);
+    c.OffsetRect(-cx, -cy);
+    return c;
+}

@@ -41,7 +41,8 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_nMod
 {
     if (pFile) m_strFileName = pFile->GetFilePath();
     m_bUserBuf = lpBuf != nullptr && nBufSize >= 16;
-    m_nBufSize = m_bUserBuf ? static_cast<UINT>(nBufSize) : std::max(static_cast<UINT>(std::max(nBufSize, 0)), kMinBufSize);
+    m_nBufSize =
+        m_bUserBuf ? static_cast<UINT>(nBufSize) : std::max(static_cast<UINT>(std::max(nBufSize, 0)), kMinBufSize);
     m_lpBufStart = m_bUserBuf ? static_cast<BYTE*>(lpBuf) : static_cast<BYTE*>(std::malloc(m_nBufSize));
     if (!m_lpBufStart) AfxThrowMemoryException();
     m_lpBufCur = m_lpBufStart;
@@ -62,7 +63,10 @@ CArchive::~CArchive()
     if (!m_bUserBuf) std::free(m_lpBufStart);
 }
 
-void CArchive::ThrowArchive(int cause) const { AfxThrowArchiveException(cause, m_strFileName); }
+void CArchive::ThrowArchive(int cause) const
+{
+    AfxThrowArchiveException(cause, m_strFileName);
+}
 
 UINT CArchive::GetObjectSchema()
 {
@@ -134,7 +138,8 @@ void CArchive::Flush()
         FlushStore();
         return;
     }
-    if (m_pFile && m_lpBufMax != m_lpBufCur) m_pFile->Seek(-static_cast<LONGLONG>(m_lpBufMax - m_lpBufCur), CFile::current);
+    if (m_pFile && m_lpBufMax != m_lpBufCur)
+        m_pFile->Seek(-static_cast<LONGLONG>(m_lpBufMax - m_lpBufCur), CFile::current);
     m_lpBufCur = m_lpBufMax = m_lpBufStart;
 }
 
@@ -144,7 +149,10 @@ void CArchive::Close()
     m_pFile = nullptr;
 }
 
-void CArchive::Abort() { m_pFile = nullptr; }
+void CArchive::Abort()
+{
+    m_pFile = nullptr;
+}
 
 DWORD CArchive::NextIndex()
 {
@@ -223,12 +231,14 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     if (wTag == wNewClassTag) {
         pClassRef = CRuntimeClass::Load(*this, &nSchema);
         if (!pClassRef) ThrowArchive(CArchiveException::badClass);
-        if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA) && pClassRef->m_wSchema != nSchema) ThrowArchive(CArchiveException::badSchema);
+        if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA) && pClassRef->m_wSchema != nSchema)
+            ThrowArchive(CArchiveException::badSchema);
         NextIndex();
         m_loadArray.push_back({Kind::cls, nSchema, pClassRef});
     } else {
         const DWORD index = obTag & ~dwBigClassTag;
-        if (index == 0 || index >= m_loadArray.size() || m_loadArray[index].kind != Kind::cls) ThrowArchive(CArchiveException::badIndex);
+        if (index == 0 || index >= m_loadArray.size() || m_loadArray[index].kind != Kind::cls)
+            ThrowArchive(CArchiveException::badIndex);
         pClassRef = static_cast<CRuntimeClass*>(m_loadArray[index].p);
         nSchema = m_loadArray[index].schema;
     }
@@ -257,7 +267,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     const CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     if (!pClassRef) {
         // A reference to an object read before (or null).
-        if (obTag >= m_loadArray.size() || (obTag != 0 && m_loadArray[obTag].kind != Kind::object)) ThrowArchive(CArchiveException::badIndex);
+        if (obTag >= m_loadArray.size() || (obTag != 0 && m_loadArray[obTag].kind != Kind::object))
+            ThrowArchive(CArchiveException::badIndex);
         CObject* pOb = static_cast<CObject*>(m_loadArray[obTag].p);
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested)) ThrowArchive(CArchiveException::badClass);
         return pOb;
@@ -282,7 +293,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     return pOb;
 }
 
-void CArchive::DeleteUnreadObject(CObject* pOb) { delete pOb; }
+void CArchive::DeleteUnreadObject(CObject* pOb)
+{
+    delete pOb;
+}
 
 void CRuntimeClass::Store(CArchive& ar) const
 {

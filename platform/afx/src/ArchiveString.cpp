@@ -52,7 +52,8 @@ std::string ReadBytes(CArchive& ar, ULONGLONG count)
         const UINT n = static_cast<UINT>(std::min(count, block));
         const size_t at = bytes.size();
         bytes.resize(at + n);
-        if (ar.Read(bytes.data() + at, n) != n) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+        if (ar.Read(bytes.data() + at, n) != n)
+            AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
         count -= n;
     }
     return bytes;

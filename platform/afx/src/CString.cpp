@@ -48,7 +48,10 @@ Ch ToLower(Ch ch)
         return static_cast<Ch>(std::tolower(static_cast<unsigned char>(ch)));
 }
 
-int Sign(long long d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int Sign(long long d)
+{
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 template <typename Ch, typename Pred>
 void EraseLeading(std::basic_string<Ch>& s, Pred trim)
@@ -68,8 +71,14 @@ void EraseTrailing(std::basic_string<Ch>& s, Pred trim)
 
 }  // namespace
 
-std::wstring KyConvertText(const char* psz) { return psz ? KyAfx::AnsiToWide(psz) : std::wstring(); }
-std::string KyConvertText(const wchar_t* psz) { return psz ? KyAfx::WideToAnsi(psz) : std::string(); }
+std::wstring KyConvertText(const char* psz)
+{
+    return psz ? KyAfx::AnsiToWide(psz) : std::wstring();
+}
+std::string KyConvertText(const wchar_t* psz)
+{
+    return psz ? KyAfx::WideToAnsi(psz) : std::string();
+}
 
 template <typename Ch>
 Ch* CStringT<Ch>::GetBuffer(int nMinBufferLength)

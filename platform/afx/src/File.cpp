@@ -17,7 +17,10 @@ const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 namespace {
 
-HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
+HANDLE HandleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd));
+}
 
 CString FullPath(LPCWSTR path)
 {
@@ -73,7 +76,10 @@ int CFile::Descriptor() const
     return static_cast<int>(reinterpret_cast<intptr_t>(m_hFile));
 }
 
-void CFile::ThrowErrno(int error) const { CFileException::ThrowOsError(error, m_strFileName); }
+void CFile::ThrowErrno(int error) const
+{
+    CFileException::ThrowOsError(error, m_strFileName);
+}
 
 BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
@@ -86,9 +92,15 @@ BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     const std::string path = KyAfx::PathToNative(lpszFileName);
     int flags = O_CLOEXEC;
     switch (nOpenFlags & 3) {
-    case modeWrite: flags |= O_WRONLY; break;
-    case modeReadWrite: flags |= O_RDWR; break;
-    default: flags |= O_RDONLY; break;
+        case modeWrite:
+            flags |= O_WRONLY;
+            break;
+        case modeReadWrite:
+            flags |= O_RDWR;
+            break;
+        default:
+            flags |= O_RDONLY;
+            break;
     }
     if (nOpenFlags & modeCreate) flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
     // Truncation waits until the share lock is held, so a refused open changes nothing.
@@ -100,11 +112,15 @@ BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         return FALSE;
     }
     const UINT share = nOpenFlags & 0x70;
-    const int lock = share == shareExclusive ? LOCK_EX : (share == shareDenyWrite || share == shareDenyRead) ? LOCK_SH : 0;
+    const int lock = share == shareExclusive                               ? LOCK_EX
+                     : (share == shareDenyWrite || share == shareDenyRead) ? LOCK_SH
+                                                                           : 0;
     if (lock && flock(fd, lock | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        Report(pError, error == EWOULDBLOCK ? CFileException::sharingViolation : CFileException::OsErrorToException(error), error, name);
+        Report(pError,
+               error == EWOULDBLOCK ? CFileException::sharingViolation : CFileException::OsErrorToException(error),
+               error, name);
         return FALSE;
     }
     if (truncate && ftruncate(fd, 0) != 0) {
@@ -225,9 +241,12 @@ void CFile::Rename(LPCWSTR lpszOldName, LPCWSTR lpszNewName)
     if (error == EINVAL || error == ENOSYS) {
         // A file system without RENAME_NOREPLACE: check first, then rename.
         struct stat st {};
-        if (lstat(to.c_str(), &st) == 0) error = EEXIST;
-        else if (::rename(from.c_str(), to.c_str()) == 0) return;
-        else error = errno;
+        if (lstat(to.c_str(), &st) == 0)
+            error = EEXIST;
+        else if (::rename(from.c_str(), to.c_str()) == 0)
+            return;
+        else
+            error = errno;
     }
     CFileException::ThrowOsError(error, lpszOldName);
 }

@@ -75,10 +75,12 @@ std::wstring ReadWideArg(const void* p, int precision)
     }
     if (narrow) {
         const char* n = static_cast<const char*>(p);
-        return KyAfx::AnsiToWide(std::string_view(n, precision >= 0 ? strnlen(n, static_cast<size_t>(precision)) : std::strlen(n)));
+        return KyAfx::AnsiToWide(
+            std::string_view(n, precision >= 0 ? strnlen(n, static_cast<size_t>(precision)) : std::strlen(n)));
     }
     std::wstring out;
-    for (const wchar_t* w = static_cast<const wchar_t*>(p); precision < 0 || static_cast<int>(out.size()) < precision; ++w) {
+    for (const wchar_t* w = static_cast<const wchar_t*>(p); precision < 0 || static_cast<int>(out.size()) < precision;
+         ++w) {
         const auto u = static_cast<std::uint32_t>(*w);
         if (u == 0) break;
         if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
@@ -153,22 +155,30 @@ struct TextArg {
 long long NarrowSigned(long long v, ArgSize size)
 {
     switch (size) {
-    case ArgSize::Char: return static_cast<signed char>(v);
-    case ArgSize::Short: return static_cast<short>(v);
-    case ArgSize::LongLong:
-    case ArgSize::Ptr: return v;
-    default: return static_cast<int>(v);
+        case ArgSize::Char:
+            return static_cast<signed char>(v);
+        case ArgSize::Short:
+            return static_cast<short>(v);
+        case ArgSize::LongLong:
+        case ArgSize::Ptr:
+            return v;
+        default:
+            return static_cast<int>(v);
     }
 }
 
 unsigned long long NarrowUnsigned(unsigned long long v, ArgSize size)
 {
     switch (size) {
-    case ArgSize::Char: return static_cast<unsigned char>(v);
-    case ArgSize::Short: return static_cast<unsigned short>(v);
-    case ArgSize::LongLong:
-    case ArgSize::Ptr: return v;
-    default: return static_cast<unsigned>(v);
+        case ArgSize::Char:
+            return static_cast<unsigned char>(v);
+        case ArgSize::Short:
+            return static_cast<unsigned short>(v);
+        case ArgSize::LongLong:
+        case ArgSize::Ptr:
+            return v;
+        default:
+            return static_cast<unsigned>(v);
     }
 }
 
@@ -183,11 +193,14 @@ public:
     int Star() { return va_arg(m_ap, int); }
     long long Signed(ArgSize size)
     {
-        return NarrowSigned(size == ArgSize::LongLong || size == ArgSize::Ptr ? va_arg(m_ap, long long) : va_arg(m_ap, int), size);
+        return NarrowSigned(
+            size == ArgSize::LongLong || size == ArgSize::Ptr ? va_arg(m_ap, long long) : va_arg(m_ap, int), size);
     }
     unsigned long long Unsigned(ArgSize size)
     {
-        return NarrowUnsigned(size == ArgSize::LongLong || size == ArgSize::Ptr ? va_arg(m_ap, unsigned long long) : va_arg(m_ap, unsigned), size);
+        return NarrowUnsigned(size == ArgSize::LongLong || size == ArgSize::Ptr ? va_arg(m_ap, unsigned long long)
+                                                                                : va_arg(m_ap, unsigned),
+                              size);
     }
     double Real() { return va_arg(m_ap, double); }
     const void* Pointer() { return va_arg(m_ap, const void*); }
@@ -221,9 +234,12 @@ public:
         const KyFormatArg* a = Next();
         if (!a) return 0;
         switch (a->kind) {
-        case KyFormatArg::Real: return NarrowSigned(static_cast<long long>(a->d), size);
-        case KyFormatArg::Signed: return NarrowSigned(a->i, size);
-        default: return NarrowSigned(static_cast<long long>(a->u), size);
+            case KyFormatArg::Real:
+                return NarrowSigned(static_cast<long long>(a->d), size);
+            case KyFormatArg::Signed:
+                return NarrowSigned(a->i, size);
+            default:
+                return NarrowSigned(static_cast<long long>(a->u), size);
         }
     }
     unsigned long long Unsigned(ArgSize size)
@@ -231,16 +247,21 @@ public:
         const KyFormatArg* a = Next();
         if (!a) return 0;
         switch (a->kind) {
-        case KyFormatArg::Real: return NarrowUnsigned(static_cast<unsigned long long>(static_cast<long long>(a->d)), size);
-        case KyFormatArg::Signed: return NarrowUnsigned(static_cast<unsigned long long>(a->i), size);
-        default: return NarrowUnsigned(a->u, size);
+            case KyFormatArg::Real:
+                return NarrowUnsigned(static_cast<unsigned long long>(static_cast<long long>(a->d)), size);
+            case KyFormatArg::Signed:
+                return NarrowUnsigned(static_cast<unsigned long long>(a->i), size);
+            default:
+                return NarrowUnsigned(a->u, size);
         }
     }
     double Real()
     {
         const KyFormatArg* a = Next();
         if (!a) return 0;
-        return a->kind == KyFormatArg::Real ? a->d : a->kind == KyFormatArg::Signed ? static_cast<double>(a->i) : static_cast<double>(a->u);
+        return a->kind == KyFormatArg::Real     ? a->d
+               : a->kind == KyFormatArg::Signed ? static_cast<double>(a->i)
+                                                : static_cast<double>(a->u);
     }
     const void* Pointer()
     {
@@ -277,12 +298,18 @@ bool ParseConversion(const Ch* fmt, size_t& i, Conversion& s, Source& src)
 {
     for (;; ++i) {
         const Ch c = fmt[i];
-        if (c == '-') s.left = true;
-        else if (c == '+') s.plus = true;
-        else if (c == ' ') s.space = true;
-        else if (c == '#') s.alt = true;
-        else if (c == '0') s.zero = true;
-        else break;
+        if (c == '-')
+            s.left = true;
+        else if (c == '+')
+            s.plus = true;
+        else if (c == ' ')
+            s.space = true;
+        else if (c == '#')
+            s.alt = true;
+        else if (c == '0')
+            s.zero = true;
+        else
+            break;
     }
     auto number = [&](int& target) {
         if (fmt[i] == '*') {
@@ -313,17 +340,40 @@ bool ParseConversion(const Ch* fmt, size_t& i, Conversion& s, Source& src)
             if (fmt[i + k] != static_cast<Ch>(text[k])) return false;
         return true;
     };
-    if (at("I64")) { s.size = ArgSize::LongLong; i += 3; }
-    else if (at("I32")) { s.size = ArgSize::Int32; i += 3; }
-    else if (at("I")) { s.size = ArgSize::Ptr; i += 1; }
-    else if (at("hh")) { s.size = ArgSize::Char; i += 2; }
-    else if (at("h")) { s.size = ArgSize::Short; i += 1; }
-    else if (at("ll")) { s.size = ArgSize::LongLong; i += 2; }
-    else if (at("l")) { s.size = ArgSize::Long; i += 1; }
-    else if (at("L")) { s.size = ArgSize::LongDouble; i += 1; }
-    else if (at("w")) { s.size = ArgSize::Wide; i += 1; }
-    else if (at("j") || at("q")) { s.size = ArgSize::LongLong; i += 1; }
-    else if (at("z") || at("t")) { s.size = ArgSize::Ptr; i += 1; }
+    if (at("I64")) {
+        s.size = ArgSize::LongLong;
+        i += 3;
+    } else if (at("I32")) {
+        s.size = ArgSize::Int32;
+        i += 3;
+    } else if (at("I")) {
+        s.size = ArgSize::Ptr;
+        i += 1;
+    } else if (at("hh")) {
+        s.size = ArgSize::Char;
+        i += 2;
+    } else if (at("h")) {
+        s.size = ArgSize::Short;
+        i += 1;
+    } else if (at("ll")) {
+        s.size = ArgSize::LongLong;
+        i += 2;
+    } else if (at("l")) {
+        s.size = ArgSize::Long;
+        i += 1;
+    } else if (at("L")) {
+        s.size = ArgSize::LongDouble;
+        i += 1;
+    } else if (at("w")) {
+        s.size = ArgSize::Wide;
+        i += 1;
+    } else if (at("j") || at("q")) {
+        s.size = ArgSize::LongLong;
+        i += 1;
+    } else if (at("z") || at("t")) {
+        s.size = ArgSize::Ptr;
+        i += 1;
+    }
     const Ch c = fmt[i];
     if (c <= 0 || c > 127 || !std::strchr("diouxXcCsSeEfFgGaApn", static_cast<char>(c))) return false;
     s.conv = static_cast<char>(c);
@@ -336,55 +386,62 @@ void FormatOne(std::basic_string<Ch>& out, const Conversion& s, Source& src)
 {
     constexpr bool wideFormat = std::is_same_v<Ch, wchar_t>;
     switch (s.conv) {
-    case 'd':
-    case 'i': out += Widen<Ch>(FormatNumber(s, "ll", s.conv, src.Signed(s.size))); return;
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X': out += Widen<Ch>(FormatNumber(s, "ll", s.conv, src.Unsigned(s.size))); return;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-        // long double is double on Windows, so %Lf takes a double too.
-        out += Widen<Ch>(FormatNumber(s, "", s.conv, src.Real()));
-        return;
-    case 'p': {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(src.Pointer())));
-        Pad(out, Widen<Ch>(digits), s, false);
-        return;
-    }
-    case 'n':
-        // Writing through %n is refused, as MSVC does by default.
-        (void)src.Pointer();
-        return;
-    case 'c':
-    case 'C': {
-        const auto v = static_cast<long long>(src.Unsigned(ArgSize::None));
-        std::basic_string<Ch> body = TakesWide(s, wideFormat) ? TextOf<Ch>(std::wstring(1, static_cast<wchar_t>(v)))
-                                                              : TextOf<Ch>(std::string(1, static_cast<char>(v)));
-        Pad(out, body, s, true);
-        return;
-    }
-    case 's':
-    case 'S': {
-        const TextArg t = src.Text(TakesWide(s, wideFormat), s.precision);
-        std::basic_string<Ch> body;
-        if (t.kind == TextArg::Wide)
-            body = TextOf<Ch>(t.wide);
-        else if (t.kind == TextArg::Narrow)
-            body = TextOf<Ch>(t.narrow);
-        else
-            body = Widen<Ch>(std::string("(null)").substr(0, s.precision >= 0 ? static_cast<size_t>(s.precision) : 6));
-        Pad(out, body, s, true);
-        return;
-    }
-    default: return;
+        case 'd':
+        case 'i':
+            out += Widen<Ch>(FormatNumber(s, "ll", s.conv, src.Signed(s.size)));
+            return;
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            out += Widen<Ch>(FormatNumber(s, "ll", s.conv, src.Unsigned(s.size)));
+            return;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            // long double is double on Windows, so %Lf takes a double too.
+            out += Widen<Ch>(FormatNumber(s, "", s.conv, src.Real()));
+            return;
+        case 'p': {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%016llX",
+                          static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(src.Pointer())));
+            Pad(out, Widen<Ch>(digits), s, false);
+            return;
+        }
+        case 'n':
+            // Writing through %n is refused, as MSVC does by default.
+            (void)src.Pointer();
+            return;
+        case 'c':
+        case 'C': {
+            const auto v = static_cast<long long>(src.Unsigned(ArgSize::None));
+            std::basic_string<Ch> body = TakesWide(s, wideFormat) ? TextOf<Ch>(std::wstring(1, static_cast<wchar_t>(v)))
+                                                                  : TextOf<Ch>(std::string(1, static_cast<char>(v)));
+            Pad(out, body, s, true);
+            return;
+        }
+        case 's':
+        case 'S': {
+            const TextArg t = src.Text(TakesWide(s, wideFormat), s.precision);
+            std::basic_string<Ch> body;
+            if (t.kind == TextArg::Wide)
+                body = TextOf<Ch>(t.wide);
+            else if (t.kind == TextArg::Narrow)
+                body = TextOf<Ch>(t.narrow);
+            else
+                body =
+                    Widen<Ch>(std::string("(null)").substr(0, s.precision >= 0 ? static_cast<size_t>(s.precision) : 6));
+            Pad(out, body, s, true);
+            return;
+        }
+        default:
+            return;
     }
 }
 
@@ -430,7 +487,19 @@ void FormatTyped(std::basic_string<Ch>& out, const Ch* fmt, const KyFormatArg* a
 
 }  // namespace
 
-void KyFormatV(std::wstring& out, const wchar_t* pszFormat, va_list args) { FormatList(out, pszFormat, args); }
-void KyFormatV(std::string& out, const char* pszFormat, va_list args) { FormatList(out, pszFormat, args); }
-void KyFormatArgs(std::wstring& out, const wchar_t* pszFormat, const KyFormatArg* args, size_t count) { FormatTyped(out, pszFormat, args, count); }
-void KyFormatArgs(std::string& out, const char* pszFormat, const KyFormatArg* args, size_t count) { FormatTyped(out, pszFormat, args, count); }
+void KyFormatV(std::wstring& out, const wchar_t* pszFormat, va_list args)
+{
+    FormatList(out, pszFormat, args);
+}
+void KyFormatV(std::string& out, const char* pszFormat, va_list args)
+{
+    FormatList(out, pszFormat, args);
+}
+void KyFormatArgs(std::wstring& out, const wchar_t* pszFormat, const KyFormatArg* args, size_t count)
+{
+    FormatTyped(out, pszFormat, args, count);
+}
+void KyFormatArgs(std::string& out, const char* pszFormat, const KyFormatArg* args, size_t count)
+{
+    FormatTyped(out, pszFormat, args, count);
+}

@@ -8,7 +8,12 @@
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
 
 CMemFile::CMemFile(UINT nGrowBytes)
-    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(nullptr), m_bAutoDelete(TRUE)
+    : m_nGrowBytes(nGrowBytes),
+      m_nPosition(0),
+      m_nBufferSize(0),
+      m_nFileSize(0),
+      m_lpBuffer(nullptr),
+      m_bAutoDelete(TRUE)
 {
 }
 
@@ -17,7 +22,10 @@ CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) : CMemFile
     Attach(lpBuffer, nBufferSize, nGrowBytes);
 }
 
-CMemFile::~CMemFile() { CMemFile::Close(); }
+CMemFile::~CMemFile()
+{
+    CMemFile::Close();
+}
 
 void CMemFile::Attach(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes)
 {
@@ -86,7 +94,10 @@ void CMemFile::Write(const void* lpBuf, UINT nCount)
 
 ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom)
 {
-    const LONGLONG base = nFrom == begin ? 0 : nFrom == current ? static_cast<LONGLONG>(m_nPosition) : nFrom == end ? static_cast<LONGLONG>(m_nFileSize) : -1;
+    const LONGLONG base = nFrom == begin     ? 0
+                          : nFrom == current ? static_cast<LONGLONG>(m_nPosition)
+                          : nFrom == end     ? static_cast<LONGLONG>(m_nFileSize)
+                                             : -1;
     if (base < 0 || (lOff < 0 && -lOff > base)) AfxThrowFileException(CFileException::badSeek, EINVAL);
     m_nPosition = static_cast<SIZE_T>(base + lOff);
     return m_nPosition;

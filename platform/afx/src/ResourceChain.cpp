@@ -66,7 +66,8 @@ CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem)
     m_bSystem = bSystem;
 }
 
-CDynLinkLibrary::CDynLinkLibrary(HINSTANCE hModule, HINSTANCE hResource) : m_hModule(hModule), m_hResource(hResource), m_bSystem(FALSE)
+CDynLinkLibrary::CDynLinkLibrary(HINSTANCE hModule, HINSTANCE hResource)
+    : m_hModule(hModule), m_hResource(hResource), m_bSystem(FALSE)
 {
     Chain& c = TheChain();
     std::lock_guard lock(c.mutex);
@@ -80,11 +81,20 @@ CDynLinkLibrary::~CDynLinkLibrary()
     c.libraries.erase(std::remove(c.libraries.begin(), c.libraries.end(), this), c.libraries.end());
 }
 
-HINSTANCE AfxGetResourceHandle() { return kywin32::GetResourceHandle(); }
+HINSTANCE AfxGetResourceHandle()
+{
+    return kywin32::GetResourceHandle();
+}
 
-void AfxSetResourceHandle(HINSTANCE hInstResource) { kywin32::SetResourceHandle(hInstResource); }
+void AfxSetResourceHandle(HINSTANCE hInstResource)
+{
+    kywin32::SetResourceHandle(hInstResource);
+}
 
-HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+HINSTANCE AfxGetInstanceHandle()
+{
+    return GetModuleHandleW(nullptr);
+}
 
 HINSTANCE AfxFindResourceHandle(LPCWSTR lpszName, LPCWSTR lpszType)
 {
@@ -122,7 +132,10 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll)
     for (CDynLinkLibrary* l : doomed) delete l;
 }
 
-KyResourceProbe KySetResourceProbe(KyResourceProbe probe) { return g_probe.exchange(probe); }
+KyResourceProbe KySetResourceProbe(KyResourceProbe probe)
+{
+    return g_probe.exchange(probe);
+}
 
 template <typename Ch>
 BOOL CStringT<Ch>::LoadString(HINSTANCE hInstance, UINT nID)

@@ -91,7 +91,8 @@ bool CStdioFile::ReadLine(std::wstring& line, size_t& rawBytes)
     }
     if (bytes.empty()) return false;
     rawBytes = bytes.size();
-    if (m_bText && bytes.size() >= 2 && bytes[bytes.size() - 1] == '\n' && bytes[bytes.size() - 2] == '\r') bytes.erase(bytes.size() - 2, 1);
+    if (m_bText && bytes.size() >= 2 && bytes[bytes.size() - 1] == '\n' && bytes[bytes.size() - 2] == '\r')
+        bytes.erase(bytes.size() - 2, 1);
     line = KyAfx::AnsiToWide(bytes);
     return true;
 }

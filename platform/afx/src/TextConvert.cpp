@@ -26,7 +26,13 @@ std::string WideToAnsi(std::wstring_view text)
     return out;
 }
 
-std::string PathToNative(std::wstring_view path) { return kywin32::PathToUtf8(path); }
-std::wstring PathFromNative(std::string_view path) { return kywin32::PathFromUtf8(path); }
+std::string PathToNative(std::wstring_view path)
+{
+    return kywin32::PathToUtf8(path);
+}
+std::wstring PathFromNative(std::string_view path)
+{
+    return kywin32::PathFromUtf8(path);
+}
 
 }  // namespace KyAfx

@@ -28,10 +28,11 @@ std::unique_ptr<CArcDoc> MakeDoc()
 std::vector<BYTE> DocBytes()
 {
     Bytes e;
-    e.newClass(1, "CArcDoc").d(3);                                          // class 1, doc 2
-    e.newClass(2, "CArcShape").f(1.5).newClass(1, "CArcMaterial").d(0x00FF8040).by('a');  // class 3, shape 4, class 5, material 6
-    e.w(0x8003).f(2.5).w(6).by('b');                                        // shape 7, the material again
-    e.w(0x8003).f(3.5).w(0).by('c');                                        // shape 8, no material
+    e.newClass(1, "CArcDoc").d(3);                                                        // class 1, doc 2
+    e.newClass(2, "CArcShape").f(1.5).newClass(1, "CArcMaterial").d(0x00FF8040).by('a');  // class 3, shape 4, class 5,
+                                                                                          // material 6
+    e.w(0x8003).f(2.5).w(6).by('b');                                                      // shape 7, the material again
+    e.w(0x8003).f(3.5).w(0).by('c');                                                      // shape 8, no material
     return e.b;
 }
 
@@ -122,9 +123,9 @@ TEST_F(ArchiveTest, EscapeAboveIndex32766)
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        for (const auto& l : leaves) ar << l.get();   // class 1, leaves 2 .. 40001
+        for (const auto& l : leaves) ar << l.get();  // class 1, leaves 2 .. 40001
         ar << leaves[0].get() << leaves[kLeaves - 1].get();
-        ar << &late << &late2;                         // class 40002, objects 40003 and 40004
+        ar << &late << &late2;  // class 40002, objects 40003 and 40004
         ar << &late2;
     }
     const std::vector<BYTE> bytes = Contents(file);
@@ -156,7 +157,8 @@ TEST_F(ArchiveTest, EveryTruncationThrowsAndLeaksNothing)
     for (size_t n = 0; n < full.size(); ++n) {
         const int cause = LoadCause(std::vector<BYTE>(full.begin(), full.begin() + static_cast<long>(n)));
         // Inside a class name the record is bad; elsewhere the file ends early.
-        EXPECT_TRUE(cause == CArchiveException::endOfFile || cause == CArchiveException::badClass) << "length " << n << " cause " << cause;
+        EXPECT_TRUE(cause == CArchiveException::endOfFile || cause == CArchiveException::badClass)
+            << "length " << n << " cause " << cause;
     }
 }
 
@@ -212,12 +214,14 @@ TEST_F(ArchiveTest, LoadErrorsHaveMfcCauses)
         {"name too long", Bytes().newClass(1, std::string(64, 'A').c_str()).b, nullptr, CArchiveException::badClass},
         {"abstract class", Bytes().newClass(1, "CArcAbstract").b, nullptr, CArchiveException::badClass},
         {"wrong schema", Bytes().newClass(2, "CArcMaterial").d(0).b, nullptr, CArchiveException::badSchema},
-        {"not the class asked for", Bytes().newClass(1, "CArcMaterial").d(0).b, RUNTIME_CLASS(CArcShape), CArchiveException::badClass},
+        {"not the class asked for", Bytes().newClass(1, "CArcMaterial").d(0).b, RUNTIME_CLASS(CArcShape),
+         CArchiveException::badClass},
         {"object index never given", Bytes().w(5).b, nullptr, CArchiveException::badIndex},
         {"big object index never given", Bytes().w(0x7FFF).d(70000).b, nullptr, CArchiveException::badIndex},
         {"class index never given", Bytes().w(0x8004).b, nullptr, CArchiveException::badIndex},
         {"class index zero", Bytes().w(0x8000).b, nullptr, CArchiveException::badIndex},
-        {"class index of an object", Bytes().newClass(1, "CArcDoc").d(1).w(0x8002).b, nullptr, CArchiveException::badIndex},
+        {"class index of an object", Bytes().newClass(1, "CArcDoc").d(1).w(0x8002).b, nullptr,
+         CArchiveException::badIndex},
         {"object index of a class", Bytes().newClass(1, "CArcDoc").d(1).w(1).b, nullptr, CArchiveException::badIndex},
         {"empty file", {}, nullptr, CArchiveException::endOfFile},
         {"shape without its size", Bytes().newClass(2, "CArcShape").d(7).b, nullptr, CArchiveException::endOfFile},
@@ -244,8 +248,8 @@ TEST_F(ArchiveTest, ValuesAtTheirWindowsWidths)
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar << BYTE(1) << WORD(2) << DWORD(3) << UINT(4) << LONG(-5) << LONGLONG(-6) << ULONGLONG(7) << int(-8) << short(-9) << char('x')
-           << 1.25f << 2.5 << true << false;
+        ar << BYTE(1) << WORD(2) << DWORD(3) << UINT(4) << LONG(-5) << LONGLONG(-6) << ULONGLONG(7) << int(-8)
+           << short(-9) << char('x') << 1.25f << 2.5 << true << false;
     }
     EXPECT_EQ(file.GetLength(), 1u + 2 + 4 + 4 + 4 + 8 + 8 + 4 + 2 + 1 + 4 + 8 + 1 + 1);
     file.SeekToBegin();
@@ -356,7 +360,7 @@ TEST_F(ArchiveTest, ClassRecordsAndMappedObjects)
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar.MapObject(&doc);  // index 1
+        ar.MapObject(&doc);                       // index 1
         ar.WriteClass(RUNTIME_CLASS(CArcShape));  // index 2
         ar.WriteClass(RUNTIME_CLASS(CArcShape));
         ar << &doc << &leaf;
@@ -419,9 +423,10 @@ TEST_F(ArchiveTest, StringsInMfcForm)
 
 TEST_F(ArchiveTest, StringLengthBeyondTheFileThrowsWithoutReservingIt)
 {
-    for (const std::vector<BYTE>& bytes : {Bytes().by(0xFF).w(0xFFFE).by(0xFF).w(0xFFFF).d(0xFFFFFFF0u).w('a').b,
-                                           Bytes().by(0xFF).w(0xFFFF).d(0xFFFFFFFF).raw("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8).b,
-                                           Bytes().by(10).raw("abc", 3).b, Bytes().by(0xFF).b}) {
+    for (const std::vector<BYTE>& bytes :
+         {Bytes().by(0xFF).w(0xFFFE).by(0xFF).w(0xFFFF).d(0xFFFFFFF0u).w('a').b,
+          Bytes().by(0xFF).w(0xFFFF).d(0xFFFFFFFF).raw("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8).b,
+          Bytes().by(10).raw("abc", 3).b, Bytes().by(0xFF).b}) {
         CMemFile file(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
         CArchive ar(&file, CArchive::load);
         CString s;

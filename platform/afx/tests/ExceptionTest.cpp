@@ -5,10 +5,10 @@
 TEST(CException, CausesHaveMfcNumbers)
 {
     const int archive[] = {CArchiveException::readOnly, CArchiveException::endOfFile, CArchiveException::writeOnly,
-                           CArchiveException::badIndex, CArchiveException::badClass, CArchiveException::badSchema};
+                           CArchiveException::badIndex, CArchiveException::badClass,  CArchiveException::badSchema};
     EXPECT_EQ(std::vector<int>(std::begin(archive), std::end(archive)), (std::vector<int>{2, 3, 4, 5, 6, 7}));
-    const int file[] = {CFileException::fileNotFound, CFileException::accessDenied, CFileException::badSeek,
-                        CFileException::sharingViolation, CFileException::diskFull, CFileException::endOfFile};
+    const int file[] = {CFileException::fileNotFound,     CFileException::accessDenied, CFileException::badSeek,
+                        CFileException::sharingViolation, CFileException::diskFull,     CFileException::endOfFile};
     EXPECT_EQ(std::vector<int>(std::begin(file), std::end(file)), (std::vector<int>{2, 5, 9, 11, 13, 14}));
 }
 

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <fstream>
-#include <string>
 #include <iterator>
+#include <string>
 
-#include "afx.h"
 #include "ThrownCause.h"
+#include "afx.h"
 #include "kytest/SpecialFiles.h"
 #include "kytest/TempDir.h"
 
@@ -20,7 +20,10 @@ protected:
         std::ifstream in(m_tmp / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void Put(const char* name, const std::string& bytes) const { std::ofstream(m_tmp / name, std::ios::binary) << bytes; }
+    void Put(const char* name, const std::string& bytes) const
+    {
+        std::ofstream(m_tmp / name, std::ios::binary) << bytes;
+    }
 };
 
 int OpenCause(const CString& path, UINT flags)
@@ -76,7 +79,8 @@ TEST_F(FileTest, OpenFlagsAndCauses)
     }
     EXPECT_EQ(OpenCause(Path("missing.txt"), CFile::modeRead), CFileException::fileNotFound);
     EXPECT_EQ(OpenCause(Path("no/such/dir.txt"), CFile::modeCreate | CFile::modeWrite), CFileException::badPath);
-    EXPECT_EQ(OpenCause(CString(kywin32::PathFromUtf8(m_tmp.Path().string()).c_str()), CFile::modeRead), CFileException::accessDenied);
+    EXPECT_EQ(OpenCause(CString(kywin32::PathFromUtf8(m_tmp.Path().string()).c_str()), CFile::modeRead),
+              CFileException::accessDenied);
     EXPECT_EQ(OpenCause(L"", CFile::modeRead), CFileException::badPath);
     EXPECT_EQ(FileCause([&] { CFile f(Path("missing.txt"), CFile::modeRead); }), CFileException::fileNotFound);
     CFile ro(Path("keep.txt"), CFile::modeRead);
@@ -114,7 +118,8 @@ TEST_F(FileTest, ShareModesRefuseASecondExclusiveOpen)
     EXPECT_EQ(OpenCause(Path("s.bin"), CFile::modeRead | CFile::shareDenyNone), CFileException::none);
     first.Write("abc", 3);
     // A refused truncating open leaves the data alone.
-    EXPECT_EQ(OpenCause(Path("s.bin"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive), CFileException::sharingViolation);
+    EXPECT_EQ(OpenCause(Path("s.bin"), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive),
+              CFileException::sharingViolation);
     EXPECT_EQ(first.GetLength(), 3u);
 }
 

@@ -67,12 +67,15 @@ TEST(CStringFormat, NarrowFormatHasTheMirrorRules)
 TEST(CStringFormat, IntegerSizesAsMsvcReadsThem)
 {
     const long long big = 0x123456789LL;
-    EXPECT_EQ(Fmt(L"%I64d %I64u %lld %I64x", -big, static_cast<unsigned long long>(big), big, big), L"-4886718345 4886718345 4886718345 123456789");
-    EXPECT_EQ(Fmt(L"%Iu %Id %zu", static_cast<size_t>(big), static_cast<ptrdiff_t>(-big), static_cast<size_t>(7)), L"4886718345 -4886718345 7");
+    EXPECT_EQ(Fmt(L"%I64d %I64u %lld %I64x", -big, static_cast<unsigned long long>(big), big, big),
+              L"-4886718345 4886718345 4886718345 123456789");
+    EXPECT_EQ(Fmt(L"%Iu %Id %zu", static_cast<size_t>(big), static_cast<ptrdiff_t>(-big), static_cast<size_t>(7)),
+              L"4886718345 -4886718345 7");
     // %ld is a 32-bit LONG, as on Windows.
     EXPECT_EQ(Fmt(L"%ld %lu %I32d", static_cast<LONG>(-5), static_cast<DWORD>(0xFFFFFFFFu), 12), L"-5 4294967295 12");
     EXPECT_EQ(Fmt(L"%hd %hhu %hx", 70000, 300, 0x12345), L"4464 44 2345");
-    EXPECT_EQ(Fmt(L"%+05d|%-4d|%x|%#X|%o|%*d|%-*d|%.3d", 42, 7, 255, 255, 8, 4, 1, 3, 2, 5), L"+0042|7   |ff|0XFF|10|   1|2  |005");
+    EXPECT_EQ(Fmt(L"%+05d|%-4d|%x|%#X|%o|%*d|%-*d|%.3d", 42, 7, 255, 255, 8, 4, 1, 3, 2, 5),
+              L"+0042|7   |ff|0XFF|10|   1|2  |005");
 }
 
 TEST(CStringFormat, FloatsUseTheClassicFormatWhateverTheLocale)
@@ -85,7 +88,8 @@ TEST(CStringFormat, FloatsUseTheClassicFormatWhateverTheLocale)
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5");
-    EXPECT_EQ(Fmt(L"%8.3lf|%.2f|%e|%g|%Lf", 1.5, -2.345, 1234.5, 0.0001, 2.0), L"   1.500|-2.35|1.234500e+03|0.0001|2.000000");
+    EXPECT_EQ(Fmt(L"%8.3lf|%.2f|%e|%g|%Lf", 1.5, -2.345, 1234.5, 0.0001, 2.0),
+              L"   1.500|-2.35|1.234500e+03|0.0001|2.000000");
     EXPECT_EQ(Fmt(L"X軸方向:%8.3lf", 12.0), L"X軸方向:  12.000");
     std::setlocale(LC_NUMERIC, "C");
 }

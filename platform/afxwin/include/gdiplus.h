@@ -50,8 +50,10 @@ struct GdiplusStartupInput {
     BOOL SuppressBackgroundThread = FALSE;
     BOOL SuppressExternalCodecs = FALSE;
     GdiplusStartupInput() = default;
-    GdiplusStartupInput(void* debugEventCallback, BOOL suppressBackgroundThread = FALSE, BOOL suppressExternalCodecs = FALSE)
-        : DebugEventCallback(debugEventCallback), SuppressBackgroundThread(suppressBackgroundThread),
+    GdiplusStartupInput(void* debugEventCallback, BOOL suppressBackgroundThread = FALSE,
+                        BOOL suppressExternalCodecs = FALSE)
+        : DebugEventCallback(debugEventCallback),
+          SuppressBackgroundThread(suppressBackgroundThread),
           SuppressExternalCodecs(suppressExternalCodecs)
     {
     }

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "afxwin/Controls.h"
 #include "QtText.h"
+#include "afxwin/Controls.h"
 
 IMPLEMENT_DYNAMIC(CStatic, KyControl)
 IMPLEMENT_DYNAMIC(CButton, KyControl)
@@ -16,10 +16,19 @@ namespace {
 using KyWin::ToQt;
 
 // Windows marks mnemonics with '&' as Qt does; "&&" is a literal ampersand in both.
-QString LabelText(const CString& s) { return ToQt(s); }
+QString LabelText(const CString& s)
+{
+    return ToQt(s);
+}
 
-bool IsRadio(UINT type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
-bool IsCheck(UINT type) { return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE; }
+bool IsRadio(UINT type)
+{
+    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+bool IsCheck(UINT type)
+{
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+}
 
 // The radio buttons of the group this one is in: from the group's first control (WS_GROUP) up to the next.
 std::vector<CButton*> RadioGroup(CButton* button)
@@ -50,13 +59,25 @@ QWidget* CStatic::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     switch (cs.style & SS_TYPEMASK) {
-    case SS_CENTER: label->setAlignment(Qt::AlignHCenter | Qt::AlignTop); break;
-    case SS_RIGHT: label->setAlignment(Qt::AlignRight | Qt::AlignTop); break;
-    case SS_ETCHEDHORZ: label->setFrameShape(QFrame::HLine); label->setFrameShadow(QFrame::Sunken); break;
-    case SS_BLACKRECT: label->setFrameShape(QFrame::Box); break;
-    default: label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
+        case SS_CENTER:
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            break;
+        case SS_RIGHT:
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            break;
+        case SS_ETCHEDHORZ:
+            label->setFrameShape(QFrame::HLine);
+            label->setFrameShadow(QFrame::Sunken);
+            break;
+        case SS_BLACKRECT:
+            label->setFrameShape(QFrame::Box);
+            break;
+        default:
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            break;
     }
-    if (cs.style & SS_CENTERIMAGE) label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    if (cs.style & SS_CENTERIMAGE)
+        label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     if (cs.style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return label;
 }
@@ -103,7 +124,8 @@ HICON CStatic::SetIcon(HICON hIcon)
     HICON previous = m_hIcon;
     m_hIcon = hIcon;
     QPixmap pixmap;
-    if (auto* label = qobject_cast<QLabel*>(m_pWidget); label && hIcon && KyQtIcon(hIcon, pixmap)) label->setPixmap(pixmap);
+    if (auto* label = qobject_cast<QLabel*>(m_pWidget); label && hIcon && KyQtIcon(hIcon, pixmap))
+        label->setPixmap(pixmap);
     return previous;
 }
 
@@ -166,14 +188,19 @@ void CButton::KyOnClicked()
     if (IsWindow(self)) KyNotify(BN_CLICKED);
 }
 
-int CButton::GetCheck() const { return m_nCheck; }
+int CButton::GetCheck() const
+{
+    return m_nCheck;
+}
 
 void CButton::SetCheck(int nCheck)
 {
     m_nCheck = nCheck;
     KyInternalChange guard(m_bKyInternal);
     if (auto* box = qobject_cast<QCheckBox*>(m_pWidget)) {
-        box->setCheckState(nCheck == BST_CHECKED ? Qt::Checked : nCheck == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+        box->setCheckState(nCheck == BST_CHECKED         ? Qt::Checked
+                           : nCheck == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                         : Qt::Unchecked);
     } else if (auto* b = qobject_cast<QAbstractButton*>(m_pWidget); b && b->isCheckable()) {
         b->setChecked(nCheck == BST_CHECKED);
     }
@@ -197,7 +224,8 @@ void CButton::SetState(BOOL bHighlight)
 void CButton::SetButtonStyle(UINT nStyle, BOOL)
 {
     m_dwStyle = (m_dwStyle & 0xFFFF0000) | (nStyle & 0xFFFF);
-    if (auto* push = qobject_cast<QPushButton*>(m_pWidget)) push->setDefault((nStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    if (auto* push = qobject_cast<QPushButton*>(m_pWidget))
+        push->setDefault((nStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
 }
 
 void CButton::Click()
@@ -219,12 +247,29 @@ void CButton::KyTextToWidget()
 BOOL CButton::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case BM_GETCHECK: result = GetCheck(); return TRUE;
-    case BM_SETCHECK: SetCheck(static_cast<int>(wParam)); result = 0; return TRUE;
-    case BM_GETSTATE: result = GetState(); return TRUE;
-    case BM_SETSTATE: SetState(static_cast<BOOL>(wParam)); result = 0; return TRUE;
-    case BM_SETSTYLE: SetButtonStyle(static_cast<UINT>(wParam), static_cast<BOOL>(lParam)); result = 0; return TRUE;
-    case BM_CLICK: Click(); result = 0; return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case BM_GETCHECK:
+            result = GetCheck();
+            return TRUE;
+        case BM_SETCHECK:
+            SetCheck(static_cast<int>(wParam));
+            result = 0;
+            return TRUE;
+        case BM_GETSTATE:
+            result = GetState();
+            return TRUE;
+        case BM_SETSTATE:
+            SetState(static_cast<BOOL>(wParam));
+            result = 0;
+            return TRUE;
+        case BM_SETSTYLE:
+            SetButtonStyle(static_cast<UINT>(wParam), static_cast<BOOL>(lParam));
+            result = 0;
+            return TRUE;
+        case BM_CLICK:
+            Click();
+            result = 0;
+            return TRUE;
+        default:
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

@@ -3,14 +3,17 @@
 #include <QEvent>
 #include <QLineEdit>
 
-#include "afxwin/Controls.h"
 #include "QtText.h"
+#include "afxwin/Controls.h"
 
 IMPLEMENT_DYNAMIC(CComboBox, KyControl)
 
 namespace {
 using KyWin::ToQt;
-QComboBox* Box(QWidget* w) { return qobject_cast<QComboBox*>(w); }
+QComboBox* Box(QWidget* w)
+{
+    return qobject_cast<QComboBox*>(w);
+}
 }  // namespace
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -46,7 +49,8 @@ void CComboBox::KyAttachWidget(QWidget* widget)
             KyNotify(CBN_EDITUPDATE);
             if (m_hWnd) KyNotify(CBN_EDITCHANGE);
         });
-        QObject::connect(edit, &QLineEdit::textChanged, widget, [this](const QString& text) { KyTextFromWidget(text); });
+        QObject::connect(edit, &QLineEdit::textChanged, widget,
+                         [this](const QString& text) { KyTextFromWidget(text); });
     }
 }
 
@@ -146,9 +150,18 @@ int CComboBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-int CComboBox::GetLBText(int nIndex, LPTSTR lpszText) const { return KyCopyText(nIndex, lpszText); }
-void CComboBox::GetLBText(int nIndex, CString& rString) const { rString = KyText(nIndex); }
-int CComboBox::GetLBTextLen(int nIndex) const { return KyTextLength(nIndex); }
+int CComboBox::GetLBText(int nIndex, LPTSTR lpszText) const
+{
+    return KyCopyText(nIndex, lpszText);
+}
+void CComboBox::GetLBText(int nIndex, CString& rString) const
+{
+    rString = KyText(nIndex);
+}
+int CComboBox::GetLBTextLen(int nIndex) const
+{
+    return KyTextLength(nIndex);
+}
 
 int CComboBox::SelectString(int nStartAfter, LPCTSTR lpszString)
 {
@@ -186,21 +199,48 @@ BOOL CComboBox::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     const int i = static_cast<int>(wParam);
     const auto text = reinterpret_cast<LPCWSTR>(lParam);
     switch (message) {
-    case CB_ADDSTRING: result = AddString(text); return TRUE;
-    case CB_INSERTSTRING: result = InsertString(i, text); return TRUE;
-    case CB_DELETESTRING: result = DeleteString(static_cast<UINT>(wParam)); return TRUE;
-    case CB_RESETCONTENT: ResetContent(); result = CB_OKAY; return TRUE;
-    case CB_GETCURSEL: result = GetCurSel(); return TRUE;
-    case CB_SETCURSEL: result = SetCurSel(i); return TRUE;
-    case CB_GETLBTEXT: result = GetLBText(i, reinterpret_cast<LPWSTR>(lParam)); return TRUE;
-    case CB_GETLBTEXTLEN: result = GetLBTextLen(i); return TRUE;
-    case CB_SELECTSTRING: result = SelectString(i, text); return TRUE;
-    case CB_LIMITTEXT: result = LimitText(i); return TRUE;
-    case CB_SHOWDROPDOWN: ShowDropDown(static_cast<BOOL>(wParam)); result = TRUE; return TRUE;
-    case CB_GETDROPPEDSTATE: result = GetDroppedState(); return TRUE;
-    default:
-        if (KyItemMessage(message, CB_FINDSTRING, CB_FINDSTRINGEXACT, CB_GETITEMDATA, CB_SETITEMDATA, CB_GETCOUNT, wParam, lParam, result))
+        case CB_ADDSTRING:
+            result = AddString(text);
             return TRUE;
-        return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case CB_INSERTSTRING:
+            result = InsertString(i, text);
+            return TRUE;
+        case CB_DELETESTRING:
+            result = DeleteString(static_cast<UINT>(wParam));
+            return TRUE;
+        case CB_RESETCONTENT:
+            ResetContent();
+            result = CB_OKAY;
+            return TRUE;
+        case CB_GETCURSEL:
+            result = GetCurSel();
+            return TRUE;
+        case CB_SETCURSEL:
+            result = SetCurSel(i);
+            return TRUE;
+        case CB_GETLBTEXT:
+            result = GetLBText(i, reinterpret_cast<LPWSTR>(lParam));
+            return TRUE;
+        case CB_GETLBTEXTLEN:
+            result = GetLBTextLen(i);
+            return TRUE;
+        case CB_SELECTSTRING:
+            result = SelectString(i, text);
+            return TRUE;
+        case CB_LIMITTEXT:
+            result = LimitText(i);
+            return TRUE;
+        case CB_SHOWDROPDOWN:
+            ShowDropDown(static_cast<BOOL>(wParam));
+            result = TRUE;
+            return TRUE;
+        case CB_GETDROPPEDSTATE:
+            result = GetDroppedState();
+            return TRUE;
+        default:
+            if (KyItemMessage(message, CB_FINDSTRING, CB_FINDSTRINGEXACT, CB_GETITEMDATA, CB_SETITEMDATA, CB_GETCOUNT,
+                              wParam, lParam, result))
+                return TRUE;
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

@@ -1,5 +1,5 @@
-#include "QtTranslations.h"
 #include "afxwin/CommonDialogs.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -8,11 +8,11 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "QtText.h"
 #include "afxwin/WinApp.h"
 #include "afxwin/WinThread.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
-#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
@@ -36,8 +36,8 @@ const kywin32::StringResource kFileDialogStrings[] = {
 };
 KY_REGISTER_STRING_TABLE(kFileDialogStrings);
 
-using KyWin::ToQt;
 using KyWin::FromQt;
+using KyWin::ToQt;
 
 CString Message(UINT id, const CString& name)
 {
@@ -101,8 +101,8 @@ INT_PTR CCommonDialog::DoModal()
 
 // File dialogs.
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags, LPCTSTR lpszFilter,
-                         CWnd* pParentWnd, DWORD, BOOL)
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
+                         LPCTSTR lpszFilter, CWnd* pParentWnd, DWORD, BOOL)
     : CCommonDialog(pParentWnd), m_bOpenFileDialog(bOpenFileDialog)
 {
     m_fileBuffer.assign(MAX_PATH * 4, L'\0');
@@ -215,8 +215,14 @@ void CFileDialog::KyStoreResult(const std::vector<CString>& paths)
     m_ofn.nFileExtension = dot < 0 ? 0 : static_cast<WORD>(m_ofn.nFileOffset + dot + 1);
 }
 
-CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString() : m_paths.front(); }
-CString CFileDialog::GetFileName() const { return m_paths.empty() ? CString() : FromQt(QFileInfo(ToQt(m_paths.front())).fileName()); }
+CString CFileDialog::GetPathName() const
+{
+    return m_paths.empty() ? CString() : m_paths.front();
+}
+CString CFileDialog::GetFileName() const
+{
+    return m_paths.empty() ? CString() : FromQt(QFileInfo(ToQt(m_paths.front())).fileName());
+}
 
 CString CFileDialog::GetFileExt() const
 {
@@ -260,7 +266,7 @@ QDialog* CFileDialog::KyMakeQtDialog(QWidget* parent)
     // Qt's own dialog, so the thread's messages keep flowing; the checks are ours (KyChoose).
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog->setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog->setFileMode(!m_bOpenFileDialog ? QFileDialog::AnyFile
+    dialog->setFileMode(!m_bOpenFileDialog                     ? QFileDialog::AnyFile
                         : (m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
                         : (m_ofn.Flags & OFN_FILEMUSTEXIST)    ? QFileDialog::ExistingFile
                                                                : QFileDialog::AnyFile);
@@ -355,11 +361,14 @@ void CColorDialog::KyChoose(COLORREF clr)
 QDialog* CColorDialog::KyMakeQtDialog(QWidget* parent)
 {
     const COLORREF c = m_cc.rgbResult;
-    auto* dialog = new QColorDialog(QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)), parent);
+    auto* dialog = new QColorDialog(
+        QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)),
+        parent);
     dialog->setOption(QColorDialog::DontUseNativeDialog);
     for (int i = 0; i < 16 && m_cc.lpCustColors; ++i) {
         const COLORREF k = m_cc.lpCustColors[i];
-        QColorDialog::setCustomColor(i, QColor(static_cast<int>(k & 0xFF), static_cast<int>((k >> 8) & 0xFF), static_cast<int>((k >> 16) & 0xFF)));
+        QColorDialog::setCustomColor(i, QColor(static_cast<int>(k & 0xFF), static_cast<int>((k >> 8) & 0xFF),
+                                               static_cast<int>((k >> 16) & 0xFF)));
     }
     return dialog;
 }

@@ -34,14 +34,16 @@ namespace {
 bool IsInputEvent(QEvent::Type t)
 {
     switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: return true;
-    default: return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -55,7 +57,10 @@ bool IsInputMessage(UINT m)
 // the control's DefWindowProc is then handled by the widget itself.
 class ControlFilter : public QObject {
 public:
-    ControlFilter(KyControl* ctrl, QObject* router, QWidget* widget) : QObject(router), m_ctrl(ctrl), m_router(router), m_widget(widget) {}
+    ControlFilter(KyControl* ctrl, QObject* router, QWidget* widget)
+        : QObject(router), m_ctrl(ctrl), m_router(router), m_widget(widget)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -115,12 +120,15 @@ void KyControl::KyTextFromWidget(const QString& text)
 BOOL KyControl::KyControlMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case WM_SETTEXT:
-        SetWindowText(reinterpret_cast<LPCWSTR>(lParam));
-        result = TRUE;
-        return TRUE;
-    case WM_GETDLGCODE: result = 0; return TRUE;
-    default: return FALSE;
+        case WM_SETTEXT:
+            SetWindowText(reinterpret_cast<LPCWSTR>(lParam));
+            result = TRUE;
+            return TRUE;
+        case WM_GETDLGCODE:
+            result = 0;
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 

@@ -43,15 +43,30 @@ namespace {
 void ScrollBarMessage(QScrollBar* bar, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case SB_TOP: bar->setValue(bar->minimum()); break;
-    case SB_BOTTOM: bar->setValue(bar->maximum()); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: bar->setValue(static_cast<short>(HIWORD(wParam))); break;
-    default: break;
+        case SB_LINEUP:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case SB_LINEDOWN:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case SB_PAGEUP:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case SB_PAGEDOWN:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case SB_TOP:
+            bar->setValue(bar->minimum());
+            break;
+        case SB_BOTTOM:
+            bar->setValue(bar->maximum());
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            bar->setValue(static_cast<short>(HIWORD(wParam)));
+            break;
+        default:
+            break;
     }
 }
 
@@ -62,33 +77,38 @@ bool ScrollingControlMessage(CWnd* ctrl, QAbstractScrollArea* view, HFONT& font,
 {
     result = 0;
     switch (message) {
-    case WM_MOUSEWHEEL:
-        if (view) {
-            QScrollBar* bar = view->verticalScrollBar();
-            bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * bar->singleStep());
+        case WM_MOUSEWHEEL:
+            if (view) {
+                QScrollBar* bar = view->verticalScrollBar();
+                bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * bar->singleStep());
+            }
+            return true;
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            if (view)
+                ScrollBarMessage(message == WM_VSCROLL ? view->verticalScrollBar() : view->horizontalScrollBar(),
+                                 wParam);
+            return true;
+        case WM_SETFONT:
+            if (KyGdi::Font* f = KyGdi::FontOf(reinterpret_cast<HFONT>(wParam)); f && view) {
+                view->setFont(f->Q());
+                font = reinterpret_cast<HFONT>(wParam);
+            }
+            if (lParam) ctrl->Invalidate();
+            return true;
+        case WM_GETFONT:
+            result = reinterpret_cast<LRESULT>(font);
+            return true;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: {
+            const HWND hWnd = ctrl->m_hWnd;
+            NMHDR hdr{};
+            SendControlNotify(ctrl, &hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+            if (CWnd::FromHandle(hWnd) == ctrl) ctrl->Invalidate();
+            return true;
         }
-        return true;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-        if (view) ScrollBarMessage(message == WM_VSCROLL ? view->verticalScrollBar() : view->horizontalScrollBar(), wParam);
-        return true;
-    case WM_SETFONT:
-        if (KyGdi::Font* f = KyGdi::FontOf(reinterpret_cast<HFONT>(wParam)); f && view) {
-            view->setFont(f->Q());
-            font = reinterpret_cast<HFONT>(wParam);
-        }
-        if (lParam) ctrl->Invalidate();
-        return true;
-    case WM_GETFONT: result = reinterpret_cast<LRESULT>(font); return true;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        const HWND hWnd = ctrl->m_hWnd;
-        NMHDR hdr{};
-        SendControlNotify(ctrl, &hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        if (CWnd::FromHandle(hWnd) == ctrl) ctrl->Invalidate();
-        return true;
-    }
-    default: return false;
+        default:
+            return false;
     }
 }
 

@@ -25,8 +25,14 @@ namespace KyWin {
 // to the control's reflected handlers first; a control without a parent only sees those. The parent's result.
 LRESULT SendControlNotify(CWnd* ctrl, NMHDR* hdr, UINT code);
 
-inline QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline QColor ToQColor(COLORREF c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+inline COLORREF FromQColor(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
 // Copies a text into a caller's buffer of cch characters, cut to fit with its terminator.
 void CopyText(const CString& text, LPWSTR buffer, int cch);
 
@@ -38,7 +44,8 @@ template <class Press>
 bool TakeDrag(Press& press, WPARAM buttons, CPoint pt, Press& out)
 {
     if (!press.active || !(buttons & (press.left ? MK_LBUTTON : MK_RBUTTON))) return false;
-    if (std::abs(pt.x - press.point.x()) <= kDragDistance && std::abs(pt.y - press.point.y()) <= kDragDistance) return false;
+    if (std::abs(pt.x - press.point.x()) <= kDragDistance && std::abs(pt.y - press.point.y()) <= kDragDistance)
+        return false;
     out = press;
     press = Press{};
     return true;
@@ -53,7 +60,10 @@ bool TakeRelease(Press& press, bool left, Press& out)
 }
 
 // The control still stands at its window handle (a parent's handler may have destroyed it).
-inline bool ControlAlive(HWND hWnd, const CWnd* ctrl) { return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == ctrl; }
+inline bool ControlAlive(HWND hWnd, const CWnd* ctrl)
+{
+    return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == ctrl;
+}
 
 // A key's notification (NMLVKEYDOWN, NMTVKEYDOWN) from the control to its parent; false when the parent's
 // handler destroyed the control.

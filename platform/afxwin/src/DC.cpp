@@ -47,11 +47,16 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
     KyGdi::Object* o = KyGdi::FromHandle(hObject);
     if (!o) return nullptr;
     switch (o->kind) {
-    case KyGdi::Kind::Pen: return KyFromHandle<CPen>(hObject);
-    case KyGdi::Kind::Brush: return KyFromHandle<CBrush>(hObject);
-    case KyGdi::Kind::Font: return KyFromHandle<CFont>(hObject);
-    case KyGdi::Kind::Bitmap: return KyFromHandle<CBitmap>(hObject);
-    case KyGdi::Kind::Region: return KyFromHandle<CRgn>(hObject);
+        case KyGdi::Kind::Pen:
+            return KyFromHandle<CPen>(hObject);
+        case KyGdi::Kind::Brush:
+            return KyFromHandle<CBrush>(hObject);
+        case KyGdi::Kind::Font:
+            return KyFromHandle<CFont>(hObject);
+        case KyGdi::Kind::Bitmap:
+            return KyFromHandle<CBitmap>(hObject);
+        case KyGdi::Kind::Region:
+            return KyFromHandle<CRgn>(hObject);
     }
     return nullptr;
 }
@@ -64,7 +69,10 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
     return TRUE;
 }
 
-HGDIOBJ CGdiObject::Detach() { return std::exchange(m_hObject, nullptr); }
+HGDIOBJ CGdiObject::Detach()
+{
+    return std::exchange(m_hObject, nullptr);
+}
 
 BOOL CGdiObject::DeleteObject()
 {
@@ -72,9 +80,15 @@ BOOL CGdiObject::DeleteObject()
     return ::DeleteObject(Detach());
 }
 
-int CGdiObject::GetObject(int nCount, LPVOID lpObject) const { return ::GetObjectW(m_hObject, nCount, lpObject); }
+int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
+{
+    return ::GetObjectW(m_hObject, nCount, lpObject);
+}
 
-BOOL CGdiObject::CreateStockObject(int nIndex) { return Attach(::GetStockObject(nIndex)); }
+BOOL CGdiObject::CreateStockObject(int nIndex)
+{
+    return Attach(::GetStockObject(nIndex));
+}
 
 BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
 {
@@ -113,7 +127,10 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
     return Attach(::CreateCompatibleBitmap(pDC ? pDC->m_hDC : nullptr, nWidth, nHeight));
 }
 
-BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCEW(nIDResource)); }
+BOOL CBitmap::LoadBitmap(UINT nIDResource)
+{
+    return LoadBitmap(MAKEINTRESOURCEW(nIDResource));
+}
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
 {
@@ -206,7 +223,10 @@ HDC CDC::Detach()
     return std::exchange(m_hDC, nullptr);
 }
 
-BOOL CDC::CreateCompatibleDC(CDC* pDC) { return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr)); }
+BOOL CDC::CreateCompatibleDC(CDC* pDC)
+{
+    return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
+}
 
 BOOL CDC::CreateDC(LPCTSTR lpszDriverName, LPCTSTR lpszDeviceName, LPCTSTR lpszOutput, const void* lpInitData)
 {
@@ -219,68 +239,147 @@ BOOL CDC::DeleteDC()
     return ::DeleteDC(Detach());
 }
 
-CWnd* CDC::GetWindow() const { return CWnd::FromHandle(::WindowFromDC(m_hDC)); }
+CWnd* CDC::GetWindow() const
+{
+    return CWnd::FromHandle(::WindowFromDC(m_hDC));
+}
 
-template <class T> static T* Selected(HDC hdc, CGdiObject* object)
+template <class T>
+static T* Selected(HDC hdc, CGdiObject* object)
 {
     HGDIOBJ old = ::SelectObject(hdc, object ? object->m_hObject : nullptr);
     return static_cast<T*>(CGdiObject::FromHandle(old));
 }
 
-CPen* CDC::SelectObject(CPen* pPen) { return Selected<CPen>(m_hDC, pPen); }
-CBrush* CDC::SelectObject(CBrush* pBrush) { return Selected<CBrush>(m_hDC, pBrush); }
-CFont* CDC::SelectObject(CFont* pFont) { return Selected<CFont>(m_hDC, pFont); }
-CBitmap* CDC::SelectObject(CBitmap* pBitmap) { return Selected<CBitmap>(m_hDC, pBitmap); }
-CGdiObject* CDC::SelectObject(CGdiObject* pObject) { return Selected<CGdiObject>(m_hDC, pObject); }
-int CDC::SelectObject(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn))); }
-CGdiObject* CDC::SelectStockObject(int nIndex) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(nIndex))); }
+CPen* CDC::SelectObject(CPen* pPen)
+{
+    return Selected<CPen>(m_hDC, pPen);
+}
+CBrush* CDC::SelectObject(CBrush* pBrush)
+{
+    return Selected<CBrush>(m_hDC, pBrush);
+}
+CFont* CDC::SelectObject(CFont* pFont)
+{
+    return Selected<CFont>(m_hDC, pFont);
+}
+CBitmap* CDC::SelectObject(CBitmap* pBitmap)
+{
+    return Selected<CBitmap>(m_hDC, pBitmap);
+}
+CGdiObject* CDC::SelectObject(CGdiObject* pObject)
+{
+    return Selected<CGdiObject>(m_hDC, pObject);
+}
+int CDC::SelectObject(CRgn* pRgn)
+{
+    return ::SelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn)));
+}
+CGdiObject* CDC::SelectStockObject(int nIndex)
+{
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(nIndex)));
+}
 
-CPen* CDC::GetCurrentPen() const { return static_cast<CPen*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_PEN))); }
-CBrush* CDC::GetCurrentBrush() const { return static_cast<CBrush*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_BRUSH))); }
-CFont* CDC::GetCurrentFont() const { return static_cast<CFont*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_FONT))); }
+CPen* CDC::GetCurrentPen() const
+{
+    return static_cast<CPen*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_PEN)));
+}
+CBrush* CDC::GetCurrentBrush() const
+{
+    return static_cast<CBrush*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_BRUSH)));
+}
+CFont* CDC::GetCurrentFont() const
+{
+    return static_cast<CFont*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_FONT)));
+}
 CBitmap* CDC::GetCurrentBitmap() const
 {
     return static_cast<CBitmap*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
 }
 
 // The origin and extent members give back the value before the change, or the current one.
-template <class T, BOOL (*Set)(HDC, int, int, T*)> static T Previous(HDC hdc, int a, int b)
+template <class T, BOOL (*Set)(HDC, int, int, T*)>
+static T Previous(HDC hdc, int a, int b)
 {
     T value{};
     Set(hdc, a, b, &value);
     return value;
 }
-template <class T, BOOL (*Get)(HDC, T*)> static T Current(HDC hdc)
+template <class T, BOOL (*Get)(HDC, T*)>
+static T Current(HDC hdc)
 {
     T value{};
     Get(hdc, &value);
     return value;
 }
 
-CPoint CDC::SetWindowOrg(int x, int y) { return Previous<POINT, ::SetWindowOrgEx>(m_hDC, x, y); }
-CPoint CDC::SetViewportOrg(int x, int y) { return Previous<POINT, ::SetViewportOrgEx>(m_hDC, x, y); }
-CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) { return Previous<POINT, ::OffsetWindowOrgEx>(m_hDC, nWidth, nHeight); }
-CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) { return Previous<POINT, ::OffsetViewportOrgEx>(m_hDC, nWidth, nHeight); }
-CSize CDC::SetWindowExt(int cx, int cy) { return Previous<SIZE, ::SetWindowExtEx>(m_hDC, cx, cy); }
-CSize CDC::SetViewportExt(int cx, int cy) { return Previous<SIZE, ::SetViewportExtEx>(m_hDC, cx, cy); }
-CPoint CDC::GetWindowOrg() const { return Current<POINT, ::GetWindowOrgEx>(m_hDC); }
-CPoint CDC::GetViewportOrg() const { return Current<POINT, ::GetViewportOrgEx>(m_hDC); }
-CSize CDC::GetWindowExt() const { return Current<SIZE, ::GetWindowExtEx>(m_hDC); }
-CSize CDC::GetViewportExt() const { return Current<SIZE, ::GetViewportExtEx>(m_hDC); }
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    return Previous<POINT, ::SetWindowOrgEx>(m_hDC, x, y);
+}
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    return Previous<POINT, ::SetViewportOrgEx>(m_hDC, x, y);
+}
+CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight)
+{
+    return Previous<POINT, ::OffsetWindowOrgEx>(m_hDC, nWidth, nHeight);
+}
+CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight)
+{
+    return Previous<POINT, ::OffsetViewportOrgEx>(m_hDC, nWidth, nHeight);
+}
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    return Previous<SIZE, ::SetWindowExtEx>(m_hDC, cx, cy);
+}
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    return Previous<SIZE, ::SetViewportExtEx>(m_hDC, cx, cy);
+}
+CPoint CDC::GetWindowOrg() const
+{
+    return Current<POINT, ::GetWindowOrgEx>(m_hDC);
+}
+CPoint CDC::GetViewportOrg() const
+{
+    return Current<POINT, ::GetViewportOrgEx>(m_hDC);
+}
+CSize CDC::GetWindowExt() const
+{
+    return Current<SIZE, ::GetWindowExtEx>(m_hDC);
+}
+CSize CDC::GetViewportExt() const
+{
+    return Current<SIZE, ::GetViewportExtEx>(m_hDC);
+}
 
 // Sizes convert as the vector between two points.
-template <BOOL (*Convert)(HDC, LPPOINT, int)> static void ConvertSize(HDC hdc, LPSIZE lpSize)
+template <BOOL (*Convert)(HDC, LPPOINT, int)>
+static void ConvertSize(HDC hdc, LPSIZE lpSize)
 {
     POINT p[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
     Convert(hdc, p, 2);
     lpSize->cx = std::abs(p[1].x - p[0].x);
     lpSize->cy = std::abs(p[1].y - p[0].y);
 }
-void CDC::DPtoLP(LPSIZE lpSize) const { ConvertSize<::DPtoLP>(m_hDC, lpSize); }
-void CDC::LPtoDP(LPSIZE lpSize) const { ConvertSize<::LPtoDP>(m_hDC, lpSize); }
+void CDC::DPtoLP(LPSIZE lpSize) const
+{
+    ConvertSize<::DPtoLP>(m_hDC, lpSize);
+}
+void CDC::LPtoDP(LPSIZE lpSize) const
+{
+    ConvertSize<::LPtoDP>(m_hDC, lpSize);
+}
 
-CPoint CDC::MoveTo(int x, int y) { return Previous<POINT, ::MoveToEx>(m_hDC, x, y); }
-CPoint CDC::GetCurrentPosition() const { return Current<POINT, ::GetCurrentPositionEx>(m_hDC); }
+CPoint CDC::MoveTo(int x, int y)
+{
+    return Previous<POINT, ::MoveToEx>(m_hDC, x, y);
+}
+CPoint CDC::GetCurrentPosition() const
+{
+    return Current<POINT, ::GetCurrentPositionEx>(m_hDC);
+}
 
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
 {

@@ -14,8 +14,10 @@ namespace {
 const kywin32::StringResource kPrompts[] = {
     {AFX_IDP_PARSE_INT, L"Please enter an integer.", L"整数を入力してください。"},
     {AFX_IDP_PARSE_REAL, L"Please enter a number.", L"数値を入力してください。"},
-    {AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2.", L"%1 から %2 までの整数を入力してください。"},
-    {AFX_IDP_PARSE_REAL_RANGE, L"Please enter a number between %1 and %2.", L"%1 から %2 までの数値を入力してください。"},
+    {AFX_IDP_PARSE_INT_RANGE, L"Please enter an integer between %1 and %2.",
+     L"%1 から %2 までの整数を入力してください。"},
+    {AFX_IDP_PARSE_REAL_RANGE, L"Please enter a number between %1 and %2.",
+     L"%1 から %2 までの数値を入力してください。"},
     {AFX_IDP_PARSE_STRING_SIZE, L"Enter no more than %1 characters.", L"%1 文字以内で入力してください。"},
     {AFX_IDP_PARSE_RADIO_BUTTON, L"Please select a button.", L"ボタンを選択してください。"},
     {AFX_IDP_PARSE_BYTE, L"Please enter an integer between 0 and 255.", L"0 から 255 までの整数を入力してください。"},
@@ -59,18 +61,26 @@ struct NumberKind {
     static constexpr bool is_unsigned = std::is_unsigned_v<T>;
     static UINT ParsePrompt()
     {
-        if constexpr (real) return AFX_IDP_PARSE_REAL;
-        else if constexpr (std::is_same_v<T, BYTE>) return AFX_IDP_PARSE_BYTE;
-        else if constexpr (is_unsigned) return AFX_IDP_PARSE_UINT;
-        else return AFX_IDP_PARSE_INT;
+        if constexpr (real)
+            return AFX_IDP_PARSE_REAL;
+        else if constexpr (std::is_same_v<T, BYTE>)
+            return AFX_IDP_PARSE_BYTE;
+        else if constexpr (is_unsigned)
+            return AFX_IDP_PARSE_UINT;
+        else
+            return AFX_IDP_PARSE_INT;
     }
     static CString Format(T v)
     {
         CString s;
-        if constexpr (std::is_same_v<T, float>) s.Format(L"%.*g", FLT_DIG, static_cast<double>(v));
-        else if constexpr (real) s.Format(L"%.*g", DBL_DIG, v);
-        else if constexpr (is_unsigned) s.Format(L"%llu", static_cast<unsigned long long>(v));
-        else s.Format(L"%lld", static_cast<long long>(v));
+        if constexpr (std::is_same_v<T, float>)
+            s.Format(L"%.*g", FLT_DIG, static_cast<double>(v));
+        else if constexpr (real)
+            s.Format(L"%.*g", DBL_DIG, v);
+        else if constexpr (is_unsigned)
+            s.Format(L"%llu", static_cast<unsigned long long>(v));
+        else
+            s.Format(L"%lld", static_cast<long long>(v));
         return s;
     }
     // The whole text (blanks around it allowed) must be one number of the type.
@@ -95,7 +105,8 @@ struct NumberKind {
             out = static_cast<T>(v);
         } else {
             const long long v = std::wcstoll(s, &end, 10);
-            if (*end != 0 || errno == ERANGE || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+            if (*end != 0 || errno == ERANGE || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+                return false;
             out = static_cast<T>(v);
         }
         return true;
@@ -137,7 +148,10 @@ void CheckRange(CDataExchange* pDX, T value, T minVal, T maxVal)
 
 }  // namespace
 
-CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
+{
+}
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
@@ -166,14 +180,38 @@ void CDataExchange::Fail()
     AfxThrowUserException();
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, short& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, LONGLONG& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, ULONGLONG& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, float& value) { ExchangeNumber(pDX, nIDC, value); }
-void DDX_Text(CDataExchange* pDX, int nIDC, double& value) { ExchangeNumber(pDX, nIDC, value); }
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, short& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, LONGLONG& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, ULONGLONG& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
+{
+    ExchangeNumber(pDX, nIDC, value);
+}
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
@@ -202,7 +240,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
     for (auto i = it; i != controls.end(); ++i) {
         if (i != it && ((*i)->GetStyle() & WS_GROUP)) break;
         auto* button = dynamic_cast<CButton*>(*i);
-        if (!button || (button->KyButtonType() != BS_RADIOBUTTON && button->KyButtonType() != BS_AUTORADIOBUTTON)) continue;
+        if (!button || (button->KyButtonType() != BS_RADIOBUTTON && button->KyButtonType() != BS_AUTORADIOBUTTON))
+            continue;
         if (pDX->m_bSaveAndValidate) {
             if (button->GetCheck() == BST_CHECKED) value = index;
         } else {
@@ -219,7 +258,10 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
     if (!rControl.SubclassDlgItem(static_cast<UINT>(nIDC), pDX->m_pDlgWnd)) AfxThrowNotSupportedException();
 }
 
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeByMessages(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL); }
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    ExchangeByMessages(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
+}
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
@@ -233,7 +275,10 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
     }
 }
 
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeByMessages(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL); }
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    ExchangeByMessages(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
+}
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 {
@@ -248,24 +293,58 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
     }
 }
 
-void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) { ExchangeByMessages(pDX, nIDC, value, TBM_GETPOS, TBM_SETPOS); }
+void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
+{
+    ExchangeByMessages(pDX, nIDC, value, TBM_GETPOS, TBM_SETPOS);
+}
 
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxLong(CDataExchange* pDX, LONG value, LONG minVal, LONG maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxLongLong(CDataExchange* pDX, LONGLONG value, LONGLONG minVal, LONGLONG maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxULongLong(CDataExchange* pDX, ULONGLONG value, ULONGLONG minVal, ULONGLONG maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal) { CheckRange(pDX, value, minVal, maxVal); }
-void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal) { CheckRange(pDX, value, minVal, maxVal); }
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxLong(CDataExchange* pDX, LONG value, LONG minVal, LONG maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxLongLong(CDataExchange* pDX, LONGLONG value, LONGLONG minVal, LONGLONG maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxULongLong(CDataExchange* pDX, ULONGLONG value, ULONGLONG minVal, ULONGLONG maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
+void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal)
+{
+    CheckRange(pDX, value, minVal, maxVal);
+}
 
 void DDV_MinMaxSlider(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal)
 {
     // Loading sets the slider's range; saving checks the position.
     if (!pDX->m_bSaveAndValidate) {
-        if (auto* slider = dynamic_cast<CSliderCtrl*>(CWnd::FromHandle(pDX->PrepareCtrl(static_cast<int>(pDX->m_idLastControl)))))
+        if (auto* slider =
+                dynamic_cast<CSliderCtrl*>(CWnd::FromHandle(pDX->PrepareCtrl(static_cast<int>(pDX->m_idLastControl)))))
             slider->SetRange(static_cast<int>(minVal), static_cast<int>(maxVal));
         return;
     }
@@ -276,7 +355,8 @@ void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
 {
     if (!pDX->m_bSaveAndValidate) {
         // Loading limits what can be typed.
-        if (CWnd* ctrl = pDX->m_pDlgWnd->GetDlgItem(static_cast<int>(pDX->m_idLastControl))) ctrl->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars), 0);
+        if (CWnd* ctrl = pDX->m_pDlgWnd->GetDlgItem(static_cast<int>(pDX->m_idLastControl)))
+            ctrl->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars), 0);
         return;
     }
     if (value.GetLength() <= nChars) return;

@@ -64,22 +64,33 @@ QTransform DC::Mapping() const
     const DCState& s = state;
     double sx = 1, sy = 1;
     switch (s.mapMode) {
-    case MM_LOMETRIC: sx = 96.0 / 254, sy = -sx; break;
-    case MM_HIMETRIC: sx = 96.0 / 2540, sy = -sx; break;
-    case MM_LOENGLISH: sx = 96.0 / 100, sy = -sx; break;
-    case MM_HIENGLISH: sx = 96.0 / 1000, sy = -sx; break;
-    case MM_TWIPS: sx = 96.0 / 1440, sy = -sx; break;
-    case MM_ISOTROPIC:
-    case MM_ANISOTROPIC:
-        sx = s.windowExt.cx ? static_cast<double>(s.viewportExt.cx) / s.windowExt.cx : 1;
-        sy = s.windowExt.cy ? static_cast<double>(s.viewportExt.cy) / s.windowExt.cy : 1;
-        if (s.mapMode == MM_ISOTROPIC) {
-            const double m = std::min(std::abs(sx), std::abs(sy));
-            sx = sx < 0 ? -m : m;
-            sy = sy < 0 ? -m : m;
-        }
-        break;
-    default: break;
+        case MM_LOMETRIC:
+            sx = 96.0 / 254, sy = -sx;
+            break;
+        case MM_HIMETRIC:
+            sx = 96.0 / 2540, sy = -sx;
+            break;
+        case MM_LOENGLISH:
+            sx = 96.0 / 100, sy = -sx;
+            break;
+        case MM_HIENGLISH:
+            sx = 96.0 / 1000, sy = -sx;
+            break;
+        case MM_TWIPS:
+            sx = 96.0 / 1440, sy = -sx;
+            break;
+        case MM_ISOTROPIC:
+        case MM_ANISOTROPIC:
+            sx = s.windowExt.cx ? static_cast<double>(s.viewportExt.cx) / s.windowExt.cx : 1;
+            sy = s.windowExt.cy ? static_cast<double>(s.viewportExt.cy) / s.windowExt.cy : 1;
+            if (s.mapMode == MM_ISOTROPIC) {
+                const double m = std::min(std::abs(sx), std::abs(sy));
+                sx = sx < 0 ? -m : m;
+                sy = sy < 0 ? -m : m;
+            }
+            break;
+        default:
+            break;
     }
     return QTransform(sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy);
 }
@@ -93,20 +104,25 @@ QPoint DC::ToLogical(QPoint device) const
 QSize DC::DeviceSize() const
 {
     switch (type) {
-    case Type::Memory: return state.bitmap ? QSize(state.bitmap->width, state.bitmap->height) : QSize(1, 1);
-    case Type::Window: {
-        RECT rc{0, 0, 0, 0};
-        if (CWnd* wnd = CWnd::FromHandle(hwnd)) wnd->GetClientRect(&rc);
-        return QSize(std::max<int>(1, rc.right - rc.left), std::max<int>(1, rc.bottom - rc.top));
-    }
-    case Type::External:
-        if (external && external->device()) return QSize(external->device()->width(), external->device()->height());
-        return QSize(1, 1);
-    default: return ScreenSize();
+        case Type::Memory:
+            return state.bitmap ? QSize(state.bitmap->width, state.bitmap->height) : QSize(1, 1);
+        case Type::Window: {
+            RECT rc{0, 0, 0, 0};
+            if (CWnd* wnd = CWnd::FromHandle(hwnd)) wnd->GetClientRect(&rc);
+            return QSize(std::max<int>(1, rc.right - rc.left), std::max<int>(1, rc.bottom - rc.top));
+        }
+        case Type::External:
+            if (external && external->device()) return QSize(external->device()->width(), external->device()->height());
+            return QSize(1, 1);
+        default:
+            return ScreenSize();
     }
 }
 
-int DC::DeviceBits() const { return 32; }
+int DC::DeviceBits() const
+{
+    return 32;
+}
 
 QPainter* DC::Painter()
 {
@@ -207,7 +223,9 @@ QImage DC::Grab(const QRect& device) const
         // Only the rectangle is copied (from the rows in memory order).
         Bitmap* b = state.bitmap;
         if (b->topDown) return b->View().copy(device);
-        return b->View().copy(QRect(device.x(), b->height - device.y() - device.height(), device.width(), device.height())).mirrored(false, true);
+        return b->View()
+            .copy(QRect(device.x(), b->height - device.y() - device.height(), device.width(), device.height()))
+            .mirrored(false, true);
     } else if (!m_scratch.isNull()) {
         whole = m_scratch;
     } else if (type == Type::External && external && external->device() &&
@@ -317,9 +335,9 @@ void DC::Touched(const QRectF& logical)
 {
     Bitmap* b = state.bitmap;
     if (type != Type::Memory || !b || b->bpp != 32 || b->alpha || m_view.isNull()) return;
-    const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, b->width, b->height);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        ClearAlpha(reinterpret_cast<quint32*>(b->Row(y)) + r.left(), r.width());
+    const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) &
+                    QRect(0, 0, b->width, b->height);
+    for (int y = r.top(); y <= r.bottom(); ++y) ClearAlpha(reinterpret_cast<quint32*>(b->Row(y)) + r.left(), r.width());
 }
 
 bool DC::FillSolid(const QRect& logical, COLORREF color)
@@ -328,7 +346,8 @@ bool DC::FillSolid(const QRect& logical, COLORREF color)
     if (type != Type::Memory || !b || b->stock || b->bpp != 32 || b->alpha || !m_scratch.isNull()) return false;
     if (state.rop2 == R2_XORPEN || state.rop2 == R2_NOT) return false;
     const QTransform m = Mapping();
-    if (m.type() > QTransform::TxTranslate || m.dx() != std::floor(m.dx()) || m.dy() != std::floor(m.dy())) return false;
+    if (m.type() > QTransform::TxTranslate || m.dx() != std::floor(m.dx()) || m.dy() != std::floor(m.dy()))
+        return false;
     const QRect bounds(0, 0, b->width, b->height);
     const QRect device = logical.translated(static_cast<int>(m.dx()), static_cast<int>(m.dy())) & bounds;
     // GDI leaves the alpha byte 0.
@@ -386,7 +405,10 @@ static HDC NewDC(DC::Type type, HWND hwnd)
     return Register(std::move(dc));
 }
 
-HDC CreateCompatibleDC(HDC) { return NewDC(DC::Type::Memory, nullptr); }
+HDC CreateCompatibleDC(HDC)
+{
+    return NewDC(DC::Type::Memory, nullptr);
+}
 
 HDC KyCreatePainterDC(QPainter* painter)
 {
@@ -422,7 +444,10 @@ HDC GetDC(HWND hWnd)
     return NewDC(DC::Type::Window, hWnd);
 }
 
-HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+HDC GetWindowDC(HWND hWnd)
+{
+    return GetDC(hWnd);
+}
 
 int ReleaseDC(HWND, HDC hDC)
 {
@@ -445,19 +470,22 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     if (!dc || !o) return nullptr;
     DCState& s = dc->state;
     switch (o->kind) {
-    case Kind::Pen: return std::exchange(s.pen, static_cast<Pen*>(o));
-    case Kind::Brush: return std::exchange(s.brush, static_cast<Brush*>(o));
-    case Kind::Font: return std::exchange(s.font, static_cast<Font*>(o));
-    case Kind::Bitmap: {
-        auto* bmp = static_cast<Bitmap*>(o);
-        // A bitmap goes into one memory DC at a time.
-        if (dc->type != DC::Type::Memory || (bmp->selectedIn > 0 && bmp != s.bitmap && !bmp->stock)) return nullptr;
-        Bitmap* old = s.bitmap;
-        dc->SelectBitmap(bmp);
-        return old;
-    }
-    case Kind::Region:
-        return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(SelectClipRgn(hdc, static_cast<HRGN>(h))));
+        case Kind::Pen:
+            return std::exchange(s.pen, static_cast<Pen*>(o));
+        case Kind::Brush:
+            return std::exchange(s.brush, static_cast<Brush*>(o));
+        case Kind::Font:
+            return std::exchange(s.font, static_cast<Font*>(o));
+        case Kind::Bitmap: {
+            auto* bmp = static_cast<Bitmap*>(o);
+            // A bitmap goes into one memory DC at a time.
+            if (dc->type != DC::Type::Memory || (bmp->selectedIn > 0 && bmp != s.bitmap && !bmp->stock)) return nullptr;
+            Bitmap* old = s.bitmap;
+            dc->SelectBitmap(bmp);
+            return old;
+        }
+        case Kind::Region:
+            return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(SelectClipRgn(hdc, static_cast<HRGN>(h))));
     }
     return nullptr;
 }
@@ -467,11 +495,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
     DC* dc = DCOf(hdc);
     if (!dc) return nullptr;
     switch (type) {
-    case OBJ_PEN: return dc->state.pen;
-    case OBJ_BRUSH: return dc->state.brush;
-    case OBJ_FONT: return dc->state.font;
-    case OBJ_BITMAP: return dc->state.bitmap;
-    default: return nullptr;
+        case OBJ_PEN:
+            return dc->state.pen;
+        case OBJ_BRUSH:
+            return dc->state.brush;
+        case OBJ_FONT:
+            return dc->state.font;
+        case OBJ_BITMAP:
+            return dc->state.bitmap;
+        default:
+            return nullptr;
     }
 }
 
@@ -481,7 +514,10 @@ static int ClipType(const DC& dc)
     return dc.state.clip.isEmpty() ? NULLREGION : dc.state.clip.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-static QRegion DeviceBounds(const DC& dc) { return QRegion(QRect(QPoint(0, 0), dc.DeviceSize())); }
+static QRegion DeviceBounds(const DC& dc)
+{
+    return QRegion(QRect(QPoint(0, 0), dc.DeviceSize()));
+}
 
 int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
 {
@@ -499,19 +535,33 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
     const QRegion current = dc->state.clipped ? dc->state.clip : DeviceBounds(*dc);
     QRegion next;
     switch (mode) {
-    case RGN_AND: next = current & r->region; break;
-    case RGN_OR: next = current | r->region; break;
-    case RGN_XOR: next = current ^ r->region; break;
-    case RGN_DIFF: next = current - r->region; break;
-    case RGN_COPY: next = r->region; break;
-    default: return ERROR;
+        case RGN_AND:
+            next = current & r->region;
+            break;
+        case RGN_OR:
+            next = current | r->region;
+            break;
+        case RGN_XOR:
+            next = current ^ r->region;
+            break;
+        case RGN_DIFF:
+            next = current - r->region;
+            break;
+        case RGN_COPY:
+            next = r->region;
+            break;
+        default:
+            return ERROR;
     }
     dc->state.clipped = true;
     dc->state.clip = next;
     return ClipType(*dc);
 }
 
-int SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
+int SelectClipRgn(HDC hdc, HRGN hrgn)
+{
+    return ExtSelectClipRgn(hdc, hrgn, RGN_COPY);
+}
 
 static QRegion DeviceRect(const DC& dc, int left, int top, int right, int bottom)
 {
@@ -558,7 +608,8 @@ int GetClipBox(HDC hdc, LPRECT lprect)
     }
     const QPoint tl = dc->ToLogical(box.topLeft());
     const QPoint br = dc->ToLogical(box.bottomRight() + QPoint(1, 1));
-    *lprect = RECT{std::min(tl.x(), br.x()), std::min(tl.y(), br.y()), std::max(tl.x(), br.x()), std::max(tl.y(), br.y())};
+    *lprect =
+        RECT{std::min(tl.x(), br.x()), std::min(tl.y(), br.y()), std::max(tl.x(), br.x()), std::max(tl.y(), br.y())};
     return ClipType(*dc);
 }
 
@@ -585,8 +636,8 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
     Bitmap* bitmap = restored.bitmap;
     // The painter of a bitmap drawn in place stays when the bitmap does: each drawing call sets it up from the
     // state again, and ending and beginning it for every saved state costs more than the drawing in between.
-    const bool samePixels = dc->type == DC::Type::Memory && bitmap && bitmap == dc->state.bitmap && bitmap->bpp >= 16 &&
-                            !bitmap->stock;
+    const bool samePixels =
+        dc->type == DC::Type::Memory && bitmap && bitmap == dc->state.bitmap && bitmap->bpp >= 16 && !bitmap->stock;
     if (!samePixels) dc->SelectBitmap(bitmap);
     dc->state = restored;
     return TRUE;
@@ -598,70 +649,140 @@ int GetDeviceCaps(HDC hdc, int index)
     if (!dc) return 0;
     if (const QPaintDevice* device = dc->printer ? PrinterDevice(hdc) : nullptr) {
         switch (index) {
-        case TECHNOLOGY: return 2;  // DT_RASPRINTER
-        case HORZRES: return device->width();
-        case VERTRES: return device->height();
-        case HORZSIZE: return device->widthMM();
-        case VERTSIZE: return device->heightMM();
-        case LOGPIXELSX: return device->logicalDpiX();
-        case LOGPIXELSY: return device->logicalDpiY();
-        case BITSPIXEL: return 24;
-        case PLANES: return 1;
-        default: break;
+            case TECHNOLOGY:
+                return 2;  // DT_RASPRINTER
+            case HORZRES:
+                return device->width();
+            case VERTRES:
+                return device->height();
+            case HORZSIZE:
+                return device->widthMM();
+            case VERTSIZE:
+                return device->heightMM();
+            case LOGPIXELSX:
+                return device->logicalDpiX();
+            case LOGPIXELSY:
+                return device->logicalDpiY();
+            case BITSPIXEL:
+                return 24;
+            case PLANES:
+                return 1;
+            default:
+                break;
         }
     }
     const QSize screen = ScreenSize();
     switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return screen.width();
-    case VERTRES: return screen.height();
-    case HORZSIZE: return static_cast<int>(std::lround(screen.width() * 25.4 / 96));
-    case VERTSIZE: return static_cast<int>(std::lround(screen.height() * 25.4 / 96));
-    case BITSPIXEL: return dc->DeviceBits();
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case SIZEPALETTE: return 0;
-    default: return 0;
+        case DRIVERVERSION:
+            return 0x4000;
+        case TECHNOLOGY:
+            return DT_RASDISPLAY;
+        case HORZRES:
+            return screen.width();
+        case VERTRES:
+            return screen.height();
+        case HORZSIZE:
+            return static_cast<int>(std::lround(screen.width() * 25.4 / 96));
+        case VERTSIZE:
+            return static_cast<int>(std::lround(screen.height() * 25.4 / 96));
+        case BITSPIXEL:
+            return dc->DeviceBits();
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
+        case RASTERCAPS:
+            return RC_BITBLT | RC_STRETCHBLT;
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return 96;
+        case SIZEPALETTE:
+            return 0;
+        default:
+            return 0;
     }
 }
 
 // Attribute setters that give the previous value.
-template <class T, class V> static T Exchange(HDC hdc, T DCState::*member, V value, T failed)
+template <class T, class V>
+static T Exchange(HDC hdc, T DCState::*member, V value, T failed)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return failed;
     return std::exchange(dc->state.*member, static_cast<T>(value));
 }
-template <class T> static T Read(HDC hdc, T DCState::*member, T failed)
+template <class T>
+static T Read(HDC hdc, T DCState::*member, T failed)
 {
     DC* dc = DCOf(hdc);
     return dc ? dc->state.*member : failed;
 }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color) { return Exchange(hdc, &DCState::textColor, color, CLR_INVALID); }
-COLORREF GetTextColor(HDC hdc) { return Read(hdc, &DCState::textColor, CLR_INVALID); }
-COLORREF SetBkColor(HDC hdc, COLORREF color) { return Exchange(hdc, &DCState::bkColor, color, CLR_INVALID); }
-COLORREF GetBkColor(HDC hdc) { return Read(hdc, &DCState::bkColor, CLR_INVALID); }
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    return Exchange(hdc, &DCState::textColor, color, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC hdc)
+{
+    return Read(hdc, &DCState::textColor, CLR_INVALID);
+}
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    return Exchange(hdc, &DCState::bkColor, color, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC hdc)
+{
+    return Read(hdc, &DCState::bkColor, CLR_INVALID);
+}
 int SetBkMode(HDC hdc, int mode)
 {
     if (mode != OPAQUE && mode != TRANSPARENT) return 0;
     return Exchange(hdc, &DCState::bkMode, mode, 0);
 }
-int GetBkMode(HDC hdc) { return Read(hdc, &DCState::bkMode, 0); }
-UINT SetTextAlign(HDC hdc, UINT align) { return Exchange(hdc, &DCState::textAlign, align, 0xFFFFFFFFu); }
-UINT GetTextAlign(HDC hdc) { return Read(hdc, &DCState::textAlign, 0xFFFFFFFFu); }
-int SetROP2(HDC hdc, int rop2) { return Exchange(hdc, &DCState::rop2, rop2, 0); }
-int GetROP2(HDC hdc) { return Read(hdc, &DCState::rop2, 0); }
-int SetStretchBltMode(HDC hdc, int mode) { return Exchange(hdc, &DCState::stretchMode, mode, 0); }
-int GetStretchBltMode(HDC hdc) { return Read(hdc, &DCState::stretchMode, 0); }
-int SetPolyFillMode(HDC hdc, int mode) { return Exchange(hdc, &DCState::polyFillMode, mode, 0); }
-int GetPolyFillMode(HDC hdc) { return Read(hdc, &DCState::polyFillMode, 0); }
-COLORREF SetDCBrushColor(HDC hdc, COLORREF color) { return Exchange(hdc, &DCState::dcBrushColor, color, CLR_INVALID); }
-COLORREF SetDCPenColor(HDC hdc, COLORREF color) { return Exchange(hdc, &DCState::dcPenColor, color, CLR_INVALID); }
+int GetBkMode(HDC hdc)
+{
+    return Read(hdc, &DCState::bkMode, 0);
+}
+UINT SetTextAlign(HDC hdc, UINT align)
+{
+    return Exchange(hdc, &DCState::textAlign, align, 0xFFFFFFFFu);
+}
+UINT GetTextAlign(HDC hdc)
+{
+    return Read(hdc, &DCState::textAlign, 0xFFFFFFFFu);
+}
+int SetROP2(HDC hdc, int rop2)
+{
+    return Exchange(hdc, &DCState::rop2, rop2, 0);
+}
+int GetROP2(HDC hdc)
+{
+    return Read(hdc, &DCState::rop2, 0);
+}
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    return Exchange(hdc, &DCState::stretchMode, mode, 0);
+}
+int GetStretchBltMode(HDC hdc)
+{
+    return Read(hdc, &DCState::stretchMode, 0);
+}
+int SetPolyFillMode(HDC hdc, int mode)
+{
+    return Exchange(hdc, &DCState::polyFillMode, mode, 0);
+}
+int GetPolyFillMode(HDC hdc)
+{
+    return Read(hdc, &DCState::polyFillMode, 0);
+}
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color)
+{
+    return Exchange(hdc, &DCState::dcBrushColor, color, CLR_INVALID);
+}
+COLORREF SetDCPenColor(HDC hdc, COLORREF color)
+{
+    return Exchange(hdc, &DCState::dcPenColor, color, CLR_INVALID);
+}
 
 int SetMapMode(HDC hdc, int mode)
 {
@@ -674,9 +795,13 @@ int SetMapMode(HDC hdc, int mode)
     }
     return old;
 }
-int GetMapMode(HDC hdc) { return Read(hdc, &DCState::mapMode, 0); }
+int GetMapMode(HDC hdc)
+{
+    return Read(hdc, &DCState::mapMode, 0);
+}
 
-template <class T> static BOOL SetPair(HDC hdc, T DCState::*member, T value, T* previous, bool extent)
+template <class T>
+static BOOL SetPair(HDC hdc, T DCState::*member, T value, T* previous, bool extent)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return FALSE;
@@ -687,8 +812,14 @@ template <class T> static BOOL SetPair(HDC hdc, T DCState::*member, T value, T* 
     return TRUE;
 }
 
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return SetPair(hdc, &DCState::windowOrg, POINT{x, y}, lppt, false); }
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return SetPair(hdc, &DCState::viewportOrg, POINT{x, y}, lppt, false); }
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return SetPair(hdc, &DCState::windowOrg, POINT{x, y}, lppt, false);
+}
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return SetPair(hdc, &DCState::viewportOrg, POINT{x, y}, lppt, false);
+}
 BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
     DC* dc = DCOf(hdc);
@@ -714,17 +845,30 @@ BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz)
     return SetPair(hdc, &DCState::viewportExt, SIZE{x, y}, lpsz, true);
 }
 
-template <class T> static BOOL GetPair(HDC hdc, T DCState::*member, T* out)
+template <class T>
+static BOOL GetPair(HDC hdc, T DCState::*member, T* out)
 {
     DC* dc = DCOf(hdc);
     if (!dc || !out) return FALSE;
     *out = dc->state.*member;
     return TRUE;
 }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppoint) { return GetPair(hdc, &DCState::windowOrg, lppoint); }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint) { return GetPair(hdc, &DCState::viewportOrg, lppoint); }
-BOOL GetWindowExtEx(HDC hdc, LPSIZE lpsize) { return GetPair(hdc, &DCState::windowExt, lpsize); }
-BOOL GetViewportExtEx(HDC hdc, LPSIZE lpsize) { return GetPair(hdc, &DCState::viewportExt, lpsize); }
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppoint)
+{
+    return GetPair(hdc, &DCState::windowOrg, lppoint);
+}
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint)
+{
+    return GetPair(hdc, &DCState::viewportOrg, lppoint);
+}
+BOOL GetWindowExtEx(HDC hdc, LPSIZE lpsize)
+{
+    return GetPair(hdc, &DCState::windowExt, lpsize);
+}
+BOOL GetViewportExtEx(HDC hdc, LPSIZE lpsize)
+{
+    return GetPair(hdc, &DCState::viewportExt, lpsize);
+}
 
 BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c)
 {
@@ -748,4 +892,7 @@ BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c)
     return TRUE;
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush()
+{
+    return TRUE;
+}

@@ -15,9 +15,9 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
-    ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
 END_MESSAGE_MAP()
 
 namespace {
@@ -31,14 +31,24 @@ std::deque<KyDialogAnswer>& Answers()
 bool IsPushButton(CWnd* wnd)
 {
     auto* b = dynamic_cast<CButton*>(wnd);
-    return b && (b->KyButtonType() == BS_PUSHBUTTON || b->KyButtonType() == BS_DEFPUSHBUTTON) && !(b->GetStyle() & BS_PUSHLIKE);
+    return b && (b->KyButtonType() == BS_PUSHBUTTON || b->KyButtonType() == BS_DEFPUSHBUTTON) &&
+           !(b->GetStyle() & BS_PUSHLIKE);
 }
 
 }  // namespace
 
-void KyQueueDialogAnswer(KyDialogAnswer answer) { Answers().push_back(std::move(answer)); }
-void KyClearDialogAnswers() { Answers().clear(); }
-int KyPendingDialogAnswers() { return static_cast<int>(Answers().size()); }
+void KyQueueDialogAnswer(KyDialogAnswer answer)
+{
+    Answers().push_back(std::move(answer));
+}
+void KyClearDialogAnswers()
+{
+    Answers().clear();
+}
+int KyPendingDialogAnswers()
+{
+    return static_cast<int>(Answers().size());
+}
 
 KyDialogAnswer KyTakeDialogAnswer()
 {
@@ -55,9 +65,11 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd),
     m_lpszTemplateName = MAKEINTRESOURCE(nIDTemplate);
 }
 
-CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd)
+CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd)
 {
-    if (lpszTemplateName && IS_INTRESOURCE(lpszTemplateName)) m_nIDTemplate = LOWORD(reinterpret_cast<UINT_PTR>(lpszTemplateName));
+    if (lpszTemplateName && IS_INTRESOURCE(lpszTemplateName))
+        m_nIDTemplate = LOWORD(reinterpret_cast<UINT_PTR>(lpszTemplateName));
 }
 
 CDialog::~CDialog()
@@ -69,8 +81,8 @@ CDialog::~CDialog()
 QWidget* CDialog::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 {
     if (cs.style & WS_CHILD) return new QWidget(parent);
-    auto* w = new QWidget(parent ? parent->window() : nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                                   Qt::WindowCloseButtonHint);
+    auto* w = new QWidget(parent ? parent->window() : nullptr,
+                          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     return w;
 }
 
@@ -91,8 +103,9 @@ void CDialog::KyForgetControl(CWnd* pCtrl)
 
 BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
 {
-    const UINT id = m_lpszTemplateName && IS_INTRESOURCE(m_lpszTemplateName) ? LOWORD(reinterpret_cast<UINT_PTR>(m_lpszTemplateName))
-                                                                           : m_nIDTemplate;
+    const UINT id = m_lpszTemplateName && IS_INTRESOURCE(m_lpszTemplateName)
+                        ? LOWORD(reinterpret_cast<UINT_PTR>(m_lpszTemplateName))
+                        : m_nIDTemplate;
     KyDialogTemplate tmpl;
     HINSTANCE module = nullptr;
     if (m_hWnd || !id || !KyFindDialogTemplate(id, tmpl, module)) return FALSE;
@@ -103,7 +116,8 @@ BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
     if (child && !pParentWnd) return FALSE;
     const CString caption = tmpl.m_caption.Resolve(module);
     m_kyOrder.clear();
-    if (!CreateEx(0, L"#32770", caption.GetString(), style & ~static_cast<DWORD>(WS_VISIBLE), CRect(0, 0, 0, 0), pParentWnd, 0))
+    if (!CreateEx(0, L"#32770", caption.GetString(), style & ~static_cast<DWORD>(WS_VISIBLE), CRect(0, 0, 0, 0),
+                  pParentWnd, 0))
         return FALSE;
     if (bModal) m_pWidget->setWindowModality(Qt::ApplicationModal);
     if (!KyBuildDialogControls(this, tmpl, module)) {
@@ -111,7 +125,8 @@ BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
         return FALSE;
     }
     const CSize least = KyDialogUnitsToPixels(m_pWidget, tmpl.m_cx, tmpl.m_cy);
-    QSize size = m_pWidget->layout()->sizeHint().expandedTo(QSize(static_cast<int>(least.cx), static_cast<int>(least.cy)));
+    QSize size =
+        m_pWidget->layout()->sizeHint().expandedTo(QSize(static_cast<int>(least.cx), static_cast<int>(least.cy)));
     m_pWidget->resize(size);
     m_pWidget->layout()->activate();
     const HWND self = m_hWnd;
@@ -142,13 +157,17 @@ BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
 BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
 {
     m_lpszTemplateName = lpszTemplateName;
-    if (lpszTemplateName && IS_INTRESOURCE(lpszTemplateName)) m_nIDTemplate = LOWORD(reinterpret_cast<UINT_PTR>(lpszTemplateName));
+    if (lpszTemplateName && IS_INTRESOURCE(lpszTemplateName))
+        m_nIDTemplate = LOWORD(reinterpret_cast<UINT_PTR>(lpszTemplateName));
     m_pParentWnd = pParentWnd;
     m_bKyModal = false;
     return KyCreateFromTemplate(pParentWnd ? pParentWnd : AfxGetMainWnd(), false);
 }
 
-BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) { return Create(MAKEINTRESOURCE(nIDTemplate), pParentWnd); }
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    return Create(MAKEINTRESOURCE(nIDTemplate), pParentWnd);
+}
 
 INT_PTR CDialog::DoModal()
 {
@@ -229,7 +248,10 @@ void CDialog::EndDialog(int nResult)
     }
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    return OnInitDialog();
+}
 
 BOOL CDialog::OnInitDialog()
 {
@@ -243,7 +265,10 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
@@ -279,7 +304,8 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
             (target->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg)) & DLGC_WANTALLKEYS))
             return FALSE;
         if (pMsg->wParam == VK_RETURN) {
-            if (auto* edit = dynamic_cast<CEdit*>(target); edit && (edit->GetStyle() & ES_MULTILINE) && (edit->GetStyle() & ES_WANTRETURN))
+            if (auto* edit = dynamic_cast<CEdit*>(target);
+                edit && (edit->GetStyle() & ES_MULTILINE) && (edit->GetStyle() & ES_WANTRETURN))
                 return FALSE;
             if (IsPushButton(target)) {
                 static_cast<CButton*>(target)->Click();
@@ -308,21 +334,27 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CLOSE: {
-        // Closing a dialog is its cancel command.
-        CWnd* cancel = GetDlgItem(IDCANCEL);
-        if (!cancel || cancel->IsWindowEnabled()) SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(KyHwnd(cancel)));
-        return 0;
-    }
-    case DM_GETDEFID: return static_cast<LRESULT>(GetDefID());
-    case DM_SETDEFID: SetDefID(static_cast<UINT>(wParam)); return TRUE;
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
+        case WM_CLOSE: {
+            // Closing a dialog is its cancel command.
+            CWnd* cancel = GetDlgItem(IDCANCEL);
+            if (!cancel || cancel->IsWindowEnabled())
+                SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(KyHwnd(cancel)));
+            return 0;
+        }
+        case DM_GETDEFID:
+            return static_cast<LRESULT>(GetDefID());
+        case DM_SETDEFID:
+            SetDefID(static_cast<UINT>(wParam));
+            return TRUE;
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
     }
 }
 
 void CDialog::SetDefID(UINT nID)
 {
-    if (auto* old = dynamic_cast<CButton*>(GetDlgItem(static_cast<int>(LOWORD(GetDefID())))); old && old->KyButtonType() == BS_DEFPUSHBUTTON)
+    if (auto* old = dynamic_cast<CButton*>(GetDlgItem(static_cast<int>(LOWORD(GetDefID()))));
+        old && old->KyButtonType() == BS_DEFPUSHBUTTON)
         old->SetButtonStyle(BS_PUSHBUTTON);
     m_nKyDefID = nID;
     if (auto* b = dynamic_cast<CButton*>(GetDlgItem(static_cast<int>(nID))); b && b->KyButtonType() == BS_PUSHBUTTON)
@@ -342,7 +374,8 @@ CWnd* CDialog::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const
 {
     std::vector<CWnd*> stops;
     for (CWnd* child : KyChildren())
-        if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled() && !(child->KyWidget() && child->KyWidget()->isHidden()))
+        if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled() &&
+            !(child->KyWidget() && child->KyWidget()->isHidden()))
             stops.push_back(child);
     if (stops.empty()) return nullptr;
     auto it = std::find(stops.begin(), stops.end(), pWndCtl);
@@ -430,19 +463,27 @@ UINT CDialog::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
     wchar_t* end = nullptr;
     errno = 0;
     const long long v = std::wcstoll(s.GetString(), &end, 10);
-    const bool ok = !s.IsEmpty() && end && *end == 0 && errno == 0 &&
-                    (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= static_cast<long long>(UINT32_MAX)));
+    const bool ok =
+        !s.IsEmpty() && end && *end == 0 && errno == 0 &&
+        (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= static_cast<long long>(UINT32_MAX)));
     if (lpTrans) *lpTrans = ok ? TRUE : FALSE;
     return ok ? static_cast<UINT>(v) : 0;
 }
 
-void CDialog::CheckDlgButton(int nIDButton, UINT nCheck) { SendDlgItemMessage(nIDButton, BM_SETCHECK, nCheck, 0); }
+void CDialog::CheckDlgButton(int nIDButton, UINT nCheck)
+{
+    SendDlgItemMessage(nIDButton, BM_SETCHECK, nCheck, 0);
+}
 
-UINT CDialog::IsDlgButtonChecked(int nIDButton) const { return static_cast<UINT>(SendDlgItemMessage(nIDButton, BM_GETCHECK, 0, 0)); }
+UINT CDialog::IsDlgButtonChecked(int nIDButton) const
+{
+    return static_cast<UINT>(SendDlgItemMessage(nIDButton, BM_GETCHECK, 0, 0));
+}
 
 void CDialog::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
 {
-    for (int id = nIDFirstButton; id <= nIDLastButton; ++id) CheckDlgButton(id, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED);
+    for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
+        CheckDlgButton(id, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CDialog::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
@@ -463,7 +504,8 @@ void CDialogEx::SetBackgroundColor(COLORREF color, BOOL)
     m_clrBackground = color;
     if (!m_pWidget) return;
     QPalette p = m_pWidget->palette();
-    p.setColor(QPalette::Window, QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF), static_cast<int>((color >> 16) & 0xFF)));
+    p.setColor(QPalette::Window, QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                                        static_cast<int>((color >> 16) & 0xFF)));
     m_pWidget->setPalette(p);
     m_pWidget->setAutoFillBackground(true);
 }
@@ -485,7 +527,8 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     const QSize most = ow->maximumSize();
     const bool hidden = ow->isHidden();
     const bool enabled = old->IsWindowEnabled();
-    if (!CreateEx(old->GetExStyle(), cls.GetString(), text.GetString(), (style & ~static_cast<DWORD>(WS_VISIBLE)) | WS_CHILD,
+    if (!CreateEx(old->GetExStyle(), cls.GetString(), text.GetString(),
+                  (style & ~static_cast<DWORD>(WS_VISIBLE)) | WS_CHILD,
                   CRect(geometry.left(), geometry.top(), geometry.right() + 1, geometry.bottom() + 1), pParent, nID))
         return FALSE;
     QWidget* nw = m_pWidget;
@@ -494,7 +537,8 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     nw->setMaximumSize(nw->maximumSize().boundedTo(most).expandedTo(nw->minimumSize()));
     // Same place among the siblings (dialog order) and in the layout.
     nw->stackUnder(ow);
-    if (QWidget* holder = ow->parentWidget(); holder && holder->layout()) delete holder->layout()->replaceWidget(ow, nw);
+    if (QWidget* holder = ow->parentWidget(); holder && holder->layout())
+        delete holder->layout()->replaceWidget(ow, nw);
     nw->setGeometry(geometry);
     if (!hidden) ShowWindow(SW_SHOW);
     if (!enabled) EnableWindow(FALSE);
@@ -503,5 +547,11 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     return TRUE;
 }
 
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+}

@@ -36,10 +36,14 @@ CWnd* Make()
 KyControlFactory StandardFactory(const std::wstring& name)
 {
     static const std::map<std::wstring, KyControlFactory> standard = {
-        {L"button", &Make<CButton>},           {L"edit", &Make<CEdit>},
-        {L"static", &Make<CStatic>},           {L"combobox", &Make<CComboBox>},
-        {L"listbox", &Make<CListBox>},         {L"msctls_trackbar32", &Make<CSliderCtrl>},
-        {L"msctls_updown32", &Make<CSpinButtonCtrl>}, {L"msctls_progress32", &Make<CProgressCtrl>},
+        {L"button", &Make<CButton>},
+        {L"edit", &Make<CEdit>},
+        {L"static", &Make<CStatic>},
+        {L"combobox", &Make<CComboBox>},
+        {L"listbox", &Make<CListBox>},
+        {L"msctls_trackbar32", &Make<CSliderCtrl>},
+        {L"msctls_updown32", &Make<CSpinButtonCtrl>},
+        {L"msctls_progress32", &Make<CProgressCtrl>},
         {L"systabcontrol32", &Make<CTabCtrl>},
     };
     auto it = standard.find(name);
@@ -77,52 +81,54 @@ public:
     QLayout* MakeLayout(const KyDlgItem& item)
     {
         switch (item.kind) {
-        case KyDlgItem::Row:
-        case KyDlgItem::Column: {
-            auto* box = new QBoxLayout(item.kind == KyDlgItem::Row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-            if (item.cxSpacing >= 0) {
-                const CSize gap = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxSpacing, item.cxSpacing);
-                box->setSpacing(static_cast<int>(item.kind == KyDlgItem::Row ? gap.cx : gap.cy));
-            }
-            for (const KyDlgItem& child : item.items) Add(box, child);
-            return box;
-        }
-        case KyDlgItem::Grid: {
-            auto* grid = new QGridLayout;
-            const int columns = std::max(1, item.nColumns);
-            for (size_t i = 0; i < item.items.size(); ++i) {
-                const KyDlgItem& child = item.items[i];
-                const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
-                if (child.kind == KyDlgItem::Stretch) {
-                    grid->setColumnStretch(c, std::max(1, child.nStretch));
-                } else if (child.kind == KyDlgItem::Control) {
-                    if (QWidget* w = MakeControl(child)) grid->addWidget(w, r, c);
-                } else {
-                    grid->addLayout(MakeLayout(child), r, c);
+            case KyDlgItem::Row:
+            case KyDlgItem::Column: {
+                auto* box =
+                    new QBoxLayout(item.kind == KyDlgItem::Row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+                if (item.cxSpacing >= 0) {
+                    const CSize gap = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxSpacing, item.cxSpacing);
+                    box->setSpacing(static_cast<int>(item.kind == KyDlgItem::Row ? gap.cx : gap.cy));
                 }
-                if (child.nStretch > 0) grid->setColumnStretch(c, child.nStretch);
+                for (const KyDlgItem& child : item.items) Add(box, child);
+                return box;
             }
-            return grid;
-        }
-        case KyDlgItem::Group: {
-            // The group box is a sibling of the controls it frames (as on Windows): it lies under them in the
-            // same cell, and the controls keep clear of its frame and title.
-            auto* cell = new QGridLayout;
-            KyDlgItem box = item;
-            box.kind = KyDlgItem::Control;
-            box.items.clear();
-            QWidget* frame = MakeControl(box);
-            auto* inner = new QBoxLayout(QBoxLayout::TopToBottom);
-            if (!item.items.empty()) Add(inner, item.items.front());
-            if (frame) {
-                cell->addWidget(frame, 0, 0);
-                const int title = QFontMetrics(frame->font()).height();
-                inner->setContentsMargins(9, title + 6, 9, 9);
+            case KyDlgItem::Grid: {
+                auto* grid = new QGridLayout;
+                const int columns = std::max(1, item.nColumns);
+                for (size_t i = 0; i < item.items.size(); ++i) {
+                    const KyDlgItem& child = item.items[i];
+                    const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
+                    if (child.kind == KyDlgItem::Stretch) {
+                        grid->setColumnStretch(c, std::max(1, child.nStretch));
+                    } else if (child.kind == KyDlgItem::Control) {
+                        if (QWidget* w = MakeControl(child)) grid->addWidget(w, r, c);
+                    } else {
+                        grid->addLayout(MakeLayout(child), r, c);
+                    }
+                    if (child.nStretch > 0) grid->setColumnStretch(c, child.nStretch);
+                }
+                return grid;
             }
-            cell->addLayout(inner, 0, 0);
-            return cell;
-        }
-        default: return new QBoxLayout(QBoxLayout::LeftToRight);
+            case KyDlgItem::Group: {
+                // The group box is a sibling of the controls it frames (as on Windows): it lies under them in the
+                // same cell, and the controls keep clear of its frame and title.
+                auto* cell = new QGridLayout;
+                KyDlgItem box = item;
+                box.kind = KyDlgItem::Control;
+                box.items.clear();
+                QWidget* frame = MakeControl(box);
+                auto* inner = new QBoxLayout(QBoxLayout::TopToBottom);
+                if (!item.items.empty()) Add(inner, item.items.front());
+                if (frame) {
+                    cell->addWidget(frame, 0, 0);
+                    const int title = QFontMetrics(frame->font()).height();
+                    inner->setContentsMargins(9, title + 6, 9, 9);
+                }
+                cell->addLayout(inner, 0, 0);
+                return cell;
+            }
+            default:
+                return new QBoxLayout(QBoxLayout::LeftToRight);
         }
     }
 
@@ -132,8 +138,8 @@ public:
         const bool plain = dynamic_cast<KyControl*>(ctrl) != nullptr;  // deletes itself with its window
         if (auto* k = dynamic_cast<KyControl*>(ctrl)) k->m_bKyAutoDelete = TRUE;
         const CString text = item.text.Resolve(m_module);
-        if (!ctrl->CreateEx(0, item.className.GetString(), text.GetString(), item.dwStyle | WS_CHILD, CRect(0, 0, 0, 0), m_dialog,
-                            item.nID)) {
+        if (!ctrl->CreateEx(0, item.className.GetString(), text.GetString(), item.dwStyle | WS_CHILD, CRect(0, 0, 0, 0),
+                            m_dialog, item.nID)) {
             if (!plain) delete ctrl;
             m_failed = true;
             return nullptr;
@@ -142,9 +148,11 @@ public:
         QWidget* w = ctrl->KyWidget();
         if (item.cxMin > 0 || item.cyMin > 0) {
             const CSize px = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxMin, item.cyMin);
-            w->setMinimumSize(std::max(w->minimumWidth(), static_cast<int>(px.cx)), std::max(w->minimumHeight(), static_cast<int>(px.cy)));
+            w->setMinimumSize(std::max(w->minimumWidth(), static_cast<int>(px.cx)),
+                              std::max(w->minimumHeight(), static_cast<int>(px.cy)));
         }
-        if (item.cxFixed > 0) w->setFixedWidth(static_cast<int>(KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxFixed, 0).cx));
+        if (item.cxFixed > 0)
+            w->setFixedWidth(static_cast<int>(KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxFixed, 0).cx));
         return w;
     }
 
@@ -159,7 +167,8 @@ CString KyDlgText::Resolve(HINSTANCE module) const
 {
     if (nID) {
         std::wstring text;
-        if ((module && kywin32::FindModuleString(module, nID, text)) || kywin32::FindResourceString(nID, text)) return CString(text.c_str());
+        if ((module && kywin32::FindModuleString(module, nID, text)) || kywin32::FindResourceString(nID, text))
+            return CString(text.c_str());
         return CString();
     }
     const bool wantJapanese = PRIMARYLANGID(::GetThreadUILanguage()) == LANG_JAPANESE;
@@ -252,7 +261,8 @@ bool KyBuildDialogControls(CDialog* pDialog, const KyDialogTemplate& tmpl, HINST
     return !builder.m_failed;
 }
 
-KyDialogTemplateRegistration::KyDialogTemplateRegistration(const void* addressInModule, UINT nID, std::function<KyDialogTemplate()> build)
+KyDialogTemplateRegistration::KyDialogTemplateRegistration(const void* addressInModule, UINT nID,
+                                                           std::function<KyDialogTemplate()> build)
 {
     KyRegisterDialogTemplate(reinterpret_cast<HINSTANCE>(KyModuleFromAddress(addressInModule)), nID, std::move(build));
 }
@@ -277,27 +287,56 @@ KyDlgItem Control(LPCWSTR lpszClass, UINT nID, KyDlgText text, DWORD dwStyle)
     return item;
 }
 
-KyDlgItem Label(UINT nID, KyDlgText text, DWORD dwStyle) { return Control(L"Static", nID, text, dwStyle); }
-KyDlgItem Edit(UINT nID, DWORD dwStyle) { return Control(L"Edit", nID, {}, dwStyle | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP); }
-KyDlgItem Push(UINT nID, KyDlgText text, DWORD dwStyle) { return Control(L"Button", nID, text, dwStyle | WS_TABSTOP); }
-KyDlgItem DefPush(UINT nID, KyDlgText text, DWORD dwStyle) { return Push(nID, text, (dwStyle & ~BS_TYPEMASK) | BS_DEFPUSHBUTTON); }
+KyDlgItem Label(UINT nID, KyDlgText text, DWORD dwStyle)
+{
+    return Control(L"Static", nID, text, dwStyle);
+}
+KyDlgItem Edit(UINT nID, DWORD dwStyle)
+{
+    return Control(L"Edit", nID, {}, dwStyle | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
+}
+KyDlgItem Push(UINT nID, KyDlgText text, DWORD dwStyle)
+{
+    return Control(L"Button", nID, text, dwStyle | WS_TABSTOP);
+}
+KyDlgItem DefPush(UINT nID, KyDlgText text, DWORD dwStyle)
+{
+    return Push(nID, text, (dwStyle & ~BS_TYPEMASK) | BS_DEFPUSHBUTTON);
+}
 KyDlgItem Check(UINT nID, KyDlgText text, DWORD dwStyle)
 {
     return Control(L"Button", nID, text, WithDefault(dwStyle, BS_TYPEMASK, BS_AUTOCHECKBOX) | WS_TABSTOP);
 }
 KyDlgItem Radio(UINT nID, KyDlgText text, bool bFirst, DWORD dwStyle)
 {
-    return Control(L"Button", nID, text, WithDefault(dwStyle, BS_TYPEMASK, BS_AUTORADIOBUTTON) | (bFirst ? (WS_GROUP | WS_TABSTOP) : 0));
+    return Control(L"Button", nID, text,
+                   WithDefault(dwStyle, BS_TYPEMASK, BS_AUTORADIOBUTTON) | (bFirst ? (WS_GROUP | WS_TABSTOP) : 0));
 }
-KyDlgItem Combo(UINT nID, DWORD dwStyle) { return Control(L"ComboBox", nID, {}, WithDefault(dwStyle, 0x3, CBS_DROPDOWNLIST) | WS_VSCROLL | WS_TABSTOP); }
-KyDlgItem List(UINT nID, DWORD dwStyle) { return Control(L"ListBox", nID, {}, dwStyle | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP); }
-KyDlgItem Slider(UINT nID, DWORD dwStyle) { return Control(L"msctls_trackbar32", nID, {}, dwStyle | WS_TABSTOP); }
+KyDlgItem Combo(UINT nID, DWORD dwStyle)
+{
+    return Control(L"ComboBox", nID, {}, WithDefault(dwStyle, 0x3, CBS_DROPDOWNLIST) | WS_VSCROLL | WS_TABSTOP);
+}
+KyDlgItem List(UINT nID, DWORD dwStyle)
+{
+    return Control(L"ListBox", nID, {}, dwStyle | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
+}
+KyDlgItem Slider(UINT nID, DWORD dwStyle)
+{
+    return Control(L"msctls_trackbar32", nID, {}, dwStyle | WS_TABSTOP);
+}
 KyDlgItem Spin(UINT nID, DWORD dwStyle)
 {
-    return Control(L"msctls_updown32", nID, {}, dwStyle ? dwStyle : (UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS));
+    return Control(L"msctls_updown32", nID, {},
+                   dwStyle ? dwStyle : (UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS));
 }
-KyDlgItem Progress(UINT nID, DWORD dwStyle) { return Control(L"msctls_progress32", nID, {}, dwStyle | WS_BORDER); }
-KyDlgItem Tab(UINT nID, DWORD dwStyle) { return Control(L"SysTabControl32", nID, {}, dwStyle | WS_TABSTOP); }
+KyDlgItem Progress(UINT nID, DWORD dwStyle)
+{
+    return Control(L"msctls_progress32", nID, {}, dwStyle | WS_BORDER);
+}
+KyDlgItem Tab(UINT nID, DWORD dwStyle)
+{
+    return Control(L"SysTabControl32", nID, {}, dwStyle | WS_TABSTOP);
+}
 
 KyDlgItem Row(std::vector<KyDlgItem> items)
 {
@@ -344,14 +383,29 @@ KyDlgItem Buttons(std::vector<UINT> ids)
     for (UINT id : ids) {
         KyDlgText text;
         switch (id) {
-        case IDOK: text = Text(L"OK", L"OK"); break;
-        case IDCANCEL: text = Text(L"Cancel", L"キャンセル"); break;
-        case IDYES: text = Text(L"&Yes", L"はい(&Y)"); break;
-        case IDNO: text = Text(L"&No", L"いいえ(&N)"); break;
-        case IDABORT: text = Text(L"&Abort", L"中止(&A)"); break;
-        case IDRETRY: text = Text(L"&Retry", L"再試行(&R)"); break;
-        case IDIGNORE: text = Text(L"&Ignore", L"無視(&I)"); break;
-        default: break;  // not a standard button: its text comes from SetWindowText (or use Push)
+            case IDOK:
+                text = Text(L"OK", L"OK");
+                break;
+            case IDCANCEL:
+                text = Text(L"Cancel", L"キャンセル");
+                break;
+            case IDYES:
+                text = Text(L"&Yes", L"はい(&Y)");
+                break;
+            case IDNO:
+                text = Text(L"&No", L"いいえ(&N)");
+                break;
+            case IDABORT:
+                text = Text(L"&Abort", L"中止(&A)");
+                break;
+            case IDRETRY:
+                text = Text(L"&Retry", L"再試行(&R)");
+                break;
+            case IDIGNORE:
+                text = Text(L"&Ignore", L"無視(&I)");
+                break;
+            default:
+                break;  // not a standard button: its text comes from SetWindowText (or use Push)
         }
         row.push_back(id == IDOK ? DefPush(id, text) : Push(id, text));
     }

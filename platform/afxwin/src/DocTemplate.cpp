@@ -41,7 +41,10 @@ void CDocTemplate::LoadTemplate()
         m_strDocStrings = buffer;
 }
 
-void CDocTemplate::AddDocument(CDocument* pDoc) { pDoc->m_pDocTemplate = this; }
+void CDocTemplate::AddDocument(CDocument* pDoc)
+{
+    pDoc->m_pDocTemplate = this;
+}
 
 void CDocTemplate::RemoveDocument(CDocument* pDoc)
 {
@@ -128,7 +131,8 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCTSTR lpszPathName, CDocum
     CString ext;
     if (GetDocString(ext, filterExt) && !ext.IsEmpty()) {
         CString path(lpszPathName);
-        if (path.GetLength() >= ext.GetLength() && path.Right(ext.GetLength()).CompareNoCase(ext) == 0) return yesAttemptNative;
+        if (path.GetLength() >= ext.GetLength() && path.Right(ext.GetLength()).CompareNoCase(ext) == 0)
+            return yesAttemptNative;
     }
     return yesAttemptForeign;
 }
@@ -153,9 +157,15 @@ CMultiDocTemplate::~CMultiDocTemplate()
     if (m_hMenuShared) DestroyMenu(m_hMenuShared);
 }
 
-POSITION CMultiDocTemplate::GetFirstDocPosition() const { return KyWin::FirstPosition(m_docList); }
+POSITION CMultiDocTemplate::GetFirstDocPosition() const
+{
+    return KyWin::FirstPosition(m_docList);
+}
 
-CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const { return KyWin::NextAt(m_docList, rPos); }
+CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const
+{
+    return KyWin::NextAt(m_docList, rPos);
+}
 
 void CMultiDocTemplate::AddDocument(CDocument* pDoc)
 {
@@ -223,9 +233,15 @@ void CDocManager::AddDocTemplate(CDocTemplate* pTemplate)
     m_templateList.push_back(pTemplate);
 }
 
-POSITION CDocManager::GetFirstDocTemplatePosition() const { return KyWin::FirstPosition(m_templateList); }
+POSITION CDocManager::GetFirstDocTemplatePosition() const
+{
+    return KyWin::FirstPosition(m_templateList);
+}
 
-CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const { return KyWin::NextAt(m_templateList, pos); }
+CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const
+{
+    return KyWin::NextAt(m_templateList, pos);
+}
 
 CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
 {

@@ -11,9 +11,9 @@
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-    ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
-    ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
-    ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
 END_MESSAGE_MAP()
 
 namespace {
@@ -43,11 +43,21 @@ CString KyDocPromptText(UINT nIDPrompt, LPCTSTR lpszArgument)
         format = buffer;
     } else {
         switch (nIDPrompt) {
-        case AFX_IDP_ASK_TO_SAVE: format = L"Save changes to %1?"; break;
-        case AFX_IDP_INVALID_FILENAME: format = L"Invalid filename."; break;
-        case AFX_IDP_FAILED_TO_OPEN_DOC: format = L"Failed to open document."; break;
-        case AFX_IDP_FAILED_TO_SAVE_DOC: format = L"Failed to save document."; break;
-        default: format = L"%1"; break;
+            case AFX_IDP_ASK_TO_SAVE:
+                format = L"Save changes to %1?";
+                break;
+            case AFX_IDP_INVALID_FILENAME:
+                format = L"Invalid filename.";
+                break;
+            case AFX_IDP_FAILED_TO_OPEN_DOC:
+                format = L"Failed to open document.";
+                break;
+            case AFX_IDP_FAILED_TO_SAVE_DOC:
+                format = L"Failed to save document.";
+                break;
+            default:
+                format = L"%1";
+                break;
         }
     }
     format.Replace(L"%1", lpszArgument ? lpszArgument : L"");
@@ -105,9 +115,15 @@ void CDocument::OnChangedViewList()
     UpdateFrameCounts();
 }
 
-POSITION CDocument::GetFirstViewPosition() const { return KyWin::FirstPosition(m_viewList); }
+POSITION CDocument::GetFirstViewPosition() const
+{
+    return KyWin::FirstPosition(m_viewList);
+}
 
-CView* CDocument::GetNextView(POSITION& rPosition) const { return KyWin::NextAt(m_viewList, rPosition); }
+CView* CDocument::GetNextView(POSITION& rPosition) const
+{
+    return KyWin::NextAt(m_viewList, rPosition);
+}
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
 {
@@ -243,10 +259,14 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified()) return TRUE;
     CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
-    switch (AfxMessageBox(KyDocPromptText(AFX_IDP_ASK_TO_SAVE, name.GetString()).GetString(), MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
-    case IDCANCEL: return FALSE;
-    case IDYES: return DoFileSave();
-    default: return TRUE;
+    switch (AfxMessageBox(KyDocPromptText(AFX_IDP_ASK_TO_SAVE, name.GetString()).GetString(), MB_YESNOCANCEL,
+                          AFX_IDP_ASK_TO_SAVE)) {
+        case IDCANCEL:
+            return FALSE;
+        case IDYES:
+            return DoFileSave();
+        default:
+            return TRUE;
     }
 }
 
@@ -274,8 +294,14 @@ void CDocument::OnFileClose()
     OnCloseDocument();
 }
 
-void CDocument::OnFileSave() { DoFileSave(); }
-void CDocument::OnFileSaveAs() { DoSave(nullptr); }
+void CDocument::OnFileSave()
+{
+    DoFileSave();
+}
+void CDocument::OnFileSaveAs()
+{
+    DoSave(nullptr);
+}
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

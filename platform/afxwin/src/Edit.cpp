@@ -6,9 +6,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "QtText.h"
 #include "afxwin/Controls.h"
 #include "afxwin/WndScroll.h"
-#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CEdit, KyControl)
 
@@ -17,8 +17,14 @@ namespace {
 using KyWin::ToQt;
 
 // Windows' multi-line edits take "\r\n"; Qt's take "\n".
-QString ToPlain(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-QString ToWindows(QString s) { return s.replace(QStringLiteral("\n"), QStringLiteral("\r\n")); }
+QString ToPlain(QString s)
+{
+    return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+QString ToWindows(QString s)
+{
+    return s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
 
 }  // namespace
 
@@ -32,7 +38,8 @@ QWidget* CEdit::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     if (cs.style & ES_MULTILINE) {
         auto* text = new QPlainTextEdit(parent);
         text->setReadOnly((cs.style & ES_READONLY) != 0);
-        text->setLineWrapMode((cs.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        text->setLineWrapMode((cs.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+                                                                         : QPlainTextEdit::WidgetWidth);
         return text;
     }
     auto* line = new QLineEdit(parent);
@@ -41,7 +48,8 @@ QWidget* CEdit::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     if (cs.style & ES_CENTER) line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     if (cs.style & ES_RIGHT) line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // ES_NUMBER: only digits can be typed (text set by the program is not checked).
-    if (cs.style & ES_NUMBER) line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), line));
+    if (cs.style & ES_NUMBER)
+        line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), line));
     return line;
 }
 
@@ -194,7 +202,8 @@ int CEdit::GetLineCount() const
 BOOL CEdit::CanUndo() const
 {
     if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) return line->isUndoAvailable() ? TRUE : FALSE;
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget)) return plain->document()->isUndoAvailable() ? TRUE : FALSE;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_pWidget))
+        return plain->document()->isUndoAvailable() ? TRUE : FALSE;
     return FALSE;
 }
 
@@ -234,25 +243,60 @@ BOOL CEdit::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 {
     result = 0;
     switch (message) {
-    case EM_SETSEL: SetSel(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
-    case EM_GETSEL: result = static_cast<LRESULT>(GetSel()); return TRUE;
-    case EM_REPLACESEL: ReplaceSel(reinterpret_cast<LPCWSTR>(lParam), static_cast<BOOL>(wParam)); return TRUE;
-    case EM_LIMITTEXT: SetLimitText(static_cast<UINT>(wParam)); return TRUE;
-    case EM_GETLIMITTEXT: result = static_cast<LRESULT>(GetLimitText()); return TRUE;
-    case EM_SETREADONLY: result = SetReadOnly(static_cast<BOOL>(wParam)); return TRUE;
-    case EM_GETMODIFY: result = GetModify(); return TRUE;
-    case EM_SETMODIFY: SetModify(static_cast<BOOL>(wParam)); return TRUE;
-    case EM_GETLINECOUNT: result = GetLineCount(); return TRUE;
-    case EM_CANUNDO: result = CanUndo(); return TRUE;
-    case EM_UNDO:
-    case WM_UNDO: result = Undo(); return TRUE;
-    case WM_CUT: Cut(); return TRUE;
-    case WM_COPY: Copy(); return TRUE;
-    case WM_PASTE: Paste(); return TRUE;
-    case WM_CLEAR: Clear(); return TRUE;
-    case WM_CHAR:
-    case WM_IME_CHAR: KyType(static_cast<UINT>(wParam)); return TRUE;
-    case WM_GETDLGCODE: result = (m_dwStyle & ES_MULTILINE) ? 0x0004 /* DLGC_WANTALLKEYS */ : 0x0080; return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case EM_SETSEL:
+            SetSel(static_cast<int>(wParam), static_cast<int>(lParam));
+            return TRUE;
+        case EM_GETSEL:
+            result = static_cast<LRESULT>(GetSel());
+            return TRUE;
+        case EM_REPLACESEL:
+            ReplaceSel(reinterpret_cast<LPCWSTR>(lParam), static_cast<BOOL>(wParam));
+            return TRUE;
+        case EM_LIMITTEXT:
+            SetLimitText(static_cast<UINT>(wParam));
+            return TRUE;
+        case EM_GETLIMITTEXT:
+            result = static_cast<LRESULT>(GetLimitText());
+            return TRUE;
+        case EM_SETREADONLY:
+            result = SetReadOnly(static_cast<BOOL>(wParam));
+            return TRUE;
+        case EM_GETMODIFY:
+            result = GetModify();
+            return TRUE;
+        case EM_SETMODIFY:
+            SetModify(static_cast<BOOL>(wParam));
+            return TRUE;
+        case EM_GETLINECOUNT:
+            result = GetLineCount();
+            return TRUE;
+        case EM_CANUNDO:
+            result = CanUndo();
+            return TRUE;
+        case EM_UNDO:
+        case WM_UNDO:
+            result = Undo();
+            return TRUE;
+        case WM_CUT:
+            Cut();
+            return TRUE;
+        case WM_COPY:
+            Copy();
+            return TRUE;
+        case WM_PASTE:
+            Paste();
+            return TRUE;
+        case WM_CLEAR:
+            Clear();
+            return TRUE;
+        case WM_CHAR:
+        case WM_IME_CHAR:
+            KyType(static_cast<UINT>(wParam));
+            return TRUE;
+        case WM_GETDLGCODE:
+            result = (m_dwStyle & ES_MULTILINE) ? 0x0004 /* DLGC_WANTALLKEYS */ : 0x0080;
+            return TRUE;
+        default:
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

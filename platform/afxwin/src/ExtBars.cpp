@@ -43,11 +43,13 @@ CString BarValueName(UINT id)
 BOOL CExtControlBar::Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 {
     if (!CControlBar::Create(pParentWnd, lpszWindowName, dwStyle, nID)) return FALSE;
-    if (auto* dock = qobject_cast<QDockWidget*>(m_pWidget)) dock->resize(static_cast<int>(m_szVertical.cx), static_cast<int>(m_szVertical.cy));
+    if (auto* dock = qobject_cast<QDockWidget*>(m_pWidget))
+        dock->resize(static_cast<int>(m_szVertical.cx), static_cast<int>(m_szVertical.cy));
     return TRUE;
 }
 
-bool CExtControlBar::DockControlBarIntoTabbedContainer(CExtControlBar* pBar, int, CFrameWnd* pDockSite, bool bRecalcLayout)
+bool CExtControlBar::DockControlBarIntoTabbedContainer(CExtControlBar* pBar, int, CFrameWnd* pDockSite,
+                                                       bool bRecalcLayout)
 {
     CFrameWnd* frame = pDockSite ? pDockSite : m_pDockSite;
     if (!frame || !pBar || pBar == this) return false;
@@ -85,12 +87,13 @@ bool CExtControlBar::FrameInjectAutoHideAreas(CFrameWnd* pFrame, bool, bool)
     return pFrame && pFrame->m_hWnd;
 }
 
-bool CExtControlBar::ProfileBarStateSave(CFrameWnd* pFrame, LPCTSTR lpszProfileName, LPCTSTR lpszSectionName, LPWINDOWPLACEMENT pFrameWp)
+bool CExtControlBar::ProfileBarStateSave(CFrameWnd* pFrame, LPCTSTR lpszProfileName, LPCTSTR lpszSectionName,
+                                         LPWINDOWPLACEMENT pFrameWp)
 {
     if (!pFrame || !pFrame->m_hWnd) return false;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, BarStateKey(lpszProfileName, lpszSectionName).GetString(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, BarStateKey(lpszProfileName, lpszSectionName).GetString(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     bool ok = true;
     for (CControlBar* bar : pFrame->m_listControlBars) {
@@ -105,27 +108,32 @@ bool CExtControlBar::ProfileBarStateSave(CFrameWnd* pFrame, LPCTSTR lpszProfileN
         wp = *pFrameWp;
     else
         pFrame->GetWindowPlacement(&wp);
-    ok = ok && RegSetValueExW(key, L"Placement", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&wp), sizeof(wp)) == ERROR_SUCCESS;
+    ok = ok && RegSetValueExW(key, L"Placement", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&wp), sizeof(wp)) ==
+                   ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
 }
 
-bool CExtControlBar::ProfileBarStateLoad(CFrameWnd* pFrame, LPCTSTR lpszProfileName, LPCTSTR lpszSectionName, LPWINDOWPLACEMENT pFrameWp)
+bool CExtControlBar::ProfileBarStateLoad(CFrameWnd* pFrame, LPCTSTR lpszProfileName, LPCTSTR lpszSectionName,
+                                         LPWINDOWPLACEMENT pFrameWp)
 {
     if (!pFrame || !pFrame->m_hWnd) return false;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, BarStateKey(lpszProfileName, lpszSectionName).GetString(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, BarStateKey(lpszProfileName, lpszSectionName).GetString(), 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return false;
     for (CControlBar* bar : pFrame->m_listControlBars) {
         DWORD state = 0, type = 0, size = sizeof(state);
         if (RegQueryValueExW(key, BarValueName(static_cast<UINT>(bar->GetDlgCtrlID())).GetString(), nullptr, &type,
-                             reinterpret_cast<LPBYTE>(&state), &size) == ERROR_SUCCESS && type == REG_DWORD)
+                             reinterpret_cast<LPBYTE>(&state), &size) == ERROR_SUCCESS &&
+            type == REG_DWORD)
             pFrame->ShowControlBar(bar, (state & 1) ? TRUE : FALSE, FALSE);
     }
     WINDOWPLACEMENT wp{};
     DWORD type = 0, size = sizeof(wp);
-    const bool havePlacement = RegQueryValueExW(key, L"Placement", nullptr, &type, reinterpret_cast<LPBYTE>(&wp), &size) == ERROR_SUCCESS &&
-                               type == REG_BINARY && size == sizeof(wp);
+    const bool havePlacement =
+        RegQueryValueExW(key, L"Placement", nullptr, &type, reinterpret_cast<LPBYTE>(&wp), &size) == ERROR_SUCCESS &&
+        type == REG_BINARY && size == sizeof(wp);
     RegCloseKey(key);
     if (havePlacement) {
         if (pFrameWp)

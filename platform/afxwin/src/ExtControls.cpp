@@ -19,10 +19,12 @@ IMPLEMENT_DYNAMIC(CExtListCtrl, CListCtrl)
 IMPLEMENT_DYNAMIC(CMFCButton, CButton)
 IMPLEMENT_DYNAMIC(CExtColorButton, CExtButton)
 
-const UINT CExtPopupColorMenuWnd::g_nMsgNotifyColorChanged = ::RegisterWindowMessageW(L"CExtPopupColorMenuWnd::g_nMsgNotifyColorChanged");
+const UINT CExtPopupColorMenuWnd::g_nMsgNotifyColorChanged =
+    ::RegisterWindowMessageW(L"CExtPopupColorMenuWnd::g_nMsgNotifyColorChanged");
 const UINT CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally =
     ::RegisterWindowMessageW(L"CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally");
-const UINT CExtPopupColorMenuWnd::g_nMsgNotifyCustColor = ::RegisterWindowMessageW(L"CExtPopupColorMenuWnd::g_nMsgNotifyCustColor");
+const UINT CExtPopupColorMenuWnd::g_nMsgNotifyCustColor =
+    ::RegisterWindowMessageW(L"CExtPopupColorMenuWnd::g_nMsgNotifyCustColor");
 
 bool CExtPopupBaseWnd::g_bUseDesktopWorkArea = false;
 int CExtPopupBaseWnd::g_DefAnimationType = CExtPopupBaseWnd::__AT_NONE;
@@ -50,12 +52,16 @@ void CExtColorButton::KyShowColor()
     if (!button) return;
     QPixmap swatch(24, 12);
     const COLORREF c = m_clrSelected;
-    swatch.fill(QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)));
+    swatch.fill(
+        QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)));
     button->setIcon(QIcon(swatch));
     button->setIconSize(swatch.size());
 }
 
-CMFCButton::~CMFCButton() { KyReleaseImage(); }
+CMFCButton::~CMFCButton()
+{
+    KyReleaseImage();
+}
 
 void CMFCButton::KyReleaseImage()
 {

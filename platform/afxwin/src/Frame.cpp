@@ -26,16 +26,15 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-    ON_WM_CREATE()
-    ON_WM_CLOSE()
-    ON_WM_DESTROY()
-    ON_WM_SIZE()
-    KY_WM_ENTRY(WM_INITMENUPOPUP,
-                self->ThisClass::OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(call.wParam)),
-                                                 LOWORD(call.lParam), HIWORD(call.lParam));
-                return 0;)
-    ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
-    ON_COMMAND(ID_APP_EXIT, &CFrameWnd::OnAppExit)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+KY_WM_ENTRY(WM_INITMENUPOPUP, self->ThisClass::OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(call.wParam)),
+                                                               LOWORD(call.lParam), HIWORD(call.lParam));
+            return 0;)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
+ON_COMMAND(ID_APP_EXIT, &CFrameWnd::OnAppExit)
 END_MESSAGE_MAP()
 
 // Accelerator tables.
@@ -72,12 +71,15 @@ public:
         m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
         m_bEnableChanged = TRUE;
     }
-    void SetCheck(int nCheck) override { m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED)); }
+    void SetCheck(int nCheck) override
+    {
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    }
     void SetText(LPCTSTR lpszText) override
     {
         const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
-        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), m_nID,
-                            lpszText);
+        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                            m_nID, lpszText);
     }
 };
 
@@ -98,7 +100,10 @@ HACCEL CreateAcceleratorTableW(LPACCEL paccel, int cAccel)
     return h;
 }
 
-BOOL DestroyAcceleratorTable(HACCEL hAccel) { return Accels().tables.erase(hAccel) ? TRUE : FALSE; }
+BOOL DestroyAcceleratorTable(HACCEL hAccel)
+{
+    return Accels().tables.erase(hAccel) ? TRUE : FALSE;
+}
 
 HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName)
 {
@@ -136,7 +141,10 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 CFrameWnd::CFrameWnd() : m_pCopyDataGate(std::make_shared<KyCopyDataGate>()) {}
 CFrameWnd::~CFrameWnd() = default;
 
-void CFrameWnd::PostNcDestroy() { delete this; }
+void CFrameWnd::PostNcDestroy()
+{
+    delete this;
+}
 
 QWidget* CFrameWnd::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 {
@@ -149,7 +157,10 @@ QWidget* CFrameWnd::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     return main;
 }
 
-QMainWindow* CFrameWnd::KyMainWindow() const { return qobject_cast<QMainWindow*>(m_pWidget); }
+QMainWindow* CFrameWnd::KyMainWindow() const
+{
+    return qobject_cast<QMainWindow*>(m_pWidget);
+}
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -157,8 +168,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
-BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
 {
     if (lpszMenuName && !m_hMenuDefault) {
         if (m_menuDefault.LoadMenu(lpszMenuName)) m_hMenuDefault = m_menuDefault.m_hMenu;
@@ -231,9 +242,15 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     return view;
 }
 
-void CFrameWnd::KyHoldCopyData() { m_pCopyDataGate->Hold(); }
+void CFrameWnd::KyHoldCopyData()
+{
+    m_pCopyDataGate->Hold();
+}
 
-void CFrameWnd::KyReleaseCopyData() { m_pCopyDataGate->Release(); }
+void CFrameWnd::KyReleaseCopyData()
+{
+    m_pCopyDataGate->Release();
+}
 
 void CFrameWnd::OnDestroy()
 {
@@ -286,7 +303,10 @@ void CFrameWnd::OnAppExit()
     if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
 }
 
-CView* CFrameWnd::GetActiveView() const { return m_pViewActive && m_pViewActive->m_hWnd ? m_pViewActive : nullptr; }
+CView* CFrameWnd::GetActiveView() const
+{
+    return m_pViewActive && m_pViewActive->m_hWnd ? m_pViewActive : nullptr;
+}
 
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
 {
@@ -303,7 +323,10 @@ CDocument* CFrameWnd::GetActiveDocument()
     return view ? view->GetDocument() : nullptr;
 }
 
-CFrameWnd* CFrameWnd::GetActiveFrame() { return this; }
+CFrameWnd* CFrameWnd::GetActiveFrame()
+{
+    return this;
+}
 
 void CFrameWnd::ActivateFrame(int nCmdShow)
 {
@@ -352,7 +375,10 @@ void CFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt)
     }
 }
 
-HACCEL CFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
+HACCEL CFrameWnd::GetDefaultAccelerator()
+{
+    return m_hAccelTable;
+}
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
@@ -372,7 +398,10 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnCommand(wParam, lParam); }
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    return CWnd::OnCommand(wParam, lParam);
+}
 
 BOOL CFrameWnd::SetMenu(CMenu* pMenu)
 {
@@ -381,7 +410,10 @@ BOOL CFrameWnd::SetMenu(CMenu* pMenu)
     return TRUE;
 }
 
-void CFrameWnd::DrawMenuBar() { KySyncMenuBar(); }
+void CFrameWnd::DrawMenuBar()
+{
+    KySyncMenuBar();
+}
 
 void CFrameWnd::KySyncMenuBar()
 {
@@ -451,10 +483,14 @@ void CFrameWnd::EnableDocking(DWORD dwDockStyle)
 static Qt::DockWidgetArea DockArea(UINT nDockBarID)
 {
     switch (nDockBarID) {
-    case AFX_IDW_DOCKBAR_LEFT: return Qt::LeftDockWidgetArea;
-    case AFX_IDW_DOCKBAR_RIGHT: return Qt::RightDockWidgetArea;
-    case AFX_IDW_DOCKBAR_BOTTOM: return Qt::BottomDockWidgetArea;
-    default: return Qt::TopDockWidgetArea;
+        case AFX_IDW_DOCKBAR_LEFT:
+            return Qt::LeftDockWidgetArea;
+        case AFX_IDW_DOCKBAR_RIGHT:
+            return Qt::RightDockWidgetArea;
+        case AFX_IDW_DOCKBAR_BOTTOM:
+            return Qt::BottomDockWidgetArea;
+        default:
+            return Qt::TopDockWidgetArea;
     }
 }
 
@@ -465,8 +501,10 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT)
     if (!main || !dock) return;
     if (!nDockBarID) {
         const DWORD s = pBar->m_dwDockStyle;
-        nDockBarID = (s & CBRS_ALIGN_TOP) ? AFX_IDW_DOCKBAR_TOP : (s & CBRS_ALIGN_LEFT) ? AFX_IDW_DOCKBAR_LEFT
-                     : (s & CBRS_ALIGN_RIGHT) ? AFX_IDW_DOCKBAR_RIGHT : AFX_IDW_DOCKBAR_BOTTOM;
+        nDockBarID = (s & CBRS_ALIGN_TOP)     ? AFX_IDW_DOCKBAR_TOP
+                     : (s & CBRS_ALIGN_LEFT)  ? AFX_IDW_DOCKBAR_LEFT
+                     : (s & CBRS_ALIGN_RIGHT) ? AFX_IDW_DOCKBAR_RIGHT
+                                              : AFX_IDW_DOCKBAR_BOTTOM;
     }
     dock->setFloating(false);
     main->addDockWidget(DockArea(nDockBarID), dock);
@@ -548,11 +586,13 @@ BOOL CControlBar::Create(CWnd* pParentWnd, LPCTSTR lpszTitle, DWORD dwStyle, UIN
 {
     auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd);
     m_dwBarStyle = dwStyle & 0xFFFF;
-    if (!CreateEx(0, nullptr, lpszTitle, (dwStyle & ~0xFFFFu) | WS_CHILD, CRect(0, 0, 0, 0), pParentWnd, nID)) return FALSE;
+    if (!CreateEx(0, nullptr, lpszTitle, (dwStyle & ~0xFFFFu) | WS_CHILD, CRect(0, 0, 0, 0), pParentWnd, nID))
+        return FALSE;
     if (frame) {
         m_pDockSite = frame;
         frame->m_listControlBars.push_back(this);
-        if (auto* dock = qobject_cast<QDockWidget*>(m_pWidget)) frame->KyMainWindow()->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        if (auto* dock = qobject_cast<QDockWidget*>(m_pWidget))
+            frame->KyMainWindow()->addDockWidget(Qt::LeftDockWidgetArea, dock);
     }
     return TRUE;
 }
@@ -576,11 +616,15 @@ BOOL CControlBar::IsFloating() const
     return dock && dock->isFloating() ? TRUE : FALSE;
 }
 
-BOOL CControlBar::IsVisible() const { return m_pWidget && m_pWidget->isVisibleTo(m_pWidget->parentWidget()) ? TRUE : FALSE; }
+BOOL CControlBar::IsVisible() const
+{
+    return m_pWidget && m_pWidget->isVisibleTo(m_pWidget->parentWidget()) ? TRUE : FALSE;
+}
 
 void CControlBar::KySetChild(CWnd* pChild)
 {
-    if (pChild && pChild->KyWidget() && m_pClient && m_pClient->layout()) m_pClient->layout()->addWidget(pChild->KyWidget());
+    if (pChild && pChild->KyWidget() && m_pClient && m_pClient->layout())
+        m_pClient->layout()->addWidget(pChild->KyWidget());
 }
 
 // CStatusBar on the frame's QStatusBar.
@@ -597,7 +641,8 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
     auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd);
     m_dwBarStyle = dwStyle & 0xFFFF;
-    if (!CreateEx(0, nullptr, nullptr, (dwStyle & ~0xFFFFu) | WS_CHILD, CRect(0, 0, 0, 0), pParentWnd, nID)) return FALSE;
+    if (!CreateEx(0, nullptr, nullptr, (dwStyle & ~0xFFFFu) | WS_CHILD, CRect(0, 0, 0, 0), pParentWnd, nID))
+        return FALSE;
     if (frame) {
         m_pDockSite = frame;
         frame->m_listControlBars.push_back(this);
@@ -636,7 +681,8 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
 BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL)
 {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_panes.size())) return FALSE;
-    static_cast<QLabel*>(m_panes[static_cast<size_t>(nIndex)])->setText(QString::fromWCharArray(lpszNewText ? lpszNewText : L""));
+    static_cast<QLabel*>(m_panes[static_cast<size_t>(nIndex)])
+        ->setText(QString::fromWCharArray(lpszNewText ? lpszNewText : L""));
     return TRUE;
 }
 

@@ -17,11 +17,20 @@ QPen MakePen(const Pen& p)
     // Widths up to one are one device pixel.
     pen.setWidth(p.width <= 1 ? 0 : p.width);
     switch (p.style & PS_STYLE_MASK) {
-    case PS_DASH: pen.setStyle(Qt::DashLine); break;
-    case PS_DOT: pen.setStyle(Qt::DotLine); break;
-    case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
-    case PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
-    default: break;
+        case PS_DASH:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case PS_DOT:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case PS_DASHDOT:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case PS_DASHDOTDOT:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            break;
     }
     const UINT cap = p.style & 0x0F00;
     pen.setCapStyle(cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : cap == PS_ENDCAP_FLAT ? Qt::FlatCap : Qt::RoundCap);
@@ -36,8 +45,8 @@ bool ExactPen(DC& dc)
     const Pen& p = *dc.state.pen;
     const QTransform m = dc.Mapping();
     return !p.IsNull() && p.width <= 1 && (p.style & PS_STYLE_MASK) != PS_DASH && (p.style & PS_STYLE_MASK) != PS_DOT &&
-           (p.style & PS_STYLE_MASK) != PS_DASHDOT && (p.style & PS_STYLE_MASK) != PS_DASHDOTDOT &&
-           m.m11() == 1 && m.m22() == 1;
+           (p.style & PS_STYLE_MASK) != PS_DASHDOT && (p.style & PS_STYLE_MASK) != PS_DASHDOTDOT && m.m11() == 1 &&
+           m.m22() == 1;
 }
 
 // A segment without its last point.
@@ -78,7 +87,10 @@ void Segment(QPainter& painter, DC& dc, QPoint a, QPoint b)
     for (const QPoint& p : points) painter.fillRect(QRect(p, QSize(1, 1)), color);
 }
 
-QRect Span(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
+QRect Span(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left, bottom - top);
+}
 
 QRect Normalized(int left, int top, int right, int bottom)
 {
@@ -89,7 +101,8 @@ Brush* BrushOrSystem(HBRUSH hbr)
 {
     // A system colour index plus one stands for that colour's brush.
     const auto value = reinterpret_cast<ULONG_PTR>(hbr);
-    if (value > 0 && value <= COLOR_GRADIENTINACTIVECAPTION + 1) return BrushOf(GetSysColorBrush(static_cast<int>(value) - 1));
+    if (value > 0 && value <= COLOR_GRADIENTINACTIVECAPTION + 1)
+        return BrushOf(GetSysColorBrush(static_cast<int>(value) - 1));
     return BrushOf(hbr);
 }
 
@@ -118,13 +131,21 @@ QPainter::CompositionMode BlitMode(DWORD rop, bool& known)
 {
     known = true;
     switch (rop & ~static_cast<DWORD>(CAPTUREBLT)) {
-    case SRCCOPY: return QPainter::CompositionMode_Source;
-    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
-    case SRCERASE: return QPainter::RasterOp_SourceAndNotDestination;
-    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
-    default: known = false; return QPainter::CompositionMode_Source;
+        case SRCCOPY:
+            return QPainter::CompositionMode_Source;
+        case SRCPAINT:
+            return QPainter::RasterOp_SourceOrDestination;
+        case SRCAND:
+            return QPainter::RasterOp_SourceAndDestination;
+        case SRCINVERT:
+            return QPainter::RasterOp_SourceXorDestination;
+        case SRCERASE:
+            return QPainter::RasterOp_SourceAndNotDestination;
+        case NOTSRCCOPY:
+            return QPainter::RasterOp_NotSource;
+        default:
+            known = false;
+            return QPainter::CompositionMode_Source;
     }
 }
 
@@ -171,7 +192,8 @@ BOOL LineTo(HDC hdc, int x, int y)
     DC* dc = DCOf(hdc);
     QPainter* painter = dc ? dc->Painter() : nullptr;
     if (!painter) return FALSE;
-    if (!dc->state.pen->IsNull()) Segment(*painter, *dc, QPoint(dc->state.position.x, dc->state.position.y), QPoint(x, y));
+    if (!dc->state.pen->IsNull())
+        Segment(*painter, *dc, QPoint(dc->state.position.x, dc->state.position.y), QPoint(x, y));
     dc->state.position = POINT{x, y};
     return TRUE;
 }
@@ -381,8 +403,9 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
         UINT raised, sunken;
         int raisedTL, raisedBR, sunkenTL, sunkenBR;
     };
-    const Pass passes[2] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT},
-                            {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT}};
+    const Pass passes[2] = {
+        {BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT},
+        {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT}};
     for (const Pass& p : passes) {
         int tl, br;
         if (edge & p.raised)
@@ -445,18 +468,25 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
     if (!painter) return FALSE;
     const QRect r = Normalized(x, y, x + w, y + h);
     switch (rop) {
-    case PATCOPY: painter->fillRect(r, MakeBrush(*dc->state.brush)); break;
-    case PATINVERT:
-        painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter->fillRect(r, MakeBrush(*dc->state.brush));
-        break;
-    case DSTINVERT:
-        painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter->fillRect(r, Qt::black);
-        break;
-    case BLACKNESS: painter->fillRect(r, Qt::black); break;
-    case WHITENESS: painter->fillRect(r, Qt::white); break;
-    default: return FALSE;
+        case PATCOPY:
+            painter->fillRect(r, MakeBrush(*dc->state.brush));
+            break;
+        case PATINVERT:
+            painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter->fillRect(r, MakeBrush(*dc->state.brush));
+            break;
+        case DSTINVERT:
+            painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+            painter->fillRect(r, Qt::black);
+            break;
+        case BLACKNESS:
+            painter->fillRect(r, Qt::black);
+            break;
+        case WHITENESS:
+            painter->fillRect(r, Qt::white);
+            break;
+        default:
+            return FALSE;
     }
     dc->Touched(r);
     return TRUE;
@@ -468,7 +498,8 @@ static Bitmap* PixelTarget(DC& dc, int x, int y, QPoint& device)
     const QPointF p = dc.ToDevice(x, y);
     device = QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
     Bitmap* b = dc.type == DC::Type::Memory ? dc.state.bitmap : nullptr;
-    if (!b || b->stock || device.x() < 0 || device.y() < 0 || device.x() >= b->width || device.y() >= b->height) return nullptr;
+    if (!b || b->stock || device.x() < 0 || device.y() < 0 || device.x() >= b->width || device.y() >= b->height)
+        return nullptr;
     if (dc.state.clipped && !dc.state.clip.contains(device)) return nullptr;
     // Palette bitmaps are painted through a copy: write that back first.
     if (b->bpp < 16) dc.EndPainter();
@@ -491,7 +522,10 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
     return color;
 }
 
-BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color)
+{
+    return SetPixel(hdc, x, y, color) != CLR_INVALID;
+}
 
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
@@ -519,7 +553,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     QImage picture = dst->type == DC::Type::Window ? src->GrabOpaque(from) : src->Grab(from);
     // A negative source size mirrors as a negative destination size does.
     picture = picture.mirrored(wSrc < 0, hSrc < 0);
-    if (dst->state.stretchMode == HALFTONE && (std::abs(wDest) != picture.width() || std::abs(hDest) != picture.height()))
+    if (dst->state.stretchMode == HALFTONE &&
+        (std::abs(wDest) != picture.width() || std::abs(hDest) != picture.height()))
         picture = picture.scaled(std::abs(wDest), std::abs(hDest), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return DrawPicture(*dst, xDest, yDest, wDest, hDest, picture, mode);
 }
@@ -551,7 +586,8 @@ BOOL TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, in
     DC* dst = DCOf(hdcDest);
     DC* src = DCOf(hdcSrc);
     if (!dst || !src) return FALSE;
-    QImage picture = src->Grab(SourceRect(*src, xoriginSrc, yoriginSrc, wSrc, hSrc)).convertToFormat(QImage::Format_ARGB32);
+    QImage picture =
+        src->Grab(SourceRect(*src, xoriginSrc, yoriginSrc, wSrc, hSrc)).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = Color(crTransparent).rgb() & 0xFFFFFF;
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -604,7 +640,10 @@ BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom)
     *lprc = RECT{xLeft, yTop, xRight, yBottom};
     return TRUE;
 }
-BOOL SetRectEmpty(LPRECT lprc) { return SetRect(lprc, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT lprc)
+{
+    return SetRect(lprc, 0, 0, 0, 0);
+}
 BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc)
 {
     if (!lprcDst || !lprcSrc) return FALSE;
@@ -623,7 +662,10 @@ BOOL OffsetRect(LPRECT lprc, int dx, int dy)
     lprc->left += dx, lprc->right += dx, lprc->top += dy, lprc->bottom += dy;
     return TRUE;
 }
-BOOL IsRectEmpty(const RECT* lprc) { return !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top; }
+BOOL IsRectEmpty(const RECT* lprc)
+{
+    return !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top;
+}
 BOOL PtInRect(const RECT* lprc, POINT pt)
 {
     return lprc && pt.x >= lprc->left && pt.x < lprc->right && pt.y >= lprc->top && pt.y < lprc->bottom;
@@ -631,7 +673,8 @@ BOOL PtInRect(const RECT* lprc, POINT pt)
 BOOL IntersectRect(LPRECT lprcDst, const RECT* a, const RECT* b)
 {
     if (!lprcDst || !a || !b) return FALSE;
-    const RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    const RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                 std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(&r)) {
         *lprcDst = RECT{0, 0, 0, 0};
         return FALSE;
@@ -644,7 +687,8 @@ BOOL UnionRect(LPRECT lprcDst, const RECT* a, const RECT* b)
     if (!lprcDst || !a || !b) return FALSE;
     if (IsRectEmpty(a)) return CopyRect(lprcDst, b) && !IsRectEmpty(b);
     if (IsRectEmpty(b)) return CopyRect(lprcDst, a);
-    *lprcDst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    *lprcDst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                    std::max(a->bottom, b->bottom)};
     return TRUE;
 }
 BOOL EqualRect(const RECT* a, const RECT* b)

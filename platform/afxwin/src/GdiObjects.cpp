@@ -31,7 +31,10 @@ Registry& Live()
 
 }  // namespace
 
-Object::~Object() { delete temporary; }
+Object::~Object()
+{
+    delete temporary;
+}
 
 HGDIOBJ Register(std::unique_ptr<Object> o)
 {
@@ -49,7 +52,8 @@ void Unregister(Object* o)
     r.objects.erase(o);
 }
 
-template <class T> static T* Find(std::unordered_set<T*> Registry::*set, T* candidate)
+template <class T>
+static T* Find(std::unordered_set<T*> Registry::*set, T* candidate)
 {
     if (!candidate) return nullptr;
     Registry& r = Live();
@@ -57,8 +61,14 @@ template <class T> static T* Find(std::unordered_set<T*> Registry::*set, T* cand
     return (r.*set).count(candidate) ? candidate : nullptr;
 }
 
-Object* FromHandle(HGDIOBJ h) { return Find(&Registry::objects, static_cast<Object*>(h)); }
-DC* DCOf(HDC h) { return Find(&Registry::dcs, reinterpret_cast<DC*>(h)); }
+Object* FromHandle(HGDIOBJ h)
+{
+    return Find(&Registry::objects, static_cast<Object*>(h));
+}
+DC* DCOf(HDC h)
+{
+    return Find(&Registry::dcs, reinterpret_cast<DC*>(h));
+}
 
 HDC Register(std::unique_ptr<DC> dc)
 {
@@ -99,10 +109,17 @@ static void Deselect(Object* o)
     }
 }
 
-QColor Color(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF ColorRef(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+QColor Color(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+COLORREF ColorRef(QRgb rgb)
+{
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
 
-template <class T> static T* MakeStock(std::unique_ptr<T> o)
+template <class T>
+static T* MakeStock(std::unique_ptr<T> o)
 {
     o->stock = true;
     T* p = o.get();
@@ -177,8 +194,8 @@ Bitmap* StockBitmap()
 // Faces of Windows that name Japanese fonts, by their English or Japanese names.
 static bool IsJapaneseFace(const QString& face)
 {
-    static const char* const names[] = {"MS UI Gothic", "MS Gothic", "MS PGothic", "MS Mincho", "MS PMincho",
-                                        "Meiryo", "Meiryo UI", "Yu Gothic", "Yu Gothic UI", "Yu Mincho"};
+    static const char* const names[] = {"MS UI Gothic", "MS Gothic", "MS PGothic", "MS Mincho",    "MS PMincho",
+                                        "Meiryo",       "Meiryo UI", "Yu Gothic",  "Yu Gothic UI", "Yu Mincho"};
     for (const char* n : names)
         if (face.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
     return std::any_of(face.begin(), face.end(), [](QChar c) { return c.unicode() >= 0x3000; });
@@ -213,7 +230,8 @@ QFont MakeFont(const LOGFONTW& lf)
         // The dialog and system faces are aliases on Windows too; fontconfig picks the sans-serif face.
         if (face.isEmpty() || face.startsWith(QLatin1String("MS Shell Dlg")) || face == QLatin1String("System") ||
             face == QLatin1String("MS Sans Serif"))
-            face = (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? QStringLiteral("monospace") : QStringLiteral("sans-serif");
+            face =
+                (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? QStringLiteral("monospace") : QStringLiteral("sans-serif");
         families << face;
         // A face that is not installed (Arial, Tahoma, ...) is what fontconfig substitutes for it alone; in a list
         // the Japanese face after it would otherwise take its place.
@@ -280,14 +298,17 @@ Font::Shaped Font::Line(const QString& line)
 QBrush MakeBrush(const Brush& b)
 {
     switch (b.style) {
-    case BS_NULL: return QBrush(Qt::NoBrush);
-    case BS_HATCHED: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(Color(b.color), styles[std::clamp(b.hatch, 0, 5)]);
-    }
-    case BS_PATTERN: return QBrush(b.pattern);
-    default: return QBrush(Color(b.color));
+        case BS_NULL:
+            return QBrush(Qt::NoBrush);
+        case BS_HATCHED: {
+            static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                    Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            return QBrush(Color(b.color), styles[std::clamp(b.hatch, 0, 5)]);
+        }
+        case BS_PATTERN:
+            return QBrush(b.pattern);
+        default:
+            return QBrush(Color(b.color));
     }
 }
 
@@ -321,11 +342,21 @@ QImage Bitmap::View()
 {
     QImage::Format format;
     switch (bpp) {
-    case 1: format = QImage::Format_Mono; break;
-    case 8: format = QImage::Format_Indexed8; break;
-    case 16: format = QImage::Format_RGB555; break;
-    case 24: format = QImage::Format_BGR888; break;
-    default: format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32; break;
+        case 1:
+            format = QImage::Format_Mono;
+            break;
+        case 8:
+            format = QImage::Format_Indexed8;
+            break;
+        case 16:
+            format = QImage::Format_RGB555;
+            break;
+        case 24:
+            format = QImage::Format_BGR888;
+            break;
+        default:
+            format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            break;
     }
     QImage image(data.get(), width, height, stride, format);
     if (bpp <= 8) image.setColorTable(QList<QRgb>(colors.begin(), colors.end()));
@@ -343,24 +374,30 @@ void Bitmap::Assign(const QImage& picture)
 {
     QImage view = View();
     QImage source = picture.scaled(width, height);
-    source = bpp <= 8 ? source.convertToFormat(view.format(), view.colorTable()) : source.convertToFormat(view.format());
+    source =
+        bpp <= 8 ? source.convertToFormat(view.format(), view.colorTable()) : source.convertToFormat(view.format());
     if (!topDown) source.mirror(false, true);
     const int bytes = std::min<int>(stride, static_cast<int>(source.bytesPerLine()));
-    for (int y = 0; y < height; ++y) std::memcpy(data.get() + static_cast<std::ptrdiff_t>(y) * stride, source.constScanLine(y), bytes);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(data.get() + static_cast<std::ptrdiff_t>(y) * stride, source.constScanLine(y), bytes);
 }
 
 QRgb Bitmap::Pixel(int x, int y) const
 {
     const uchar* row = Row(y);
     switch (bpp) {
-    case 1: return colors[(row[x / 8] >> (7 - x % 8)) & 1];
-    case 8: return row[x] < colors.size() ? colors[row[x]] : qRgb(0, 0, 0);
-    case 16: {
-        const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
-        return qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
-    }
-    case 24: return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    default: return qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], alpha ? row[4 * x + 3] : 255);
+        case 1:
+            return colors[(row[x / 8] >> (7 - x % 8)) & 1];
+        case 8:
+            return row[x] < colors.size() ? colors[row[x]] : qRgb(0, 0, 0);
+        case 16: {
+            const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+            return qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+        }
+        case 24:
+            return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        default:
+            return qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], alpha ? row[4 * x + 3] : 255);
     }
 }
 
@@ -368,41 +405,41 @@ void Bitmap::SetPixel(int x, int y, QRgb rgb)
 {
     uchar* row = Row(y);
     switch (bpp) {
-    case 1:
-    case 8: {
-        // The nearest colour of the table.
-        int best = 0;
-        long bestDistance = -1;
-        for (size_t i = 0; i < colors.size(); ++i) {
-            const long dr = qRed(colors[i]) - qRed(rgb), dg = qGreen(colors[i]) - qGreen(rgb),
-                       db = qBlue(colors[i]) - qBlue(rgb);
-            const long d = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+        case 1:
+        case 8: {
+            // The nearest colour of the table.
+            int best = 0;
+            long bestDistance = -1;
+            for (size_t i = 0; i < colors.size(); ++i) {
+                const long dr = qRed(colors[i]) - qRed(rgb), dg = qGreen(colors[i]) - qGreen(rgb),
+                           db = qBlue(colors[i]) - qBlue(rgb);
+                const long d = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+            }
+            if (bpp == 8)
+                row[x] = static_cast<uchar>(best);
+            else
+                row[x / 8] = static_cast<uchar>((row[x / 8] & ~(0x80 >> (x % 8))) | (best ? 0x80 >> (x % 8) : 0));
+            break;
         }
-        if (bpp == 8)
-            row[x] = static_cast<uchar>(best);
-        else
-            row[x / 8] = static_cast<uchar>((row[x / 8] & ~(0x80 >> (x % 8))) | (best ? 0x80 >> (x % 8) : 0));
-        break;
-    }
-    case 16: {
-        const unsigned v = ((qRed(rgb) >> 3) << 10) | ((qGreen(rgb) >> 3) << 5) | (qBlue(rgb) >> 3);
-        row[2 * x] = static_cast<uchar>(v);
-        row[2 * x + 1] = static_cast<uchar>(v >> 8);
-        break;
-    }
-    case 24:
-        row[3 * x] = static_cast<uchar>(qBlue(rgb));
-        row[3 * x + 1] = static_cast<uchar>(qGreen(rgb));
-        row[3 * x + 2] = static_cast<uchar>(qRed(rgb));
-        break;
-    default:
-        row[4 * x] = static_cast<uchar>(qBlue(rgb));
-        row[4 * x + 1] = static_cast<uchar>(qGreen(rgb));
-        row[4 * x + 2] = static_cast<uchar>(qRed(rgb));
-        // GDI leaves the fourth byte 0 without alpha; with alpha the pixel is opaque, as Qt's painting leaves it.
-        row[4 * x + 3] = alpha ? static_cast<uchar>(qAlpha(rgb)) : 0;
-        break;
+        case 16: {
+            const unsigned v = ((qRed(rgb) >> 3) << 10) | ((qGreen(rgb) >> 3) << 5) | (qBlue(rgb) >> 3);
+            row[2 * x] = static_cast<uchar>(v);
+            row[2 * x + 1] = static_cast<uchar>(v >> 8);
+            break;
+        }
+        case 24:
+            row[3 * x] = static_cast<uchar>(qBlue(rgb));
+            row[3 * x + 1] = static_cast<uchar>(qGreen(rgb));
+            row[3 * x + 2] = static_cast<uchar>(qRed(rgb));
+            break;
+        default:
+            row[4 * x] = static_cast<uchar>(qBlue(rgb));
+            row[4 * x + 1] = static_cast<uchar>(qGreen(rgb));
+            row[4 * x + 2] = static_cast<uchar>(qRed(rgb));
+            // GDI leaves the fourth byte 0 without alpha; with alpha the pixel is opaque, as Qt's painting leaves it.
+            row[4 * x + 3] = alpha ? static_cast<uchar>(qAlpha(rgb)) : 0;
+            break;
     }
 }
 
@@ -456,29 +493,39 @@ int GetObjectW(HANDLE h, int c, LPVOID pv)
         return n;
     };
     switch (o->kind) {
-    case Kind::Pen: {
-        auto* p = static_cast<Pen*>(o);
-        return give(LOGPEN{p->style, POINT{p->width, 0}, p->color});
-    }
-    case Kind::Brush: {
-        auto* b = static_cast<Brush*>(o);
-        return give(LOGBRUSH{b->style, b->color, static_cast<ULONG_PTR>(b->hatch)});
-    }
-    case Kind::Font: return give(static_cast<Font*>(o)->lf);
-    case Kind::Bitmap: {
-        auto* b = static_cast<Bitmap*>(o);
-        BITMAP bm{0, b->width, b->height, b->stride, 1, static_cast<WORD>(b->bpp), b->data.get()};
-        if (pv && c >= static_cast<int>(sizeof(DIBSECTION))) {
-            DIBSECTION ds{};
-            ds.dsBm = bm;
-            ds.dsBmih = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), b->width, b->topDown ? -b->height : b->height, 1,
-                                         static_cast<WORD>(b->bpp), BI_RGB, static_cast<DWORD>(b->stride * b->height),
-                                         0, 0, 0, 0};
-            return give(ds);
+        case Kind::Pen: {
+            auto* p = static_cast<Pen*>(o);
+            return give(LOGPEN{p->style, POINT{p->width, 0}, p->color});
         }
-        return give(bm);
-    }
-    default: return 0;
+        case Kind::Brush: {
+            auto* b = static_cast<Brush*>(o);
+            return give(LOGBRUSH{b->style, b->color, static_cast<ULONG_PTR>(b->hatch)});
+        }
+        case Kind::Font:
+            return give(static_cast<Font*>(o)->lf);
+        case Kind::Bitmap: {
+            auto* b = static_cast<Bitmap*>(o);
+            BITMAP bm{0, b->width, b->height, b->stride, 1, static_cast<WORD>(b->bpp), b->data.get()};
+            if (pv && c >= static_cast<int>(sizeof(DIBSECTION))) {
+                DIBSECTION ds{};
+                ds.dsBm = bm;
+                ds.dsBmih = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),
+                                             b->width,
+                                             b->topDown ? -b->height : b->height,
+                                             1,
+                                             static_cast<WORD>(b->bpp),
+                                             BI_RGB,
+                                             static_cast<DWORD>(b->stride * b->height),
+                                             0,
+                                             0,
+                                             0,
+                                             0};
+                return give(ds);
+            }
+            return give(bm);
+        }
+        default:
+            return 0;
     }
 }
 
@@ -510,8 +557,14 @@ static HBRUSH NewBrush(UINT style, COLORREF color, int hatch)
     return HandleOf<HBRUSH>(static_cast<Object*>(Register(std::move(b))));
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) { return NewBrush(BS_SOLID, color, 0); }
-HBRUSH CreateHatchBrush(int iHatch, COLORREF color) { return NewBrush(BS_HATCHED, color, iHatch); }
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return NewBrush(BS_SOLID, color, 0);
+}
+HBRUSH CreateHatchBrush(int iHatch, COLORREF color)
+{
+    return NewBrush(BS_HATCHED, color, iHatch);
+}
 
 HBRUSH CreatePatternBrush(HBITMAP hbm)
 {
@@ -541,10 +594,20 @@ HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, in
                   DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
                   DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName)
 {
-    LOGFONTW lf{cHeight, cWidth, cEscapement, cOrientation, cWeight, static_cast<BYTE>(bItalic),
-                static_cast<BYTE>(bUnderline), static_cast<BYTE>(bStrikeOut), static_cast<BYTE>(iCharSet),
-                static_cast<BYTE>(iOutPrecision), static_cast<BYTE>(iClipPrecision), static_cast<BYTE>(iQuality),
-                static_cast<BYTE>(iPitchAndFamily), {}};
+    LOGFONTW lf{cHeight,
+                cWidth,
+                cEscapement,
+                cOrientation,
+                cWeight,
+                static_cast<BYTE>(bItalic),
+                static_cast<BYTE>(bUnderline),
+                static_cast<BYTE>(bStrikeOut),
+                static_cast<BYTE>(iCharSet),
+                static_cast<BYTE>(iOutPrecision),
+                static_cast<BYTE>(iClipPrecision),
+                static_cast<BYTE>(iQuality),
+                static_cast<BYTE>(iPitchAndFamily),
+                {}};
     if (pszFaceName) std::wcsncpy(lf.lfFaceName, pszFaceName, LF_FACESIZE - 1);
     return CreateFontIndirectW(&lf);
 }
@@ -596,13 +659,15 @@ static int TransferDIBits(HBITMAP hbm, UINT start, UINT cLines, std::conditional
     const int bpp = h.biBitCount;
     if (bpp != 24 && bpp != 32 && bpp != b->bpp) return 0;
     const bool callerTopDown = h.biHeight < 0;
-    const int lines = static_cast<int>(std::min<UINT>(cLines, static_cast<UINT>(b->height) - std::min<UINT>(start, b->height)));
+    const int lines =
+        static_cast<int>(std::min<UINT>(cLines, static_cast<UINT>(b->height) - std::min<UINT>(start, b->height)));
     const int stride = Bitmap::Stride(b->width, bpp);
     for (int i = 0; i < lines; ++i) {
         // Scan lines count from the bottom of the picture for bottom-up buffers.
         const int scan = static_cast<int>(start) + i;
         const int y = callerTopDown ? scan : b->height - 1 - scan;
-        auto* row = static_cast<std::conditional_t<ToCaller, uchar*, const uchar*>>(bits) + static_cast<std::ptrdiff_t>(i) * stride;
+        auto* row = static_cast<std::conditional_t<ToCaller, uchar*, const uchar*>>(bits) +
+                    static_cast<std::ptrdiff_t>(i) * stride;
         for (int x = 0; x < b->width; ++x) {
             if (bpp == b->bpp && bpp >= 24) {
                 const int n = bpp / 8;
@@ -693,12 +758,22 @@ static HRGN NewRegion(const QRegion& region)
 
 static QRect RectOf(int left, int top, int right, int bottom)
 {
-    return QRect(QPoint(std::min(left, right), std::min(top, bottom)), QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1));
+    return QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+                 QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1));
 }
 
-HRGN CreateRectRgn(int x1, int y1, int x2, int y2) { return NewRegion(QRegion(RectOf(x1, y1, x2, y2))); }
-HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
-HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) { return NewRegion(QRegion(RectOf(x1, y1, x2, y2), QRegion::Ellipse)); }
+HRGN CreateRectRgn(int x1, int y1, int x2, int y2)
+{
+    return NewRegion(QRegion(RectOf(x1, y1, x2, y2)));
+}
+HRGN CreateRectRgnIndirect(const RECT* r)
+{
+    return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
+HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2)
+{
+    return NewRegion(QRegion(RectOf(x1, y1, x2, y2), QRegion::Ellipse));
+}
 
 HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode)
 {
@@ -707,7 +782,10 @@ HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode)
     return NewRegion(QRegion(polygon, iMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
-static int RegionType(const QRegion& r) { return r.isEmpty() ? NULLREGION : r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION; }
+static int RegionType(const QRegion& r)
+{
+    return r.isEmpty() ? NULLREGION : r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
 
 int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode)
 {
@@ -716,12 +794,23 @@ int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode)
     Region* b = RegionOf(hrgnSrc2);
     if (!d || !a || (iMode != RGN_COPY && !b)) return ERROR;
     switch (iMode) {
-    case RGN_AND: d->region = a->region & b->region; break;
-    case RGN_OR: d->region = a->region | b->region; break;
-    case RGN_XOR: d->region = a->region ^ b->region; break;
-    case RGN_DIFF: d->region = a->region - b->region; break;
-    case RGN_COPY: d->region = a->region; break;
-    default: return ERROR;
+        case RGN_AND:
+            d->region = a->region & b->region;
+            break;
+        case RGN_OR:
+            d->region = a->region | b->region;
+            break;
+        case RGN_XOR:
+            d->region = a->region ^ b->region;
+            break;
+        case RGN_DIFF:
+            d->region = a->region - b->region;
+            break;
+        case RGN_COPY:
+            d->region = a->region;
+            break;
+        default:
+            return ERROR;
     }
     return RegionType(d->region);
 }
@@ -826,14 +915,14 @@ HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
 
 DWORD GetSysColor(int nIndex)
 {
-    static const COLORREF colors[] = {
-        RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-        RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-        RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255),
-        RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
-        RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-        RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(51, 153, 255),
-        RGB(240, 240, 240)};
+    static const COLORREF colors[] = {RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+                                      RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+                                      RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+                                      RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255), RGB(240, 240, 240),
+                                      RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
+                                      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+                                      RGB(255, 255, 225), RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234),
+                                      RGB(215, 228, 242), RGB(51, 153, 255),  RGB(240, 240, 240)};
     if (nIndex < 0 || nIndex >= static_cast<int>(std::size(colors))) return 0;
     return colors[nIndex];
 }

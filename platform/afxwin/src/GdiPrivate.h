@@ -197,17 +197,37 @@ const QPaintDevice* PrinterDevice(HDC hdc);
 
 // Handles: the objects they point at, checked against the live set (a stale or foreign handle gives null).
 Object* FromHandle(HGDIOBJ h);
-template <class T> T* As(HGDIOBJ h, Kind k)
+template <class T>
+T* As(HGDIOBJ h, Kind k)
 {
     Object* o = FromHandle(h);
     return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
-inline Pen* PenOf(HGDIOBJ h) { return As<Pen>(h, Kind::Pen); }
-inline Brush* BrushOf(HGDIOBJ h) { return As<Brush>(h, Kind::Brush); }
-inline Font* FontOf(HGDIOBJ h) { return As<Font>(h, Kind::Font); }
-inline Bitmap* BitmapOf(HGDIOBJ h) { return As<Bitmap>(h, Kind::Bitmap); }
-inline Region* RegionOf(HGDIOBJ h) { return As<Region>(h, Kind::Region); }
-template <class H> H HandleOf(Object* o) { return reinterpret_cast<H>(o); }
+inline Pen* PenOf(HGDIOBJ h)
+{
+    return As<Pen>(h, Kind::Pen);
+}
+inline Brush* BrushOf(HGDIOBJ h)
+{
+    return As<Brush>(h, Kind::Brush);
+}
+inline Font* FontOf(HGDIOBJ h)
+{
+    return As<Font>(h, Kind::Font);
+}
+inline Bitmap* BitmapOf(HGDIOBJ h)
+{
+    return As<Bitmap>(h, Kind::Bitmap);
+}
+inline Region* RegionOf(HGDIOBJ h)
+{
+    return As<Region>(h, Kind::Region);
+}
+template <class H>
+H HandleOf(Object* o)
+{
+    return reinterpret_cast<H>(o);
+}
 // Registers a new object and gives its handle.
 HGDIOBJ Register(std::unique_ptr<Object> o);
 void Unregister(Object* o);

@@ -2,8 +2,8 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "GdiPrivate.h"
 
@@ -18,7 +18,10 @@ QString TextOf(LPCWSTR s, int n)
     return QString::fromWCharArray(s, n);
 }
 
-const QFont& FontOf(DC& dc) { return dc.state.font->Q(); }
+const QFont& FontOf(DC& dc)
+{
+    return dc.state.font->Q();
+}
 
 // Draws one line with its top-left corner at (x, y) in logical units, filling the cell first when opaque.
 // `advance` is the line's width when the caller has measured it (shaping a line costs as much as drawing it).
@@ -46,7 +49,10 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     painter.setPen(Qt::NoPen);
 }
 
-bool BreaksAround(QChar c) { return c.unicode() >= 0x2E80; }
+bool BreaksAround(QChar c)
+{
+    return c.unicode() >= 0x2E80;
+}
 
 // Greedy word wrap; ideographs break anywhere, other text at spaces; a word wider than the width stays whole.
 QStringList Wrap(const QString& paragraph, const QFontMetrics& fm, int width)
@@ -61,8 +67,8 @@ QStringList Wrap(const QString& paragraph, const QFontMetrics& fm, int width)
         int lastBreak = -1;  // length of the line if broken at the last opportunity
         int end = 0;
         for (int i = 1; i <= rest.size(); ++i) {
-            const bool opportunity = i == rest.size() || rest[i] == QLatin1Char(' ') ||
-                                     BreaksAround(rest[i]) || BreaksAround(rest[i - 1]);
+            const bool opportunity =
+                i == rest.size() || rest[i] == QLatin1Char(' ') || BreaksAround(rest[i]) || BreaksAround(rest[i - 1]);
             if (!opportunity) continue;
             if (fm.horizontalAdvance(rest.left(i)) > width) break;
             lastBreak = i;
@@ -71,7 +77,9 @@ QStringList Wrap(const QString& paragraph, const QFontMetrics& fm, int width)
         if (end == 0) {
             // Nothing fits: take the first word (or character).
             end = 1;
-            while (end < rest.size() && rest[end] != QLatin1Char(' ') && !BreaksAround(rest[end]) && !BreaksAround(rest[end - 1])) ++end;
+            while (end < rest.size() && rest[end] != QLatin1Char(' ') && !BreaksAround(rest[end]) &&
+                   !BreaksAround(rest[end - 1]))
+                ++end;
         }
         QString line = rest.left(end);
         while (line.endsWith(QLatin1Char(' '))) line.chop(1);
@@ -98,8 +106,10 @@ QString StripPrefixes(const QString& text)
 {
     QString out;
     for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-        else if (text[i] == QLatin1Char('&')) continue;
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
         out += text[i];
     }
     return out;
@@ -159,7 +169,9 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
     lptm->tmUnderlined = lf.lfUnderline;
     lptm->tmStruckOut = lf.lfStrikeOut;
     // The low bit set means a variable pitch; 6 is a TrueType vector font.
-    lptm->tmPitchAndFamily = static_cast<BYTE>((fm.horizontalAdvance(QLatin1Char('i')) != fm.horizontalAdvance(QLatin1Char('W')) ? 1 : 0) | 6 | (lf.lfPitchAndFamily & 0xF0));
+    lptm->tmPitchAndFamily =
+        static_cast<BYTE>((fm.horizontalAdvance(QLatin1Char('i')) != fm.horizontalAdvance(QLatin1Char('W')) ? 1 : 0) |
+                          6 | (lf.lfPitchAndFamily & 0xF0));
     lptm->tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : lf.lfCharSet;
     return TRUE;
 }
@@ -201,7 +213,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     }
     if (text.isEmpty()) return TRUE;
     if (lprect && (options & ETO_CLIPPED))
-        painter->setClipRect(QRect(lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top), Qt::IntersectClip);
+        painter->setClipRect(
+            QRect(lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top),
+            Qt::IntersectClip);
     const QFontMetrics fm(FontOf(*dc));
     const UINT align = dc->state.textAlign;
     if (align & TA_UPDATECP) x = dc->state.position.x, y = dc->state.position.y;
@@ -295,7 +309,8 @@ int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
     const int lineHeight = fm.height() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
     const int total = lineHeight * static_cast<int>(lines.size());
     const int widest = advances.empty() ? 0 : *std::max_element(advances.begin(), advances.end());
-    if (lpdtp) lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::wcslen(lpchText) : static_cast<size_t>(cchText));
+    if (lpdtp)
+        lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::wcslen(lpchText) : static_cast<size_t>(cchText));
     if (format & DT_CALCRECT) {
         lprc->right = r.left + widest + (lpdtp ? lpdtp->iRightMargin : 0);
         lprc->bottom = lprc->top + total;

@@ -33,12 +33,24 @@ struct Codec {
 
 // The class ids of the encoders GDI+ ships, for the formats Qt writes.
 const Codec kCodecs[] = {
-    {{0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}, &ImageFormatBMP, "BMP",
-     L"Built-in BMP Codec", L"*.BMP;*.DIB;*.RLE", L"image/bmp"},
-    {{0x557cf401, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}, &ImageFormatJPEG, "JPEG",
-     L"Built-in JPEG Codec", L"*.JPG;*.JPEG;*.JPE;*.JFIF", L"image/jpeg"},
-    {{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}, &ImageFormatPNG, "PNG",
-     L"Built-in PNG Codec", L"*.PNG", L"image/png"},
+    {{0x557cf400, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}},
+     &ImageFormatBMP,
+     "BMP",
+     L"Built-in BMP Codec",
+     L"*.BMP;*.DIB;*.RLE",
+     L"image/bmp"},
+    {{0x557cf401, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}},
+     &ImageFormatJPEG,
+     "JPEG",
+     L"Built-in JPEG Codec",
+     L"*.JPG;*.JPEG;*.JPE;*.JFIF",
+     L"image/jpeg"},
+    {{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}},
+     &ImageFormatPNG,
+     "PNG",
+     L"Built-in PNG Codec",
+     L"*.PNG",
+     L"image/png"},
 };
 
 std::atomic<int> g_activations{0};
@@ -80,8 +92,21 @@ Status ListCodecs(UINT num, UINT size, ImageCodecInfo* out)
     if (!out || num != n || size < n * sizeof(ImageCodecInfo)) return InvalidParameter;
     for (UINT i = 0; i < n; ++i) {
         const Codec& c = kCodecs[i];
-        out[i] = ImageCodecInfo{c.clsid, *c.format, c.name, nullptr, c.qtFormat[0] == 'B' ? L"BMP" : c.qtFormat[0] == 'J' ? L"JPEG" : L"PNG",
-                                c.extensions, c.mime, 0x10007, 1, 0, 0, nullptr, nullptr};
+        out[i] = ImageCodecInfo{c.clsid,
+                                *c.format,
+                                c.name,
+                                nullptr,
+                                c.qtFormat[0] == 'B'   ? L"BMP"
+                                : c.qtFormat[0] == 'J' ? L"JPEG"
+                                                       : L"PNG",
+                                c.extensions,
+                                c.mime,
+                                0x10007,
+                                1,
+                                0,
+                                0,
+                                nullptr,
+                                nullptr};
     }
     return Ok;
 }
@@ -99,7 +124,10 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
     return Ok;
 }
 
-void GdiplusShutdown(ULONG_PTR) { --g_activations; }
+void GdiplusShutdown(ULONG_PTR)
+{
+    --g_activations;
+}
 
 Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
 {
@@ -109,12 +137,27 @@ Status GetImageEncodersSize(UINT* numEncoders, UINT* size)
     return Ok;
 }
 
-Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders) { return ListCodecs(numEncoders, size, encoders); }
-Status GetImageDecodersSize(UINT* numDecoders, UINT* size) { return GetImageEncodersSize(numDecoders, size); }
-Status GetImageDecoders(UINT numDecoders, UINT size, ImageCodecInfo* decoders) { return ListCodecs(numDecoders, size, decoders); }
+Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders)
+{
+    return ListCodecs(numEncoders, size, encoders);
+}
+Status GetImageDecodersSize(UINT* numDecoders, UINT* size)
+{
+    return GetImageEncodersSize(numDecoders, size);
+}
+Status GetImageDecoders(UINT numDecoders, UINT size, ImageCodecInfo* decoders)
+{
+    return ListCodecs(numDecoders, size, decoders);
+}
 
-Image::Image(const WCHAR* filename, BOOL) { SetStatus(GdipCreateBitmapFromFile(filename, &nativeImage)); }
-Image::~Image() { GdipDisposeImage(nativeImage); }
+Image::Image(const WCHAR* filename, BOOL)
+{
+    SetStatus(GdipCreateBitmapFromFile(filename, &nativeImage));
+}
+Image::~Image()
+{
+    GdipDisposeImage(nativeImage);
+}
 Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement)
 {
     return new Image(filename, useEmbeddedColorManagement);
@@ -126,7 +169,10 @@ Status Image::SetStatus(Status status) const
     return status;
 }
 
-Status Image::GetLastStatus() const { return std::exchange(lastResult, Ok); }
+Status Image::GetLastStatus() const
+{
+    return std::exchange(lastResult, Ok);
+}
 
 UINT Image::GetWidth()
 {
@@ -149,14 +195,20 @@ PixelFormat Image::GetPixelFormat()
     return f;
 }
 
-Status Image::GetRawFormat(GUID* format) { return SetStatus(GdipGetImageRawFormat(nativeImage, format)); }
+Status Image::GetRawFormat(GUID* format)
+{
+    return SetStatus(GdipGetImageRawFormat(nativeImage, format));
+}
 
 Status Image::Save(const WCHAR* filename, const CLSID* clsidEncoder, const EncoderParameters* encoderParams)
 {
     return SetStatus(GdipSaveImageToFile(nativeImage, filename, clsidEncoder, encoderParams));
 }
 
-Bitmap::Bitmap(const WCHAR* filename, BOOL) { SetStatus(GdipCreateBitmapFromFile(filename, &nativeImage)); }
+Bitmap::Bitmap(const WCHAR* filename, BOOL)
+{
+    SetStatus(GdipCreateBitmapFromFile(filename, &nativeImage));
+}
 Bitmap::Bitmap(INT width, INT height, PixelFormat format)
 {
     SetStatus(GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &nativeImage));
@@ -165,9 +217,18 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
 {
     SetStatus(GdipCreateBitmapFromScan0(width, height, stride, format, scan0, &nativeImage));
 }
-Bitmap::Bitmap(HBITMAP hbm, HPALETTE hpal) { SetStatus(GdipCreateBitmapFromHBITMAP(hbm, hpal, &nativeImage)); }
-Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useIcm) { return new Bitmap(filename, useIcm); }
-Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal) { return new Bitmap(hbm, hpal); }
+Bitmap::Bitmap(HBITMAP hbm, HPALETTE hpal)
+{
+    SetStatus(GdipCreateBitmapFromHBITMAP(hbm, hpal, &nativeImage));
+}
+Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useIcm)
+{
+    return new Bitmap(filename, useIcm);
+}
+Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE hpal)
+{
+    return new Bitmap(hbm, hpal);
+}
 
 Status Bitmap::GetPixel(INT x, INT y, Color* color)
 {
@@ -189,7 +250,10 @@ Status Bitmap::GetHBITMAP(const Color& colorBackground, HBITMAP* hbmReturn)
 
 }  // namespace Gdiplus
 
-Status GdipGetImageEncodersSize(UINT* numEncoders, UINT* size) { return GetImageEncodersSize(numEncoders, size); }
+Status GdipGetImageEncodersSize(UINT* numEncoders, UINT* size)
+{
+    return GetImageEncodersSize(numEncoders, size);
+}
 Status GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders)
 {
     return GetImageEncoders(numEncoders, size, encoders);
@@ -315,7 +379,8 @@ Status GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* c
     int quality = -1;
     for (UINT i = 0; encoderParams && i < encoderParams->Count; ++i) {
         const EncoderParameter& p = encoderParams->Parameter[i];
-        if (p.Guid == EncoderQuality && p.NumberOfValues >= 1 && p.Value) quality = static_cast<int>(*static_cast<const ULONG*>(p.Value));
+        if (p.Guid == EncoderQuality && p.NumberOfValues >= 1 && p.Value)
+            quality = static_cast<int>(*static_cast<const ULONG*>(p.Value));
     }
     QImage picture = image->image;
     if (!(image->format & 0x00040000)) picture = picture.convertToFormat(QImage::Format_RGB888);

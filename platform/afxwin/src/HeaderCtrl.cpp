@@ -14,12 +14,15 @@ IMPLEMENT_DYNAMIC(CMFCHeaderCtrl, CHeaderCtrl)
 
 QVariant KyHeaderModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_columns->size())) return QVariant();
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_columns->size()))
+        return QVariant();
     const KyHeaderColumn& c = (*m_columns)[static_cast<size_t>(section)];
     if (role == Qt::DisplayRole) return KyWin::ToQt(c.text.GetString());
     if (role == Qt::TextAlignmentRole) {
         const int justify = c.fmt & HDF_JUSTIFYMASK;
-        const Qt::Alignment h = justify == HDF_RIGHT ? Qt::AlignRight : justify == HDF_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        const Qt::Alignment h = justify == HDF_RIGHT    ? Qt::AlignRight
+                                : justify == HDF_CENTER ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft;
         return QVariant::fromValue(int(h | Qt::AlignVCenter));
     }
     return QVariant();
@@ -194,7 +197,10 @@ int CHeaderCtrl::KyHeight() const
     return m_pKyHeader->m_view ? m_pKyHeader->m_view->sizeHint().height() : 0;
 }
 
-int CHeaderCtrl::GetItemCount() const { return m_pKyHeader->Count(); }
+int CHeaderCtrl::GetItemCount() const
+{
+    return m_pKyHeader->Count();
+}
 
 int CHeaderCtrl::InsertItem(int nPos, HDITEM* phdi)
 {
@@ -208,7 +214,10 @@ int CHeaderCtrl::InsertItem(int nPos, HDITEM* phdi)
     return m_pKyHeader->Insert(nPos, c);
 }
 
-BOOL CHeaderCtrl::DeleteItem(int nPos) { return m_pKyHeader->Remove(nPos) ? TRUE : FALSE; }
+BOOL CHeaderCtrl::DeleteItem(int nPos)
+{
+    return m_pKyHeader->Remove(nPos) ? TRUE : FALSE;
+}
 
 BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* phdi) const
 {
@@ -291,7 +300,10 @@ int CMFCHeaderCtrl::GetSortColumn() const
     return -1;
 }
 
-BOOL CMFCHeaderCtrl::IsAscending() const { return GetColumnState(GetSortColumn()) >= 0 ? TRUE : FALSE; }
+BOOL CMFCHeaderCtrl::IsAscending() const
+{
+    return GetColumnState(GetSortColumn()) >= 0 ? TRUE : FALSE;
+}
 
 int CMFCHeaderCtrl::GetColumnState(int iColumn) const
 {

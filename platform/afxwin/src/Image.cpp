@@ -19,9 +19,15 @@ using namespace KyGdi;
 using KyGdi::Bitmap;
 using KyGdi::Color;
 
-static Bitmap* Of(HBITMAP h) { return BitmapOf(h); }
+static Bitmap* Of(HBITMAP h)
+{
+    return BitmapOf(h);
+}
 
-CImage::~CImage() { Destroy(); }
+CImage::~CImage()
+{
+    Destroy();
+}
 
 BOOL CImage::Create(int nWidth, int nHeight, int nBPP, DWORD dwFlags)
 {
@@ -32,7 +38,8 @@ BOOL CImage::CreateEx(int nWidth, int nHeight, int nBPP, DWORD eCompression, con
 {
     Destroy();
     if (eCompression != BI_RGB && eCompression != BI_BITFIELDS) return FALSE;
-    m_hBitmap = NewBitmap(nWidth, nHeight < 0 ? -nHeight : nHeight, nBPP, nHeight < 0, (dwFlags & createAlphaChannel) != 0);
+    m_hBitmap =
+        NewBitmap(nWidth, nHeight < 0 ? -nHeight : nHeight, nBPP, nHeight < 0, (dwFlags & createAlphaChannel) != 0);
     return m_hBitmap != nullptr;
 }
 
@@ -109,7 +116,8 @@ void CImage::GetColorTable(UINT iFirstColor, UINT nColors, RGBQUAD* prgbColors) 
     const Bitmap* b = Of(m_hBitmap);
     for (UINT i = 0; b && prgbColors && i < nColors && iFirstColor + i < b->colors.size(); ++i) {
         const QRgb c = b->colors[iFirstColor + i];
-        prgbColors[i] = RGBQUAD{static_cast<BYTE>(qBlue(c)), static_cast<BYTE>(qGreen(c)), static_cast<BYTE>(qRed(c)), 0};
+        prgbColors[i] =
+            RGBQUAD{static_cast<BYTE>(qBlue(c)), static_cast<BYTE>(qGreen(c)), static_cast<BYTE>(qRed(c)), 0};
     }
 }
 
@@ -135,7 +143,10 @@ bool CImage::HasAlphaChannel() const
     return b && b->alpha;
 }
 
-LONG CImage::SetTransparentColor(LONG iTransparentColor) { return std::exchange(m_iTransparentColor, iTransparentColor); }
+LONG CImage::SetTransparentColor(LONG iTransparentColor)
+{
+    return std::exchange(m_iTransparentColor, iTransparentColor);
+}
 
 COLORREF CImage::GetPixel(int x, int y) const
 {
@@ -179,8 +190,8 @@ void CImage::ReleaseDC() const
     m_nDCRefCount = 0;
 }
 
-BOOL CImage::Draw(HDC hDestDC, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc,
-                  int nSrcWidth, int nSrcHeight) const
+BOOL CImage::Draw(HDC hDestDC, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc, int nSrcWidth,
+                  int nSrcHeight) const
 {
     if (!m_hBitmap) return FALSE;
     HDC src = GetDC();
@@ -189,23 +200,32 @@ BOOL CImage::Draw(HDC hDestDC, int xDest, int yDest, int nDestWidth, int nDestHe
         ok = ::AlphaBlend(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight,
                           BLENDFUNCTION{AC_SRC_OVER, 0, 0xFF, AC_SRC_ALPHA});
     else if (m_iTransparentColor >= 0)
-        ok = ::TransparentBlt(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight,
-                              ColorRef(Of(m_hBitmap)->colors.empty() ? 0 : Of(m_hBitmap)->colors[static_cast<size_t>(m_iTransparentColor) % Of(m_hBitmap)->colors.size()]));
+        ok = ::TransparentBlt(
+            hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight,
+            ColorRef(
+                Of(m_hBitmap)->colors.empty()
+                    ? 0
+                    : Of(m_hBitmap)->colors[static_cast<size_t>(m_iTransparentColor) % Of(m_hBitmap)->colors.size()]));
     else
-        ok = ::StretchBlt(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight, SRCCOPY);
+        ok = ::StretchBlt(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight,
+                          SRCCOPY);
     ReleaseDC();
     return ok;
 }
 
 BOOL CImage::Draw(HDC hDestDC, const RECT& d, const RECT& s) const
 {
-    return Draw(hDestDC, d.left, d.top, d.right - d.left, d.bottom - d.top, s.left, s.top, s.right - s.left, s.bottom - s.top);
+    return Draw(hDestDC, d.left, d.top, d.right - d.left, d.bottom - d.top, s.left, s.top, s.right - s.left,
+                s.bottom - s.top);
 }
 BOOL CImage::Draw(HDC hDestDC, int xDest, int yDest) const
 {
     return Draw(hDestDC, xDest, yDest, GetWidth(), GetHeight(), 0, 0, GetWidth(), GetHeight());
 }
-BOOL CImage::Draw(HDC hDestDC, const POINT& p) const { return Draw(hDestDC, p.x, p.y); }
+BOOL CImage::Draw(HDC hDestDC, const POINT& p) const
+{
+    return Draw(hDestDC, p.x, p.y);
+}
 BOOL CImage::Draw(HDC hDestDC, int xDest, int yDest, int nDestWidth, int nDestHeight) const
 {
     return Draw(hDestDC, xDest, yDest, nDestWidth, nDestHeight, 0, 0, GetWidth(), GetHeight());
@@ -220,7 +240,8 @@ BOOL CImage::StretchBlt(HDC hDestDC, int xDest, int yDest, int nDestWidth, int n
 {
     if (!m_hBitmap) return FALSE;
     HDC src = GetDC();
-    const BOOL ok = ::StretchBlt(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight, dwROP);
+    const BOOL ok =
+        ::StretchBlt(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight, dwROP);
     ReleaseDC();
     return ok;
 }
@@ -232,7 +253,8 @@ BOOL CImage::StretchBlt(HDC hDestDC, const RECT& d, DWORD dwROP) const
 {
     return StretchBlt(hDestDC, d.left, d.top, d.right - d.left, d.bottom - d.top, dwROP);
 }
-BOOL CImage::BitBlt(HDC hDestDC, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc, DWORD dwROP) const
+BOOL CImage::BitBlt(HDC hDestDC, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc,
+                    DWORD dwROP) const
 {
     return StretchBlt(hDestDC, xDest, yDest, nDestWidth, nDestHeight, xSrc, ySrc, nDestWidth, nDestHeight, dwROP);
 }
@@ -240,7 +262,10 @@ BOOL CImage::BitBlt(HDC hDestDC, int xDest, int yDest, DWORD dwROP) const
 {
     return BitBlt(hDestDC, xDest, yDest, GetWidth(), GetHeight(), 0, 0, dwROP);
 }
-BOOL CImage::BitBlt(HDC hDestDC, const POINT& p, DWORD dwROP) const { return BitBlt(hDestDC, p.x, p.y, dwROP); }
+BOOL CImage::BitBlt(HDC hDestDC, const POINT& p, DWORD dwROP) const
+{
+    return BitBlt(hDestDC, p.x, p.y, dwROP);
+}
 BOOL CImage::BitBlt(HDC hDestDC, const RECT& d, const POINT& s, DWORD dwROP) const
 {
     return BitBlt(hDestDC, d.left, d.top, d.right - d.left, d.bottom - d.top, s.x, s.y, dwROP);
@@ -251,14 +276,16 @@ BOOL CImage::AlphaBlend(HDC hDestDC, int xDest, int yDest, int nDestWidth, int n
 {
     if (!m_hBitmap) return FALSE;
     HDC src = GetDC();
-    const BOOL ok = ::AlphaBlend(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight,
-                                 BLENDFUNCTION{bBlendOp, 0, bSrcAlpha, static_cast<BYTE>(HasAlphaChannel() ? AC_SRC_ALPHA : 0)});
+    const BOOL ok =
+        ::AlphaBlend(hDestDC, xDest, yDest, nDestWidth, nDestHeight, src, xSrc, ySrc, nSrcWidth, nSrcHeight,
+                     BLENDFUNCTION{bBlendOp, 0, bSrcAlpha, static_cast<BYTE>(HasAlphaChannel() ? AC_SRC_ALPHA : 0)});
     ReleaseDC();
     return ok;
 }
 BOOL CImage::AlphaBlend(HDC hDestDC, int xDest, int yDest, BYTE bSrcAlpha, BYTE bBlendOp) const
 {
-    return AlphaBlend(hDestDC, xDest, yDest, GetWidth(), GetHeight(), 0, 0, GetWidth(), GetHeight(), bSrcAlpha, bBlendOp);
+    return AlphaBlend(hDestDC, xDest, yDest, GetWidth(), GetHeight(), 0, 0, GetWidth(), GetHeight(), bSrcAlpha,
+                      bBlendOp);
 }
 
 HRESULT CImage::Load(LPCTSTR pszFileName)
@@ -279,7 +306,8 @@ HRESULT CImage::Load(LPCTSTR pszFileName)
     if (!Create(picture.width(), picture.height(), bpp, bpp == 32 ? createAlphaChannel : 0)) return E_OUTOFMEMORY;
     Bitmap* b = Of(m_hBitmap);
     if (bpp == 8) {
-        if (picture.format() == QImage::Format_Grayscale8) picture = picture.convertToFormat(QImage::Format_Indexed8, QList<QRgb>(b->colors.begin(), b->colors.end()));
+        if (picture.format() == QImage::Format_Grayscale8)
+            picture = picture.convertToFormat(QImage::Format_Indexed8, QList<QRgb>(b->colors.begin(), b->colors.end()));
         if (picture.format() != QImage::Format_Indexed8) picture = picture.convertToFormat(QImage::Format_Indexed8);
         const QList<QRgb> table = picture.colorTable();
         b->colors.assign(table.begin(), table.end());
@@ -298,7 +326,8 @@ static QByteArray FormatOf(const QString& path, const GUID& guid)
     if (guid == ImageFormatTIFF) return "TIFF";
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("png")) return "PNG";
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe") || ext == QLatin1String("jfif"))
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe") ||
+        ext == QLatin1String("jfif"))
         return "JPEG";
     if (ext == QLatin1String("bmp") || ext == QLatin1String("dib") || ext == QLatin1String("rle")) return "BMP";
     if (ext == QLatin1String("gif")) return "GIF";
@@ -327,7 +356,8 @@ HRESULT CImage::Save(LPCTSTR pszFileName, const GUID& guidFileType) const
 
 void CImage::LoadFromResource(HINSTANCE hInstance, UINT nIDResource)
 {
-    Attach(static_cast<HBITMAP>(LoadImageW(hInstance, MAKEINTRESOURCEW(nIDResource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    Attach(static_cast<HBITMAP>(
+        LoadImageW(hInstance, MAKEINTRESOURCEW(nIDResource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
 void CImage::LoadFromResource(HINSTANCE hInstance, LPCTSTR pszResourceName)

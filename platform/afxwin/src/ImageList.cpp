@@ -49,7 +49,8 @@ QImage Picture(HBITMAP hbm)
 }
 
 // Cuts the picture into images of the list's size; `transparent` says which pixels the mask takes away.
-template <class Transparent> std::vector<QImage> Slices(const ImageListData& d, QImage picture, Transparent transparent)
+template <class Transparent>
+std::vector<QImage> Slices(const ImageListData& d, QImage picture, Transparent transparent)
 {
     std::vector<QImage> out;
     if (picture.isNull()) return out;
@@ -176,7 +177,8 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask)
     ImageListData* d = DataOf(himl);
     if (!d) return -1;
     const QRgb key = KyGdi::Color(crMask).rgb() & 0xFFFFFF;
-    return Append(d, Slices(*d, Picture(hbmImage), [&](int, int, QRgb c) { return crMask != CLR_NONE && (c & 0xFFFFFF) == key; }));
+    return Append(d, Slices(*d, Picture(hbmImage),
+                            [&](int, int, QRgb c) { return crMask != CLR_NONE && (c & 0xFFFFFF) == key; }));
 }
 
 BOOL ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask)
@@ -237,7 +239,8 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
     if (fStyle & ILD_MASK) {
         // The mask alone: black where the image is, white where it is transparent.
         for (int yy = 0; yy < image.height(); ++yy)
-            for (int xx = 0; xx < image.width(); ++xx) image.setPixel(xx, yy, qAlpha(image.pixel(xx, yy)) ? 0xFF000000 : 0xFFFFFFFF);
+            for (int xx = 0; xx < image.width(); ++xx)
+                image.setPixel(xx, yy, qAlpha(image.pixel(xx, yy)) ? 0xFF000000 : 0xFFFFFFFF);
     } else if (fStyle & ILD_BLEND50) {
         image = Blend(image, 0.5);
     } else if (fStyle & ILD_BLEND25) {
@@ -305,7 +308,10 @@ BOOL CImageList::Attach(HIMAGELIST hImageList)
     return TRUE;
 }
 
-HIMAGELIST CImageList::Detach() { return std::exchange(m_hImageList, nullptr); }
+HIMAGELIST CImageList::Detach()
+{
+    return std::exchange(m_hImageList, nullptr);
+}
 
 BOOL CImageList::DeleteImageList()
 {

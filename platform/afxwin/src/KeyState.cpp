@@ -30,40 +30,70 @@ UINT VirtualKeyFromQt(int key, bool keypad)
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<UINT>(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_NumLock: return VK_NUMLOCK;
-    case Qt::Key_ScrollLock: return VK_SCROLL;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    // Plus and minus are the keypad's only with the keypad modifier; the main keyboard's =/+ and -/_ keys are
-    // the OEM ones.
-    case Qt::Key_Plus: return keypad ? VK_ADD : 0xBB;  // VK_OEM_PLUS
-    case Qt::Key_Equal: return 0xBB;
-    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0xBD;  // VK_OEM_MINUS
-    case Qt::Key_Underscore: return 0xBD;
-    case Qt::Key_Slash: return VK_DIVIDE;
-    case Qt::Key_Period: return VK_DECIMAL;
-    default: return 0;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return VK_TAB;
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Pause:
+            return VK_PAUSE;
+        case Qt::Key_CapsLock:
+            return VK_CAPITAL;
+        case Qt::Key_NumLock:
+            return VK_NUMLOCK;
+        case Qt::Key_ScrollLock:
+            return VK_SCROLL;
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        // Plus and minus are the keypad's only with the keypad modifier; the main keyboard's =/+ and -/_ keys are
+        // the OEM ones.
+        case Qt::Key_Plus:
+            return keypad ? VK_ADD : 0xBB;  // VK_OEM_PLUS
+        case Qt::Key_Equal:
+            return 0xBB;
+        case Qt::Key_Minus:
+            return keypad ? VK_SUBTRACT : 0xBD;  // VK_OEM_MINUS
+        case Qt::Key_Underscore:
+            return 0xBD;
+        case Qt::Key_Slash:
+            return VK_DIVIDE;
+        case Qt::Key_Period:
+            return VK_DECIMAL;
+        default:
+            return 0;
     }
 }
 
@@ -89,8 +119,14 @@ void NoteKey(UINT vk, bool down)
 namespace {
 CWnd* g_cursorWindow = nullptr;
 }
-void NoteCursorWindow(CWnd* wnd) { g_cursorWindow = wnd; }
-CWnd* CursorWindow() { return g_cursorWindow && CWnd::FromHandle(g_cursorWindow->m_hWnd) == g_cursorWindow ? g_cursorWindow : nullptr; }
+void NoteCursorWindow(CWnd* wnd)
+{
+    g_cursorWindow = wnd;
+}
+CWnd* CursorWindow()
+{
+    return g_cursorWindow && CWnd::FromHandle(g_cursorWindow->m_hWnd) == g_cursorWindow ? g_cursorWindow : nullptr;
+}
 
 }  // namespace KyWin
 
@@ -108,7 +144,10 @@ SHORT GetAsyncKeyState(int vKey)
     return g_down[vKey] ? static_cast<SHORT>(0x8000) : 0;
 }
 
-void KySetKeyState(int nVirtKey, BOOL bDown) { KyWin::NoteKey(static_cast<UINT>(nVirtKey), bDown != FALSE); }
+void KySetKeyState(int nVirtKey, BOOL bDown)
+{
+    KyWin::NoteKey(static_cast<UINT>(nVirtKey), bDown != FALSE);
+}
 
 void KyResetKeyState()
 {
@@ -180,19 +219,32 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR name)
     const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
     if (!hInstance) {
         switch (id) {
-        case 32512: return KyCursorFromShape(Qt::ArrowCursor);
-        case 32513: return KyCursorFromShape(Qt::IBeamCursor);
-        case 32514: return KyCursorFromShape(Qt::WaitCursor);
-        case 32515: return KyCursorFromShape(Qt::CrossCursor);
-        case 32516: return KyCursorFromShape(Qt::UpArrowCursor);
-        case 32642: return KyCursorFromShape(Qt::SizeFDiagCursor);
-        case 32643: return KyCursorFromShape(Qt::SizeBDiagCursor);
-        case 32644: return KyCursorFromShape(Qt::SizeHorCursor);
-        case 32645: return KyCursorFromShape(Qt::SizeVerCursor);
-        case 32646: return KyCursorFromShape(Qt::SizeAllCursor);
-        case 32648: return KyCursorFromShape(Qt::ForbiddenCursor);
-        case 32649: return KyCursorFromShape(Qt::PointingHandCursor);
-        default: return nullptr;
+            case 32512:
+                return KyCursorFromShape(Qt::ArrowCursor);
+            case 32513:
+                return KyCursorFromShape(Qt::IBeamCursor);
+            case 32514:
+                return KyCursorFromShape(Qt::WaitCursor);
+            case 32515:
+                return KyCursorFromShape(Qt::CrossCursor);
+            case 32516:
+                return KyCursorFromShape(Qt::UpArrowCursor);
+            case 32642:
+                return KyCursorFromShape(Qt::SizeFDiagCursor);
+            case 32643:
+                return KyCursorFromShape(Qt::SizeBDiagCursor);
+            case 32644:
+                return KyCursorFromShape(Qt::SizeHorCursor);
+            case 32645:
+                return KyCursorFromShape(Qt::SizeVerCursor);
+            case 32646:
+                return KyCursorFromShape(Qt::SizeAllCursor);
+            case 32648:
+                return KyCursorFromShape(Qt::ForbiddenCursor);
+            case 32649:
+                return KyCursorFromShape(Qt::PointingHandCursor);
+            default:
+                return nullptr;
         }
     }
     CursorTable& t = Cursors();
@@ -243,7 +295,10 @@ bool CursorOf(HCURSOR h, QCursor& out)
 }
 }  // namespace KyWin
 
-bool KyQtCursor(HCURSOR hCursor, QCursor& cursor) { return KyWin::CursorOf(hCursor, cursor); }
+bool KyQtCursor(HCURSOR hCursor, QCursor& cursor)
+{
+    return KyWin::CursorOf(hCursor, cursor);
+}
 
 HCURSOR SetCursor(HCURSOR hCursor)
 {
@@ -294,7 +349,8 @@ IconTable& Icons()
 
 HICON CreateIconIndirect(PICONINFO piconinfo)
 {
-    if (!piconinfo || !piconinfo->hbmColor || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    if (!piconinfo || !piconinfo->hbmColor || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
     const auto* color = KyGdi::BitmapOf(piconinfo->hbmColor);
     if (!color) return nullptr;
     QImage image = color->Upright().convertToFormat(QImage::Format_ARGB32);
@@ -364,8 +420,10 @@ bool KyQtIcon(HICON hIcon, QPixmap& pixmap)
 int GetSystemMetrics(int nIndex)
 {
     switch (nIndex) {
-    case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
-    default: return std::max(0, KyWin::ScrollMetric(nIndex));
+        case SM_CXDRAG:
+        case SM_CYDRAG:
+            return 4;
+        default:
+            return std::max(0, KyWin::ScrollMetric(nIndex));
     }
 }

@@ -7,7 +7,10 @@ IMPLEMENT_DYNAMIC(CListBox, KyControl)
 IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
 namespace {
-QListWidget* ListOf(QWidget* w) { return qobject_cast<QListWidget*>(w); }
+QListWidget* ListOf(QWidget* w)
+{
+    return qobject_cast<QListWidget*>(w);
+}
 }  // namespace
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -52,7 +55,8 @@ void CListBox::KyOnQtEvent(QEvent* event)
 
 void CListBox::KyMakeRow(int nIndex)
 {
-    auto* item = new QListWidgetItem(QString::fromWCharArray(m_items.m_items[static_cast<size_t>(nIndex)].text.GetString()));
+    auto* item =
+        new QListWidgetItem(QString::fromWCharArray(m_items.m_items[static_cast<size_t>(nIndex)].text.GetString()));
     if (m_cyItem > 0) item->setSizeHint(QSize(-1, m_cyItem));
     ListOf(m_pWidget)->insertItem(nIndex, item);
 }
@@ -157,9 +161,18 @@ int CListBox::SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem)
     return LB_OKAY;
 }
 
-int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const { return KyCopyText(nIndex, lpszBuffer); }
-void CListBox::GetText(int nIndex, CString& rString) const { rString = KyText(nIndex); }
-int CListBox::GetTextLen(int nIndex) const { return KyTextLength(nIndex); }
+int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const
+{
+    return KyCopyText(nIndex, lpszBuffer);
+}
+void CListBox::GetText(int nIndex, CString& rString) const
+{
+    rString = KyText(nIndex);
+}
+int CListBox::GetTextLen(int nIndex) const
+{
+    return KyTextLength(nIndex);
+}
 
 int CListBox::SelectString(int nStartAfter, LPCTSTR lpszItem)
 {
@@ -206,27 +219,63 @@ BOOL CListBox::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     const int i = static_cast<int>(wParam);
     const auto text = reinterpret_cast<LPCWSTR>(lParam);
     switch (message) {
-    case LB_ADDSTRING: result = AddString(text); return TRUE;
-    case LB_INSERTSTRING: result = InsertString(i, text); return TRUE;
-    case LB_DELETESTRING: result = DeleteString(static_cast<UINT>(wParam)); return TRUE;
-    case LB_RESETCONTENT: ResetContent(); result = 0; return TRUE;
-    case LB_GETCURSEL: result = GetCurSel(); return TRUE;
-    case LB_SETCURSEL: result = SetCurSel(i); return TRUE;
-    case LB_GETSEL: result = GetSel(i); return TRUE;
-    case LB_SETSEL: result = SetSel(static_cast<int>(lParam), static_cast<BOOL>(wParam)); return TRUE;
-    case LB_GETSELCOUNT: result = GetSelCount(); return TRUE;
-    case LB_GETSELITEMS: result = GetSelItems(i, reinterpret_cast<int*>(lParam)); return TRUE;
-    case LB_GETTEXT: result = GetText(i, reinterpret_cast<LPWSTR>(lParam)); return TRUE;
-    case LB_GETTEXTLEN: result = GetTextLen(i); return TRUE;
-    case LB_SELECTSTRING: result = SelectString(i, text); return TRUE;
-    case LB_SETITEMHEIGHT: result = SetItemHeight(i, static_cast<UINT>(LOWORD(lParam))); return TRUE;
-    case LB_GETITEMHEIGHT: result = GetItemHeight(i); return TRUE;
-    case LB_GETTOPINDEX: result = GetTopIndex(); return TRUE;
-    case LB_SETTOPINDEX: result = SetTopIndex(i); return TRUE;
-    default:
-        if (KyItemMessage(message, LB_FINDSTRING, LB_FINDSTRINGEXACT, LB_GETITEMDATA, LB_SETITEMDATA, LB_GETCOUNT, wParam, lParam, result))
+        case LB_ADDSTRING:
+            result = AddString(text);
             return TRUE;
-        return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case LB_INSERTSTRING:
+            result = InsertString(i, text);
+            return TRUE;
+        case LB_DELETESTRING:
+            result = DeleteString(static_cast<UINT>(wParam));
+            return TRUE;
+        case LB_RESETCONTENT:
+            ResetContent();
+            result = 0;
+            return TRUE;
+        case LB_GETCURSEL:
+            result = GetCurSel();
+            return TRUE;
+        case LB_SETCURSEL:
+            result = SetCurSel(i);
+            return TRUE;
+        case LB_GETSEL:
+            result = GetSel(i);
+            return TRUE;
+        case LB_SETSEL:
+            result = SetSel(static_cast<int>(lParam), static_cast<BOOL>(wParam));
+            return TRUE;
+        case LB_GETSELCOUNT:
+            result = GetSelCount();
+            return TRUE;
+        case LB_GETSELITEMS:
+            result = GetSelItems(i, reinterpret_cast<int*>(lParam));
+            return TRUE;
+        case LB_GETTEXT:
+            result = GetText(i, reinterpret_cast<LPWSTR>(lParam));
+            return TRUE;
+        case LB_GETTEXTLEN:
+            result = GetTextLen(i);
+            return TRUE;
+        case LB_SELECTSTRING:
+            result = SelectString(i, text);
+            return TRUE;
+        case LB_SETITEMHEIGHT:
+            result = SetItemHeight(i, static_cast<UINT>(LOWORD(lParam)));
+            return TRUE;
+        case LB_GETITEMHEIGHT:
+            result = GetItemHeight(i);
+            return TRUE;
+        case LB_GETTOPINDEX:
+            result = GetTopIndex();
+            return TRUE;
+        case LB_SETTOPINDEX:
+            result = SetTopIndex(i);
+            return TRUE;
+        default:
+            if (KyItemMessage(message, LB_FINDSTRING, LB_FINDSTRINGEXACT, LB_GETITEMDATA, LB_SETITEMDATA, LB_GETCOUNT,
+                              wParam, lParam, result))
+                return TRUE;
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }
 
@@ -243,7 +292,8 @@ void CCheckListBox::KyMakeRow(int nIndex)
     CListBox::KyMakeRow(nIndex);
     QListWidgetItem* item = ListOf(m_pWidget)->item(nIndex);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    if (m_nCheckStyle == BS_AUTO3STATE || m_nCheckStyle == BS_3STATE) item->setFlags(item->flags() | Qt::ItemIsUserTristate);
+    if (m_nCheckStyle == BS_AUTO3STATE || m_nCheckStyle == BS_3STATE)
+        item->setFlags(item->flags() | Qt::ItemIsUserTristate);
     item->setCheckState(Qt::Unchecked);
 }
 
@@ -260,9 +310,12 @@ int CCheckListBox::GetCheck(int nIndex) const
     QListWidget* list = ListOf(m_pWidget);
     if (!list || !m_items.Valid(nIndex)) return LB_ERR;
     switch (list->item(nIndex)->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
     }
 }
 

@@ -26,22 +26,27 @@ namespace {
 // Mouse input of the rows reaches the window's handlers in client coordinates (the header is on top).
 class ViewportMouse : public QObject {
 public:
-    ViewportMouse(QObject* router, QWidget* widget, QObject* parent) : QObject(parent), m_router(router), m_widget(widget) {}
+    ViewportMouse(QObject* router, QWidget* widget, QObject* parent)
+        : QObject(parent), m_router(router), m_widget(widget)
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* viewport = static_cast<QWidget*>(watched);
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            QMouseEvent moved(me->type(), me->position() + QPointF(viewport->pos()), me->scenePosition(),
-                              me->globalPosition(), me->button(), me->buttons(), me->modifiers());
-            return m_router && m_router->eventFilter(m_widget, &moved);
-        }
-        case QEvent::Wheel: return m_router && m_router->eventFilter(m_widget, event);
-        default: return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                QMouseEvent moved(me->type(), me->position() + QPointF(viewport->pos()), me->scenePosition(),
+                                  me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+                return m_router && m_router->eventFilter(m_widget, &moved);
+            }
+            case QEvent::Wheel:
+                return m_router && m_router->eventFilter(m_widget, event);
+            default:
+                return false;
         }
     }
 
@@ -91,14 +96,18 @@ BOOL CListCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd*
     return CWnd::CreateEx(dwExStyle, WC_LISTVIEWW, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
-CHeaderCtrl* CListCtrl::KyMakeHeader() { return new CHeaderCtrl; }
+CHeaderCtrl* CListCtrl::KyMakeHeader()
+{
+    return new CHeaderCtrl;
+}
 
 QWidget* CListCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent)
 {
     auto* view = new KyListView(m_pKyList.get(), parent);
     m_pKyList->m_view = view;
     m_pKyList->m_rowHeight = std::max(view->fontMetrics().height() + 4, 17);
-    QObject::connect(view, &QObject::destroyed, &m_pKyList->m_guard, [list = m_pKyList.get()] { list->m_view = nullptr; });
+    QObject::connect(view, &QObject::destroyed, &m_pKyList->m_guard,
+                     [list = m_pKyList.get()] { list->m_view = nullptr; });
     return view;
 }
 
@@ -115,7 +124,10 @@ void CListCtrl::KyAttachWidget(QWidget* widget)
     view->Relayout();
 }
 
-DWORD CListCtrl::GetExtendedStyle() const { return m_pKyList->m_exStyle; }
+DWORD CListCtrl::GetExtendedStyle() const
+{
+    return m_pKyList->m_exStyle;
+}
 
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
 {
@@ -138,7 +150,8 @@ int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn)
 {
     if (!pColumn || nCol < 0) return -1;
     KyHeaderColumn c;
-    if (pColumn->mask & LVCF_TEXT) c.text = pColumn->pszText && pColumn->pszText != LPSTR_TEXTCALLBACKW ? pColumn->pszText : L"";
+    if (pColumn->mask & LVCF_TEXT)
+        c.text = pColumn->pszText && pColumn->pszText != LPSTR_TEXTCALLBACKW ? pColumn->pszText : L"";
     if (pColumn->mask & LVCF_FMT) c.fmt = (pColumn->fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
     c.width = (pColumn->mask & LVCF_WIDTH) ? pColumn->cx : 0;
     if (pColumn->mask & LVCF_IMAGE) c.image = pColumn->iImage;
@@ -196,7 +209,8 @@ BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
     KyHeaderState& h = GetHeaderCtrl()->KyState();
     if (!pColumn || nCol < 0 || nCol >= h.Count()) return FALSE;
     KyHeaderColumn& c = h.m_columns[static_cast<size_t>(nCol)];
-    if (pColumn->mask & LVCF_TEXT) c.text = pColumn->pszText && pColumn->pszText != LPSTR_TEXTCALLBACKW ? pColumn->pszText : L"";
+    if (pColumn->mask & LVCF_TEXT)
+        c.text = pColumn->pszText && pColumn->pszText != LPSTR_TEXTCALLBACKW ? pColumn->pszText : L"";
     if (pColumn->mask & LVCF_FMT) c.fmt = (c.fmt & ~LVCFMT_JUSTIFYMASK) | (pColumn->fmt & LVCFMT_JUSTIFYMASK);
     if (pColumn->mask & LVCF_IMAGE) c.image = pColumn->iImage;
     if (pColumn->mask & LVCF_WIDTH) h.SetWidth(nCol, pColumn->cx);
@@ -205,21 +219,31 @@ BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
     return TRUE;
 }
 
-int CListCtrl::GetColumnWidth(int nCol) const { return GetHeaderCtrl()->KyState().Width(nCol); }
+int CListCtrl::GetColumnWidth(int nCol) const
+{
+    return GetHeaderCtrl()->KyState().Width(nCol);
+}
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
 {
     KyHeaderState& h = GetHeaderCtrl()->KyState();
     if (nCol < 0 || nCol >= h.Count()) return FALSE;
-    if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) cx = m_pKyList->Autosize(nCol, cx == LVSCW_AUTOSIZE_USEHEADER);
+    if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER)
+        cx = m_pKyList->Autosize(nCol, cx == LVSCW_AUTOSIZE_USEHEADER);
     h.SetWidth(nCol, cx);
     m_pKyList->Repaint();
     return TRUE;
 }
 
-int CListCtrl::GetItemCount() const { return m_pKyList->Count(); }
+int CListCtrl::GetItemCount() const
+{
+    return m_pKyList->Count();
+}
 
-void CListCtrl::SetItemCount(int nItems) { SetItemCountEx(nItems, 0); }
+void CListCtrl::SetItemCount(int nItems)
+{
+    SetItemCountEx(nItems, 0);
+}
 
 BOOL CListCtrl::SetItemCountEx(int iCount, DWORD)
 {
@@ -271,14 +295,18 @@ int CListCtrl::InsertItem(const LVITEM* pItem)
     return at;
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
+{
+    return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0);
+}
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
 {
     return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
 }
 
-int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam)
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam)
 {
     const LVITEM item = MakeItem(nMask, nItem, 0, lpszItem, nImage, nState, nStateMask, lParam);
     return InsertItem(&item);
@@ -297,14 +325,18 @@ BOOL CListCtrl::DeleteItem(int nItem)
             if (s != nItem) moved.insert(s > nItem ? s - 1 : s);
         l.m_selected = std::move(moved);
         --l.m_ownerCount;
-        if (l.m_focus == nItem) l.m_focus = -1;
-        else if (l.m_focus > nItem) --l.m_focus;
+        if (l.m_focus == nItem)
+            l.m_focus = -1;
+        else if (l.m_focus > nItem)
+            --l.m_focus;
     } else {
         l.m_rows.erase(l.m_rows.begin() + nItem);
         l.RecomputeFocus();
     }
-    if (l.m_mark == nItem) l.m_mark = -1;
-    else if (l.m_mark > nItem) --l.m_mark;
+    if (l.m_mark == nItem)
+        l.m_mark = -1;
+    else if (l.m_mark > nItem)
+        --l.m_mark;
     l.Repaint();
     return TRUE;
 }
@@ -353,7 +385,8 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem)
         KyListRow& row = l.m_rows[static_cast<size_t>(i)];
         if (pItem->mask & LVIF_TEXT) {
             if (pItem->iSubItem < 0 || pItem->iSubItem >= std::max(l.Columns(), 1)) return FALSE;
-            if (row.cells.size() <= static_cast<size_t>(pItem->iSubItem)) row.cells.resize(static_cast<size_t>(pItem->iSubItem) + 1);
+            if (row.cells.size() <= static_cast<size_t>(pItem->iSubItem))
+                row.cells.resize(static_cast<size_t>(pItem->iSubItem) + 1);
             KyListCell& cell = row.cells[static_cast<size_t>(pItem->iSubItem)];
             cell.callback = pItem->pszText == LPSTR_TEXTCALLBACKW;
             cell.text = cell.callback || !pItem->pszText ? L"" : pItem->pszText;
@@ -374,7 +407,10 @@ BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, i
     return SetItem(&item);
 }
 
-CString CListCtrl::GetItemText(int nItem, int nSubItem) const { return m_pKyList->Text(nItem, nSubItem); }
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const
+{
+    return m_pKyList->Text(nItem, nSubItem);
+}
 
 int CListCtrl::GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) const
 {
@@ -388,14 +424,20 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
     return SetItem(nItem, nSubItem, LVIF_TEXT, lpszText, 0, 0, 0, 0);
 }
 
-DWORD_PTR CListCtrl::GetItemData(int nItem) const { return static_cast<DWORD_PTR>(m_pKyList->ParamOf(nItem)); }
+DWORD_PTR CListCtrl::GetItemData(int nItem) const
+{
+    return static_cast<DWORD_PTR>(m_pKyList->ParamOf(nItem));
+}
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 {
     return SetItem(nItem, 0, LVIF_PARAM, nullptr, 0, 0, 0, static_cast<LPARAM>(dwData));
 }
 
-UINT CListCtrl::GetItemState(int nItem, UINT nMask) const { return m_pKyList->State(nItem) & nMask; }
+UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
+{
+    return m_pKyList->State(nItem) & nMask;
+}
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
 {
@@ -452,7 +494,8 @@ UINT CListCtrl::GetSelectedCount() const
 {
     const KyListState& l = *m_pKyList;
     if (l.OwnerData()) return static_cast<UINT>(l.m_selected.size());
-    return static_cast<UINT>(std::count_if(l.m_rows.begin(), l.m_rows.end(), [](const KyListRow& r) { return (r.state & LVIS_SELECTED) != 0; }));
+    return static_cast<UINT>(std::count_if(l.m_rows.begin(), l.m_rows.end(),
+                                           [](const KyListRow& r) { return (r.state & LVIS_SELECTED) != 0; }));
 }
 
 POSITION CListCtrl::GetFirstSelectedItemPosition() const
@@ -469,7 +512,10 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const
     return item;
 }
 
-int CListCtrl::GetSelectionMark() const { return m_pKyList->m_mark; }
+int CListCtrl::GetSelectionMark() const
+{
+    return m_pKyList->m_mark;
+}
 
 int CListCtrl::SetSelectionMark(int iIndex)
 {
@@ -478,7 +524,10 @@ int CListCtrl::SetSelectionMark(int iIndex)
     return previous;
 }
 
-BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) { return m_pKyList->EnsureVisible(nItem, bPartialOK != FALSE); }
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
+{
+    return m_pKyList->EnsureVisible(nItem, bPartialOK != FALSE);
+}
 
 BOOL CListCtrl::Scroll(CSize size)
 {
@@ -491,8 +540,14 @@ BOOL CListCtrl::Scroll(CSize size)
     return TRUE;
 }
 
-int CListCtrl::GetTopIndex() const { return m_pKyList->Count() ? m_pKyList->Top() : 0; }
-int CListCtrl::GetCountPerPage() const { return m_pKyList->PerPage(); }
+int CListCtrl::GetTopIndex() const
+{
+    return m_pKyList->Count() ? m_pKyList->Top() : 0;
+}
+int CListCtrl::GetCountPerPage() const
+{
+    return m_pKyList->PerPage();
+}
 
 BOOL CListCtrl::RedrawItems(int, int)
 {
@@ -514,12 +569,18 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
     QRect check, icon, label;
     l.Parts(nItem, &check, &icon, &label);
     switch (nCode) {
-    case LVIR_ICON: r = icon.isValid() ? icon : QRect(label.left(), label.top(), 0, label.height()); break;
-    case LVIR_LABEL: r = label; break;
-    case LVIR_SELECTBOUNDS:
-        if (!(l.m_exStyle & LVS_EX_FULLROWSELECT)) r = QRect(icon.isValid() ? icon.topLeft() : label.topLeft(), label.bottomRight());
-        break;
-    default: break;
+        case LVIR_ICON:
+            r = icon.isValid() ? icon : QRect(label.left(), label.top(), 0, label.height());
+            break;
+        case LVIR_LABEL:
+            r = label;
+            break;
+        case LVIR_SELECTBOUNDS:
+            if (!(l.m_exStyle & LVS_EX_FULLROWSELECT))
+                r = QRect(icon.isValid() ? icon.topLeft() : label.topLeft(), label.bottomRight());
+            break;
+        default:
+            break;
     }
     *lpRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
@@ -540,7 +601,10 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) c
     return TRUE;
 }
 
-int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const { return m_pKyList->HitTest(QPoint(pt.x, pt.y), pFlags, nullptr); }
+int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const
+{
+    return m_pKyList->HitTest(QPoint(pt.x, pt.y), pFlags, nullptr);
+}
 
 int CListCtrl::HitTest(LVHITTESTINFO* pInfo) const
 {
@@ -587,7 +651,7 @@ CImageList* CListCtrl::GetImageList(int nImageList) const
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
     KyListState& l = *m_pKyList;
-    CImageList*& slot = nImageListType == LVSIL_SMALL ? l.m_smallImages
+    CImageList*& slot = nImageListType == LVSIL_SMALL   ? l.m_smallImages
                         : nImageListType == LVSIL_STATE ? l.m_stateImages
                                                         : l.m_normalImages;
     CImageList* previous = slot;
@@ -598,7 +662,10 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
     return previous;
 }
 
-COLORREF CListCtrl::GetBkColor() const { return m_pKyList->m_bkColor == CLR_DEFAULT ? CLR_NONE : m_pKyList->m_bkColor; }
+COLORREF CListCtrl::GetBkColor() const
+{
+    return m_pKyList->m_bkColor == CLR_DEFAULT ? CLR_NONE : m_pKyList->m_bkColor;
+}
 
 BOOL CListCtrl::SetBkColor(COLORREF cr)
 {
@@ -606,14 +673,18 @@ BOOL CListCtrl::SetBkColor(COLORREF cr)
     if (m_pKyList->m_view) {
         QWidget* v = m_pKyList->m_view->viewport();
         QPalette pal = v->palette();
-        pal.setColor(QPalette::Window, cr == CLR_NONE ? m_pKyList->m_view->palette().color(QPalette::Base) : KyWin::ToQColor(cr));
+        pal.setColor(QPalette::Window,
+                     cr == CLR_NONE ? m_pKyList->m_view->palette().color(QPalette::Base) : KyWin::ToQColor(cr));
         v->setPalette(pal);
     }
     m_pKyList->Update();
     return TRUE;
 }
 
-COLORREF CListCtrl::GetTextColor() const { return m_pKyList->m_textColor == CLR_DEFAULT ? CLR_NONE : m_pKyList->m_textColor; }
+COLORREF CListCtrl::GetTextColor() const
+{
+    return m_pKyList->m_textColor == CLR_DEFAULT ? CLR_NONE : m_pKyList->m_textColor;
+}
 
 BOOL CListCtrl::SetTextColor(COLORREF cr)
 {
@@ -622,7 +693,10 @@ BOOL CListCtrl::SetTextColor(COLORREF cr)
     return TRUE;
 }
 
-COLORREF CListCtrl::GetTextBkColor() const { return m_pKyList->m_textBkColor == CLR_DEFAULT ? CLR_NONE : m_pKyList->m_textBkColor; }
+COLORREF CListCtrl::GetTextBkColor() const
+{
+    return m_pKyList->m_textBkColor == CLR_DEFAULT ? CLR_NONE : m_pKyList->m_textBkColor;
+}
 
 BOOL CListCtrl::SetTextBkColor(COLORREF cr)
 {
@@ -716,19 +790,32 @@ LRESULT KyListState::OnKeyDown(WPARAM key)
     const int page = std::max(PerPage() - 1, 1);
     int target = -1;
     switch (key) {
-    case VK_UP: target = focus < 0 ? 0 : std::max(focus - 1, 0); break;
-    case VK_DOWN: target = focus < 0 ? 0 : std::min(focus + 1, Count() - 1); break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = Count() - 1; break;
-    case VK_PRIOR: target = std::max((focus < 0 ? 0 : focus) - page, 0); break;
-    case VK_NEXT: target = std::min((focus < 0 ? 0 : focus) + page, Count() - 1); break;
-    case VK_SPACE:
-        if ((m_exStyle & LVS_EX_CHECKBOXES) && focus >= 0) m_ctrl->SetCheck(focus, !m_ctrl->GetCheck(focus));
-        return 0;
-    case 'A':
-        if ((GetKeyState(VK_CONTROL) & 0x8000) && !SingleSel()) ChangeAll(LVIS_SELECTED, LVIS_SELECTED);
-        return 0;
-    default: return 0;
+        case VK_UP:
+            target = focus < 0 ? 0 : std::max(focus - 1, 0);
+            break;
+        case VK_DOWN:
+            target = focus < 0 ? 0 : std::min(focus + 1, Count() - 1);
+            break;
+        case VK_HOME:
+            target = 0;
+            break;
+        case VK_END:
+            target = Count() - 1;
+            break;
+        case VK_PRIOR:
+            target = std::max((focus < 0 ? 0 : focus) - page, 0);
+            break;
+        case VK_NEXT:
+            target = std::min((focus < 0 ? 0 : focus) + page, Count() - 1);
+            break;
+        case VK_SPACE:
+            if ((m_exStyle & LVS_EX_CHECKBOXES) && focus >= 0) m_ctrl->SetCheck(focus, !m_ctrl->GetCheck(focus));
+            return 0;
+        case 'A':
+            if ((GetKeyState(VK_CONTROL) & 0x8000) && !SingleSel()) ChangeAll(LVIS_SELECTED, LVIS_SELECTED);
+            return 0;
+        default:
+            return 0;
     }
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) && !SingleSel();
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
@@ -760,26 +847,36 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     KyListState& l = *m_pKyList;
     switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: return l.OnButtonDown(message == WM_LBUTTONDOWN, wParam, KY_LPARAM_POINT(lParam));
-    case WM_MOUSEMOVE: return l.OnMouseMove(wParam, lParam);
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return l.OnButtonUp(message == WM_LBUTTONUP, wParam);
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: return l.OnDoubleClick(message == WM_LBUTTONDBLCLK, wParam, KY_LPARAM_POINT(lParam));
-    case WM_KEYDOWN: return l.OnKeyDown(wParam);
-    case WM_NOTIFY: return l.OnHeaderNotify(lParam);
-    default: {
-        LRESULT result = 0;
-        if (KyWin::ScrollingControlMessage(this, l.m_view, l.m_font, message, wParam, lParam, result)) return result;
-        return CWnd::DefWindowProc(message, wParam, lParam);
-    }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            return l.OnButtonDown(message == WM_LBUTTONDOWN, wParam, KY_LPARAM_POINT(lParam));
+        case WM_MOUSEMOVE:
+            return l.OnMouseMove(wParam, lParam);
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            return l.OnButtonUp(message == WM_LBUTTONUP, wParam);
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+            return l.OnDoubleClick(message == WM_LBUTTONDBLCLK, wParam, KY_LPARAM_POINT(lParam));
+        case WM_KEYDOWN:
+            return l.OnKeyDown(wParam);
+        case WM_NOTIFY:
+            return l.OnHeaderNotify(lParam);
+        default: {
+            LRESULT result = 0;
+            if (KyWin::ScrollingControlMessage(this, l.m_view, l.m_font, message, wParam, lParam, result))
+                return result;
+            return CWnd::DefWindowProc(message, wParam, lParam);
+        }
     }
 }
 
 // CMFCListCtrl
 
-CHeaderCtrl* CMFCListCtrl::KyMakeHeader() { return new CMFCHeaderCtrl; }
+CHeaderCtrl* CMFCListCtrl::KyMakeHeader()
+{
+    return new CMFCHeaderCtrl;
+}
 
 void CMFCListCtrl::SetSortColumn(int iColumn, BOOL bAscending, BOOL bAdd)
 {
@@ -794,7 +891,10 @@ void CMFCListCtrl::RemoveSortColumn(int iColumn)
     if (m_iSortedColumn == iColumn) m_iSortedColumn = -1;
 }
 
-void CMFCListCtrl::EnableMultipleSort(BOOL bEnable) { GetHeaderCtrl().EnableMultipleSort(bEnable); }
+void CMFCListCtrl::EnableMultipleSort(BOOL bEnable)
+{
+    GetHeaderCtrl().EnableMultipleSort(bEnable);
+}
 
 namespace {
 struct SortContext {
@@ -817,4 +917,7 @@ void CMFCListCtrl::Sort(int iColumn, BOOL bAscending, BOOL bAdd)
     SortItems(&CompareThunk, reinterpret_cast<DWORD_PTR>(&context));
 }
 
-int CMFCListCtrl::OnCompareItems(LPARAM, LPARAM, int) { return 0; }
+int CMFCListCtrl::OnCompareItems(LPARAM, LPARAM, int)
+{
+    return 0;
+}

@@ -1,6 +1,6 @@
 // The list's painting: rows, their cells, images, check boxes and focus, with custom-draw notifications.
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -66,12 +66,14 @@ void KyListView::PaintRow(QPainter& painter, int item, DWORD prePaint)
     const bool highlighted = (state & LVIS_DROPHILITED) ||
                              ((state & LVIS_SELECTED) && (focused || (l.m_ctrl->GetStyle() & LVS_SHOWSELALWAYS)));
     const QPalette& pal = palette();
-    const COLORREF defaultText = l.m_textColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Text)) : l.m_textColor;
+    const COLORREF defaultText =
+        l.m_textColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Text)) : l.m_textColor;
     const COLORREF defaultBack = l.m_textBkColor;
     COLORREF text = defaultText, back = defaultBack;
     NMLVCUSTOMDRAW cd{};
     cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
-    cd.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | (item == l.m_focus && focused ? CDIS_FOCUS : 0);
+    cd.nmcd.uItemState =
+        ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | (item == l.m_focus && focused ? CDIS_FOCUS : 0);
     cd.nmcd.lItemlParam = l.ParamOf(item);
     DWORD itemResult = CDRF_DODEFAULT;
     auto send = [&](DWORD stage, const QRect& rc, int sub) {
@@ -123,7 +125,8 @@ void KyListView::PaintRow(QPainter& painter, int item, DWORD prePaint)
         if (check.isValid()) {
             QStyleOptionButton box;
             box.rect = QRect(check.left() + 2, check.top() + (check.height() - 13) / 2, 13, 13);
-            box.state = QStyle::State_Enabled | (((state & LVIS_STATEIMAGEMASK) >> 12) >= 2 ? QStyle::State_On : QStyle::State_Off);
+            box.state = QStyle::State_Enabled |
+                        (((state & LVIS_STATEIMAGEMASK) >> 12) >= 2 ? QStyle::State_On : QStyle::State_Off);
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
         }
         if (icon.isValid()) {
@@ -131,8 +134,11 @@ void KyListView::PaintRow(QPainter& painter, int item, DWORD prePaint)
             KyWin::DrawListImage(&painter, l.m_smallImages, l.Image(item),
                                  QPoint(icon.left(), icon.top() + (icon.height() - size.height()) / 2));
         }
-        const int justify = col == 0 ? LVCFMT_LEFT : l.Header()->m_columns[static_cast<size_t>(col)].fmt & HDF_JUSTIFYMASK;
-        const Qt::Alignment align = justify == LVCFMT_RIGHT ? Qt::AlignRight : justify == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+        const int justify =
+            col == 0 ? LVCFMT_LEFT : l.Header()->m_columns[static_cast<size_t>(col)].fmt & HDF_JUSTIFYMASK;
+        const Qt::Alignment align = justify == LVCFMT_RIGHT    ? Qt::AlignRight
+                                    : justify == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
         painter.setPen(KyWin::ToQColor(cellText));
         const QString shown = KyWin::ToQt(l.Text(item, col).GetString());
         if (!l.Alive(hWnd)) return;

@@ -3,9 +3,18 @@
 
 #include <algorithm>
 
-int KyListState::Top() const { return m_view ? m_view->verticalScrollBar()->value() : 0; }
-int KyListState::HScroll() const { return m_view ? m_view->horizontalScrollBar()->value() : 0; }
-int KyListState::ViewportWidth() const { return m_view ? m_view->viewport()->width() : 0; }
+int KyListState::Top() const
+{
+    return m_view ? m_view->verticalScrollBar()->value() : 0;
+}
+int KyListState::HScroll() const
+{
+    return m_view ? m_view->horizontalScrollBar()->value() : 0;
+}
+int KyListState::ViewportWidth() const
+{
+    return m_view ? m_view->viewport()->width() : 0;
+}
 int KyListState::PerPage() const
 {
     return m_view ? std::max(m_view->viewport()->height() / std::max(m_rowHeight, 1), 0) : 0;
@@ -153,8 +162,10 @@ int KyListState::Autosize(int col, bool useHeader)
     // The header pads its title less than the cells pad their texts: a column sized to its title also shows the
     // same text whole in its cells, as Windows' header and list pad alike.
     if (useHeader && Header() && col >= 0 && col < Header()->Count())
-        width = std::max(Header()->ContentWidth(col),
-                         fm.horizontalAdvance(KyWin::ToQt(Header()->m_columns[static_cast<size_t>(col)].text.GetString())) + 2 * kCellPad);
+        width =
+            std::max(Header()->ContentWidth(col),
+                     fm.horizontalAdvance(KyWin::ToQt(Header()->m_columns[static_cast<size_t>(col)].text.GetString())) +
+                         2 * kCellPad);
     // Stored lists measure every row; owner data measures the rows in view.
     int first = 0, last = Count() - 1;
     if (OwnerData()) {

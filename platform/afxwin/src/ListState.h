@@ -272,7 +272,8 @@ protected:
         if (e->type() != QEvent::FontChange) return;
         m_list->m_rowHeight = std::max(fontMetrics().height() + 4, 17);
         if (m_list->m_smallImages)
-            m_list->m_rowHeight = std::max(m_list->m_rowHeight, KyWin::ListImageSize(m_list->m_smallImages).height() + 1);
+            m_list->m_rowHeight =
+                std::max(m_list->m_rowHeight, KyWin::ListImageSize(m_list->m_smallImages).height() + 1);
         Relayout();
     }
 

@@ -24,19 +24,20 @@ public:
     {
         CWnd* child = FromHandle(reinterpret_cast<HWND>(wParam));
         switch (message) {
-        case WM_MDIGETACTIVE: {
-            BOOL maximized = FALSE;
-            CMDIChildWnd* active = m_pFrame->MDIGetActive(&maximized);
-            if (lParam) *reinterpret_cast<BOOL*>(lParam) = maximized;
-            return reinterpret_cast<LRESULT>(KyHwnd(active));
-        }
-        case WM_MDIMAXIMIZE:
-            if (child) child->ShowWindow(SW_SHOWMAXIMIZED);
-            return 0;
-        case WM_MDIACTIVATE:
-            if (child) m_pFrame->MDIActivate(child);
-            return 0;
-        default: return CWnd::WindowProc(message, wParam, lParam);
+            case WM_MDIGETACTIVE: {
+                BOOL maximized = FALSE;
+                CMDIChildWnd* active = m_pFrame->MDIGetActive(&maximized);
+                if (lParam) *reinterpret_cast<BOOL*>(lParam) = maximized;
+                return reinterpret_cast<LRESULT>(KyHwnd(active));
+            }
+            case WM_MDIMAXIMIZE:
+                if (child) child->ShowWindow(SW_SHOWMAXIMIZED);
+                return 0;
+            case WM_MDIACTIVATE:
+                if (child) m_pFrame->MDIActivate(child);
+                return 0;
+            default:
+                return CWnd::WindowProc(message, wParam, lParam);
         }
     }
 
@@ -60,10 +61,10 @@ private:
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-    ON_COMMAND(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnWindowCascade)
-    ON_COMMAND(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnWindowTile)
-    ON_COMMAND(ID_NEXT_PANE, &CMDIFrameWnd::OnNextPane)
-    ON_COMMAND(ID_PREV_PANE, &CMDIFrameWnd::OnPrevPane)
+ON_COMMAND(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnWindowCascade)
+ON_COMMAND(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnWindowTile)
+ON_COMMAND(ID_NEXT_PANE, &CMDIFrameWnd::OnNextPane)
+ON_COMMAND(ID_PREV_PANE, &CMDIFrameWnd::OnPrevPane)
 END_MESSAGE_MAP()
 
 CMDIFrameWnd::CMDIFrameWnd() = default;
@@ -74,7 +75,10 @@ BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
 }
 
-BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*) { return CreateClient(lpcs, nullptr); }
+BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*)
+{
+    return CreateClient(lpcs, nullptr);
+}
 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu*)
 {
@@ -100,7 +104,8 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
     CMDIChildWnd* active = dynamic_cast<CMDIChildWnd*>(FromHandle(m_hActiveChild));
     if (!active) {
         if (QMdiArea* area = KyMdiArea())
-            if (QMdiSubWindow* sub = area->currentSubWindow()) active = dynamic_cast<CMDIChildWnd*>(KyWin::WndFromWidget(sub));
+            if (QMdiSubWindow* sub = area->currentSubWindow())
+                active = dynamic_cast<CMDIChildWnd*>(KyWin::WndFromWidget(sub));
     }
     if (pbMaximized) *pbMaximized = active && active->IsZoomed() ? TRUE : FALSE;
     return active;
@@ -157,10 +162,22 @@ void CMDIFrameWnd::MDITile()
     if (QMdiArea* area = KyMdiArea()) area->tileSubWindows();
 }
 
-void CMDIFrameWnd::OnWindowCascade() { MDICascade(); }
-void CMDIFrameWnd::OnWindowTile() { MDITile(); }
-void CMDIFrameWnd::OnNextPane() { MDINext(); }
-void CMDIFrameWnd::OnPrevPane() { MDIPrev(); }
+void CMDIFrameWnd::OnWindowCascade()
+{
+    MDICascade();
+}
+void CMDIFrameWnd::OnWindowTile()
+{
+    MDITile();
+}
+void CMDIFrameWnd::OnNextPane()
+{
+    MDINext();
+}
+void CMDIFrameWnd::OnPrevPane()
+{
+    MDIPrev();
+}
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()
 {
@@ -188,7 +205,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_SYSKEYUP) {
         // The active child's table (its document's) first, then the frame's own.
-        if (CMDIChildWnd* child = MDIGetActive(); child && child->m_hAccelTable && child->m_hAccelTable != m_hAccelTable &&
+        if (CMDIChildWnd* child = MDIGetActive(); child && child->m_hAccelTable &&
+                                                  child->m_hAccelTable != m_hAccelTable &&
                                                   ::TranslateAcceleratorW(m_hWnd, child->m_hAccelTable, pMsg))
             return TRUE;
         HACCEL accel = GetDefaultAccelerator();
@@ -211,7 +229,7 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 // CMDIChildWnd.
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
-    ON_WM_MDIACTIVATE()
+ON_WM_MDIACTIVATE()
 END_MESSAGE_MAP()
 
 CMDIChildWnd::CMDIChildWnd() = default;
@@ -258,7 +276,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
 {
     m_nIDHelp = nIDResource;
     auto* frame = dynamic_cast<CMDIFrameWnd*>(pParentWnd);
-    if (!Create(nullptr, nullptr, dwDefaultStyle & ~static_cast<DWORD>(WS_VISIBLE), rectDefault, frame, pContext)) return FALSE;
+    if (!Create(nullptr, nullptr, dwDefaultStyle & ~static_cast<DWORD>(WS_VISIBLE), rectDefault, frame, pContext))
+        return FALSE;
     return TRUE;
 }
 
@@ -288,15 +307,24 @@ BOOL CMDIChildWnd::DestroyWindow()
     return result;
 }
 
-void CMDIChildWnd::MDIDestroy() { DestroyWindow(); }
+void CMDIChildWnd::MDIDestroy()
+{
+    DestroyWindow();
+}
 
 void CMDIChildWnd::MDIActivate()
 {
     if (CMDIFrameWnd* frame = GetMDIFrame()) frame->MDIActivate(this);
 }
 
-void CMDIChildWnd::MDIMaximize() { ShowWindow(SW_SHOWMAXIMIZED); }
-void CMDIChildWnd::MDIRestore() { ShowWindow(SW_RESTORE); }
+void CMDIChildWnd::MDIMaximize()
+{
+    ShowWindow(SW_SHOWMAXIMIZED);
+}
+void CMDIChildWnd::MDIRestore()
+{
+    ShowWindow(SW_RESTORE);
+}
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow)
 {
@@ -334,5 +362,6 @@ void CMDIChildWnd::OnUpdateFrameMenu(BOOL bActivate, CWnd*, HMENU hMenuAlt)
 void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*)
 {
     OnUpdateFrameMenu(bActivate, pActivateWnd, nullptr);
-    if (CView* view = GetActiveView()) view->OnActivateView(bActivate, bActivate ? view : nullptr, bActivate ? nullptr : view);
+    if (CView* view = GetActiveView())
+        view->OnActivateView(bActivate, bActivate ? view : nullptr, bActivate ? nullptr : view);
 }

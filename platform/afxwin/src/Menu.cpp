@@ -132,7 +132,10 @@ void Destroy(HMENU h)
 }
 
 // Windows' "&File\tCtrl+O": the mnemonic stays, the accelerator text shows at the right.
-QString ItemText(const std::wstring& text) { return QString::fromStdWString(text); }
+QString ItemText(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
 
 QPointer<QMenu> g_tracked;
 
@@ -207,8 +210,14 @@ void FillMenuBar(QMenuBar* bar, HMENU hMenu, CWnd* owner)
     for (size_t i = 0; i < items.size(); ++i) AddItem(bar, items[i], owner, static_cast<int>(i), hMenu);
 }
 
-unsigned MenuGeneration() { return g_generation; }
-QMenu* TrackedPopup() { return g_tracked; }
+unsigned MenuGeneration()
+{
+    return g_generation;
+}
+QMenu* TrackedPopup()
+{
+    return g_tracked;
+}
 
 }  // namespace KyWin
 
@@ -239,8 +248,14 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
     return d->wrapper.get();
 }
 
-BOOL CMenu::CreateMenu() { return Attach(NewMenu(false)) && (m_bOwner = true); }
-BOOL CMenu::CreatePopupMenu() { return Attach(NewMenu(true)) && (m_bOwner = true); }
+BOOL CMenu::CreateMenu()
+{
+    return Attach(NewMenu(false)) && (m_bOwner = true);
+}
+BOOL CMenu::CreatePopupMenu()
+{
+    return Attach(NewMenu(true)) && (m_bOwner = true);
+}
 
 BOOL CMenu::LoadMenu(UINT nIDResource)
 {
@@ -356,7 +371,8 @@ BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR
         index = Data(owner)->items.size();
     }
     auto& items = Data(owner)->items;
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), MakeItem(nFlags & ~MF_BYPOSITION, nIDNewItem, lpszNewItem));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index),
+                 MakeItem(nFlags & ~MF_BYPOSITION, nIDNewItem, lpszNewItem));
     ++g_generation;
     return TRUE;
 }
@@ -456,4 +472,7 @@ BOOL DestroyMenu(HMENU hMenu)
     return TRUE;
 }
 
-BOOL IsMenu(HMENU hMenu) { return Data(hMenu) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU hMenu)
+{
+    return Data(hMenu) ? TRUE : FALSE;
+}

@@ -19,7 +19,8 @@ BOOL GetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFOW 
                                   : menu->GetMenuItemID(static_cast<int>(item));
     }
     if (lpmii->fMask & MIIM_SUBMENU) lpmii->hSubMenu = sub;
-    if (lpmii->fMask & MIIM_FTYPE) lpmii->fType = state & (MF_SEPARATOR | MFT_RADIOCHECK | MF_MENUBARBREAK | MF_MENUBREAK);
+    if (lpmii->fMask & MIIM_FTYPE)
+        lpmii->fType = state & (MF_SEPARATOR | MFT_RADIOCHECK | MF_MENUBARBREAK | MF_MENUBREAK);
     if (lpmii->fMask & MIIM_STATE) lpmii->fState = state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT);
     return TRUE;
 }

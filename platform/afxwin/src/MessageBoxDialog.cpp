@@ -18,23 +18,34 @@ ButtonSet ButtonsOf(UINT type)
 {
     using B = QMessageBox;
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{{B::Ok, IDOK}, {B::Cancel, IDCANCEL}}};
-    case MB_ABORTRETRYIGNORE: return {{{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}}};
-    case MB_YESNOCANCEL: return {{{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}}};
-    case MB_YESNO: return {{{B::Yes, IDYES}, {B::No, IDNO}}};
-    case MB_RETRYCANCEL: return {{{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}}};
-    default: return {{{B::Ok, IDOK}}};
+        case MB_OKCANCEL:
+            return {{{B::Ok, IDOK}, {B::Cancel, IDCANCEL}}};
+        case MB_ABORTRETRYIGNORE:
+            return {{{B::Abort, IDABORT}, {B::Retry, IDRETRY}, {B::Ignore, IDIGNORE}}};
+        case MB_YESNOCANCEL:
+            return {{{B::Yes, IDYES}, {B::No, IDNO}, {B::Cancel, IDCANCEL}}};
+        case MB_YESNO:
+            return {{{B::Yes, IDYES}, {B::No, IDNO}}};
+        case MB_RETRYCANCEL:
+            return {{{B::Retry, IDRETRY}, {B::Cancel, IDCANCEL}}};
+        default:
+            return {{{B::Ok, IDOK}}};
     }
 }
 
 QMessageBox::Icon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+        case MB_ICONHAND:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONASTERISK:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -50,14 +61,22 @@ bool IsJapanese(LPCWSTR text)
 const wchar_t* ButtonText(int id, bool japanese)
 {
     switch (id) {
-    case IDOK: return L"OK";
-    case IDCANCEL: return japanese ? L"キャンセル" : L"Cancel";
-    case IDYES: return japanese ? L"はい(&Y)" : L"&Yes";
-    case IDNO: return japanese ? L"いいえ(&N)" : L"&No";
-    case IDABORT: return japanese ? L"中止(&A)" : L"&Abort";
-    case IDRETRY: return japanese ? L"再試行(&R)" : L"&Retry";
-    case IDIGNORE: return japanese ? L"無視(&I)" : L"&Ignore";
-    default: return L"";
+        case IDOK:
+            return L"OK";
+        case IDCANCEL:
+            return japanese ? L"キャンセル" : L"Cancel";
+        case IDYES:
+            return japanese ? L"はい(&Y)" : L"&Yes";
+        case IDNO:
+            return japanese ? L"いいえ(&N)" : L"&No";
+        case IDABORT:
+            return japanese ? L"中止(&A)" : L"&Abort";
+        case IDRETRY:
+            return japanese ? L"再試行(&R)" : L"&Retry";
+        case IDIGNORE:
+            return japanese ? L"無視(&I)" : L"&Ignore";
+        default:
+            return L"";
     }
 }
 
@@ -112,4 +131,7 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 
 }  // namespace
 
-void KyInstallMessageBoxDialog() { kywin32::SetMessageBoxHook(&ShowMessageBox); }
+void KyInstallMessageBoxDialog()
+{
+    kywin32::SetMessageBoxHook(&ShowMessageBox);
+}

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <atomic>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -67,19 +67,19 @@ private:
 bool IsInputEvent(QEvent::Type type)
 {
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Close:
-    case QEvent::Drop:
-    case QEvent::Shortcut:
-        return true;
-    default:
-        return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Close:
+        case QEvent::Drop:
+        case QEvent::Shortcut:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -92,7 +92,8 @@ public:
         MessageQueue* queue = t_queue.get();
         // Widgets and windows are never the queue's own objects: they skip the look-up by name, which costs
         // more than delivering most events.
-        if (queue && (watched->isWidgetType() || watched->isWindowType() || !watched->property("kyQueueInternal").toBool()))
+        if (queue &&
+            (watched->isWidgetType() || watched->isWindowType() || !watched->property("kyQueueInternal").toBool()))
             queue->NoteQtEvent(IsInputEvent(event->type()));
         return false;
     }
@@ -163,10 +164,13 @@ void MessageQueue::BindQt()
     m_wakeTimer = new QTimer;
     m_wakeTimer->setSingleShot(true);
     m_wakeTimer->setProperty("kyQueueInternal", true);
-    QObject::connect(dispatcher, &QObject::destroyed, dispatcher, [this] {
-        std::lock_guard lock(m_mutex);
-        m_dispatcher = nullptr;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        dispatcher, &QObject::destroyed, dispatcher,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            m_dispatcher = nullptr;
+        },
+        Qt::DirectConnection);
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
         // One per application object, its child: freed with it, made again for a later one.
         static QPointer<EventWatch> watch;
@@ -315,7 +319,8 @@ void MessageQueue::ProcessQtEvents(bool wait)
     const auto due = NextTimerDue();
     if (m_loop) {
         if (wait && due != std::chrono::steady_clock::time_point::max()) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count();
+            auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count();
             m_wakeTimer->start(static_cast<int>(std::clamp<long long>(ms + 1, 0, 1 << 30)));
         }
         m_loop->processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
@@ -367,7 +372,8 @@ UINT_PTR MessageQueue::SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC p
     std::lock_guard lock(m_mutex);
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse);
     if (!hWnd) {
-        auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return !t.hWnd && t.id == id && id; });
+        auto it =
+            std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return !t.hWnd && t.id == id && id; });
         if (it != m_timers.end()) {
             *it = Timer{nullptr, id, elapse, proc, due};
         } else {
@@ -377,7 +383,8 @@ UINT_PTR MessageQueue::SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC p
         WakeLocked();
         return id;
     }
-    auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hWnd == hWnd && t.id == id; });
+    auto it =
+        std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hWnd == hWnd && t.id == id; });
     if (it != m_timers.end())
         *it = Timer{hWnd, id, elapse, proc, due};
     else
@@ -389,7 +396,8 @@ UINT_PTR MessageQueue::SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC p
 BOOL MessageQueue::KillTimer(HWND hWnd, UINT_PTR id)
 {
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hWnd == hWnd && t.id == id; });
+    auto it =
+        std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hWnd == hWnd && t.id == id; });
     if (it == m_timers.end()) return FALSE;
     m_timers.erase(it);
     return TRUE;
@@ -443,7 +451,10 @@ static DWORD WindowThread(HWND hWnd)
 
 using KyWin::MessageQueue;
 
-DWORD KyCurrentThreadId() { return MessageQueue::Current().ThreadId(); }
+DWORD KyCurrentThreadId()
+{
+    return MessageQueue::Current().ThreadId();
+}
 
 BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -500,9 +511,15 @@ LRESULT DispatchMessageW(const MSG* msg)
 }
 
 // Characters come from Qt's key events already (WM_CHAR is made there), so there is nothing to translate.
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG*)
+{
+    return FALSE;
+}
 
-void PostQuitMessage(int exitCode) { MessageQueue::Current().PostQuit(exitCode); }
+void PostQuitMessage(int exitCode)
+{
+    MessageQueue::Current().PostQuit(exitCode);
+}
 
 BOOL WaitMessage()
 {
@@ -523,7 +540,10 @@ UINT RegisterWindowMessageW(LPCWSTR name)
     return it->second;
 }
 
-DWORD GetMessageTime() { return MessageQueue::Current().LastMessageTime(); }
+DWORD GetMessageTime()
+{
+    return MessageQueue::Current().LastMessageTime();
+}
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC timerFunc)
 {
@@ -540,7 +560,10 @@ BOOL KillTimer(HWND hWnd, UINT_PTR idEvent)
     return queue ? queue->KillTimer(hWnd, idEvent) : FALSE;
 }
 
-BOOL IsWindow(HWND hWnd) { return KyWin::WindowFromHandle(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd)
+{
+    return KyWin::WindowFromHandle(hWnd) != nullptr;
+}
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId)
 {

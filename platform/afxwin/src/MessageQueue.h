@@ -34,9 +34,9 @@ public:
 
     DWORD ThreadId() const { return m_threadId; }
 
-    void Post(const MSG& msg);  // any thread
+    void Post(const MSG& msg);                                        // any thread
     LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);  // from another thread
-    void PostQuit(int exitCode);  // owner thread
+    void PostQuit(int exitCode);                                      // owner thread
 
     BOOL Peek(MSG& msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
     BOOL Get(MSG& msg, HWND hWnd, UINT filterMin, UINT filterMax);

@@ -11,7 +11,10 @@
 
 namespace {
 
-bool HasScreens() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HasScreens()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 HMONITOR HandleOf(QScreen* screen)
 {
@@ -28,7 +31,10 @@ QScreen* ScreenOf(HMONITOR h)
     return i >= 0 && i < screens.size() ? screens[i] : nullptr;
 }
 
-RECT RectOf(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT RectOf(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // The screen that overlaps the rectangle most; the fallback when none does.
 HMONITOR FromRect(const QRect& rect, DWORD flags)
@@ -60,7 +66,10 @@ HMONITOR FromRect(const QRect& rect, DWORD flags)
 
 }  // namespace
 
-HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags) { return FromRect(QRect(pt.x, pt.y, 1, 1), dwFlags); }
+HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags)
+{
+    return FromRect(QRect(pt.x, pt.y, 1, 1), dwFlags);
+}
 
 HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags)
 {
@@ -73,7 +82,8 @@ HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags)
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags)
 {
     CWnd* wnd = CWnd::FromHandle(hwnd);
-    if (!wnd) return dwFlags == MONITOR_DEFAULTTONULL || !HasScreens() ? nullptr : HandleOf(QGuiApplication::primaryScreen());
+    if (!wnd)
+        return dwFlags == MONITOR_DEFAULTTONULL || !HasScreens() ? nullptr : HandleOf(QGuiApplication::primaryScreen());
     RECT rect{};
     wnd->GetWindowRect(&rect);
     return MonitorFromRect(&rect, dwFlags);

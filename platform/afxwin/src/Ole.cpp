@@ -36,16 +36,25 @@ GlobalBlock* Block(HGLOBAL h)
 }
 
 // Each format travels under a mime type of its own, so that its bytes come back unchanged in this process.
-QString FormatMime(CLIPFORMAT cf) { return QStringLiteral("application/x-ky-clipformat-%1").arg(cf); }
+QString FormatMime(CLIPFORMAT cf)
+{
+    return QStringLiteral("application/x-ky-clipformat-%1").arg(cf);
+}
 
-QString WideToQt(const wchar_t* text, std::size_t n) { return QString::fromWCharArray(text, static_cast<qsizetype>(n)); }
+QString WideToQt(const wchar_t* text, std::size_t n)
+{
+    return QString::fromWCharArray(text, static_cast<qsizetype>(n));
+}
 
 std::string ToCodePage(const std::wstring& wide)
 {
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
-    if (n > 0) WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    if (n > 0)
+        WideCharToMultiByte(CP_THREAD_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                            nullptr);
     return out;
 }
 
@@ -89,11 +98,15 @@ Qt::DropAction ActionOf(DROPEFFECT effect)
 DROPEFFECT EffectOf(Qt::DropAction action)
 {
     switch (action) {
-    case Qt::MoveAction:
-    case Qt::TargetMoveAction: return DROPEFFECT_MOVE;
-    case Qt::CopyAction: return DROPEFFECT_COPY;
-    case Qt::LinkAction: return DROPEFFECT_LINK;
-    default: return DROPEFFECT_NONE;
+        case Qt::MoveAction:
+        case Qt::TargetMoveAction:
+            return DROPEFFECT_MOVE;
+        case Qt::CopyAction:
+            return DROPEFFECT_COPY;
+        case Qt::LinkAction:
+            return DROPEFFECT_LINK;
+        default:
+            return DROPEFFECT_NONE;
     }
 }
 
@@ -107,43 +120,46 @@ public:
     {
         if (watched != parent()) return false;
         switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDragMoveEvent*>(event);
-            COleDataObject data;
-            data.KyAttach(e->mimeData());
-            const QPoint p = e->position().toPoint();
-            const DWORD keys = KeyStateOf(e->modifiers(), e->buttons());
-            const DROPEFFECT effect = event->type() == QEvent::DragEnter
-                                          ? m_target->OnDragEnter(m_wnd, &data, keys, CPoint(p.x(), p.y()))
-                                          : m_target->OnDragOver(m_wnd, &data, keys, CPoint(p.x(), p.y()));
-            const Qt::DropAction action = ActionOf(effect);
-            // An enter is always taken, so that the moves keep coming as OLE's DragOver calls do.
-            e->setDropAction(action);
-            if (action != Qt::IgnoreAction || event->type() == QEvent::DragEnter)
-                e->accept();
-            else
-                e->ignore();
-            m_lastEffect = effect;
-            return true;
-        }
-        case QEvent::DragLeave: m_target->OnDragLeave(m_wnd); return true;
-        case QEvent::Drop: {
-            auto* e = static_cast<QDropEvent*>(event);
-            COleDataObject data;
-            data.KyAttach(e->mimeData());
-            const QPoint p = e->position().toPoint();
-            const DROPEFFECT effect = m_lastEffect;
-            if (effect != DROPEFFECT_NONE && m_target->OnDrop(m_wnd, &data, effect, CPoint(p.x(), p.y()))) {
-                e->setDropAction(ActionOf(effect));
-                e->accept();
-            } else {
-                e->setDropAction(Qt::IgnoreAction);
-                e->ignore();
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* e = static_cast<QDragMoveEvent*>(event);
+                COleDataObject data;
+                data.KyAttach(e->mimeData());
+                const QPoint p = e->position().toPoint();
+                const DWORD keys = KeyStateOf(e->modifiers(), e->buttons());
+                const DROPEFFECT effect = event->type() == QEvent::DragEnter
+                                              ? m_target->OnDragEnter(m_wnd, &data, keys, CPoint(p.x(), p.y()))
+                                              : m_target->OnDragOver(m_wnd, &data, keys, CPoint(p.x(), p.y()));
+                const Qt::DropAction action = ActionOf(effect);
+                // An enter is always taken, so that the moves keep coming as OLE's DragOver calls do.
+                e->setDropAction(action);
+                if (action != Qt::IgnoreAction || event->type() == QEvent::DragEnter)
+                    e->accept();
+                else
+                    e->ignore();
+                m_lastEffect = effect;
+                return true;
             }
-            return true;
-        }
-        default: return false;
+            case QEvent::DragLeave:
+                m_target->OnDragLeave(m_wnd);
+                return true;
+            case QEvent::Drop: {
+                auto* e = static_cast<QDropEvent*>(event);
+                COleDataObject data;
+                data.KyAttach(e->mimeData());
+                const QPoint p = e->position().toPoint();
+                const DROPEFFECT effect = m_lastEffect;
+                if (effect != DROPEFFECT_NONE && m_target->OnDrop(m_wnd, &data, effect, CPoint(p.x(), p.y()))) {
+                    e->setDropAction(ActionOf(effect));
+                    e->accept();
+                } else {
+                    e->setDropAction(Qt::IgnoreAction);
+                    e->ignore();
+                }
+                return true;
+            }
+            default:
+                return false;
         }
     }
 
@@ -171,7 +187,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     if (!b) return nullptr;
     const std::size_t old = b->bytes.size();
     b->bytes.resize(dwBytes);
-    if ((uFlags & GMEM_ZEROINIT) && dwBytes > old) std::fill(b->bytes.begin() + static_cast<std::ptrdiff_t>(old), b->bytes.end(), 0);
+    if ((uFlags & GMEM_ZEROINIT) && dwBytes > old)
+        std::fill(b->bytes.begin() + static_cast<std::ptrdiff_t>(old), b->bytes.end(), 0);
     return hMem;
 }
 
@@ -181,7 +198,10 @@ LPVOID GlobalLock(HGLOBAL hMem)
     return b ? b->bytes.data() : nullptr;
 }
 
-BOOL GlobalUnlock(HGLOBAL hMem) { return Block(hMem) ? TRUE : FALSE; }
+BOOL GlobalUnlock(HGLOBAL hMem)
+{
+    return Block(hMem) ? TRUE : FALSE;
+}
 
 SIZE_T GlobalSize(HGLOBAL hMem)
 {
@@ -200,7 +220,10 @@ HGLOBAL GlobalFree(HGLOBAL hMem)
     return nullptr;
 }
 
-BOOL AfxOleInit() { return TRUE; }
+BOOL AfxOleInit()
+{
+    return TRUE;
+}
 
 CSharedFile::CSharedFile(UINT nAllocFlags, UINT nGrowBytes) : CMemFile(nGrowBytes), m_nAllocFlags(nAllocFlags) {}
 
@@ -219,7 +242,10 @@ HGLOBAL CSharedFile::Detach()
 
 COleDataSource::COleDataSource() = default;
 
-COleDataSource::~COleDataSource() { Empty(); }
+COleDataSource::~COleDataSource()
+{
+    Empty();
+}
 
 void COleDataSource::Empty()
 {
@@ -260,7 +286,8 @@ QMimeData* COleDataSource::KyMakeMimeData() const
 
 void COleDataSource::SetClipboard()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::clipboard()->setMimeData(KyMakeMimeData());
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::clipboard()->setMimeData(KyMakeMimeData());
     delete this;
 }
 
@@ -282,9 +309,15 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT, void*)
     return EffectOf(drag->exec(actions, Qt::MoveAction));
 }
 
-void KySetDragDropHook(KyDragDropHook hook) { g_dragDropHook = std::move(hook); }
+void KySetDragDropHook(KyDragDropHook hook)
+{
+    g_dragDropHook = std::move(hook);
+}
 
-COleDataObject::~COleDataObject() { Release(); }
+COleDataObject::~COleDataObject()
+{
+    Release();
+}
 
 BOOL COleDataObject::AttachClipboard()
 {
@@ -294,9 +327,15 @@ BOOL COleDataObject::AttachClipboard()
     return m_pData ? TRUE : FALSE;
 }
 
-void COleDataObject::Release() { m_pData = nullptr; }
+void COleDataObject::Release()
+{
+    m_pData = nullptr;
+}
 
-void COleDataObject::KyAttach(const QMimeData* pData) { m_pData = pData; }
+void COleDataObject::KyAttach(const QMimeData* pData)
+{
+    m_pData = pData;
+}
 
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT cfFormat) const
 {
@@ -324,7 +363,10 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat) const
 
 COleDropTarget::COleDropTarget() = default;
 
-COleDropTarget::~COleDropTarget() { Revoke(); }
+COleDropTarget::~COleDropTarget()
+{
+    Revoke();
+}
 
 BOOL COleDropTarget::Register(CWnd* pWnd)
 {
@@ -349,8 +391,20 @@ void COleDropTarget::Revoke()
     KyFilterGone();
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
-DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
-BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
+DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
+BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint)
+{
+    return FALSE;
+}
 void COleDropTarget::OnDragLeave(CWnd*) {}
-DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}

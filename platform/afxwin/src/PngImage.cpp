@@ -17,11 +17,15 @@ static HBITMAP BitmapOf(const QImage& picture)
     return h;
 }
 
-BOOL CPngImage::Load(UINT uiResID, HINSTANCE hinstRes) { return Load(MAKEINTRESOURCEW(uiResID), hinstRes); }
+BOOL CPngImage::Load(UINT uiResID, HINSTANCE hinstRes)
+{
+    return Load(MAKEINTRESOURCEW(uiResID), hinstRes);
+}
 
 BOOL CPngImage::Load(LPCTSTR lpszResourceName, HINSTANCE hinstRes)
 {
-    HANDLE h = ::LoadImageW(hinstRes ? hinstRes : AfxGetResourceHandle(), lpszResourceName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HANDLE h = ::LoadImageW(hinstRes ? hinstRes : AfxGetResourceHandle(), lpszResourceName, IMAGE_BITMAP, 0, 0,
+                            LR_CREATEDIBSECTION);
     return h ? Attach(h) : FALSE;
 }
 

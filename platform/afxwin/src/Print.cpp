@@ -192,7 +192,10 @@ CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEV
     m_pPD->m_pd.nMaxPage = 0xFFFF;
 }
 
-CPrintInfo::~CPrintInfo() { delete m_pPD; }
+CPrintInfo::~CPrintInfo()
+{
+    delete m_pPD;
+}
 
 CString COleDateTime::Format(LPCTSTR lpszFormat) const
 {

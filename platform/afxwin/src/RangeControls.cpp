@@ -1,7 +1,7 @@
 #include <QBoxLayout>
 #include <QProgressBar>
-#include <QStyle>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 
 #include "afxwin/Controls.h"
@@ -11,9 +11,18 @@ IMPLEMENT_DYNAMIC(CSpinButtonCtrl, KyControl)
 IMPLEMENT_DYNAMIC(CProgressCtrl, KyControl)
 
 namespace {
-QSlider* SliderOf(QWidget* w) { return qobject_cast<QSlider*>(w); }
-QProgressBar* BarOf(QWidget* w) { return qobject_cast<QProgressBar*>(w); }
-QColor ColorOf(COLORREF c) { return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
+QSlider* SliderOf(QWidget* w)
+{
+    return qobject_cast<QSlider*>(w);
+}
+QProgressBar* BarOf(QWidget* w)
+{
+    return qobject_cast<QProgressBar*>(w);
+}
+QColor ColorOf(COLORREF c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
 }  // namespace
 
 // Sliders.
@@ -30,7 +39,7 @@ QWidget* CSliderCtrl::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     slider->setPageStep(20);
     slider->setSingleStep(1);
     if (!(cs.style & TBS_NOTICKS)) {
-        slider->setTickPosition((cs.style & TBS_BOTH) ? QSlider::TicksBothSides
+        slider->setTickPosition((cs.style & TBS_BOTH)  ? QSlider::TicksBothSides
                                 : (cs.style & TBS_TOP) ? QSlider::TicksAbove
                                                        : QSlider::TicksBelow);
         slider->setTickInterval(1);
@@ -44,14 +53,29 @@ void CSliderCtrl::KyAttachWidget(QWidget* widget)
     QSlider* slider = SliderOf(widget);
     QObject::connect(slider, &QAbstractSlider::actionTriggered, widget, [this](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: KyScroll(TB_LINEDOWN); break;
-        case QAbstractSlider::SliderSingleStepSub: KyScroll(TB_LINEUP); break;
-        case QAbstractSlider::SliderPageStepAdd: KyScroll(TB_PAGEDOWN); break;
-        case QAbstractSlider::SliderPageStepSub: KyScroll(TB_PAGEUP); break;
-        case QAbstractSlider::SliderToMinimum: KyScroll(TB_TOP); break;
-        case QAbstractSlider::SliderToMaximum: KyScroll(TB_BOTTOM); break;
-        case QAbstractSlider::SliderMove: KyScroll(TB_THUMBTRACK); return;
-        default: return;
+            case QAbstractSlider::SliderSingleStepAdd:
+                KyScroll(TB_LINEDOWN);
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                KyScroll(TB_LINEUP);
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                KyScroll(TB_PAGEDOWN);
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                KyScroll(TB_PAGEUP);
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                KyScroll(TB_TOP);
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                KyScroll(TB_BOTTOM);
+                break;
+            case QAbstractSlider::SliderMove:
+                KyScroll(TB_THUMBTRACK);
+                return;
+            default:
+                return;
         }
         if (!SliderOf(m_pWidget)->isSliderDown()) KyScroll(TB_ENDTRACK);
     });
@@ -68,7 +92,8 @@ void CSliderCtrl::KyScroll(UINT code)
     if (!parent) return;
     const bool vertical = (m_dwStyle & TBS_VERT) != 0;
     const int pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? GetPos() : 0;
-    parent->SendMessage(vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(m_hWnd));
+    parent->SendMessage(vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
+                        reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CSliderCtrl::SetRange(int nMin, int nMax, BOOL)
@@ -78,17 +103,32 @@ void CSliderCtrl::SetRange(int nMin, int nMax, BOOL)
         s->setRange(nMin, std::max(nMin, nMax));
     }
 }
-void CSliderCtrl::SetRangeMin(int nMin, BOOL bRedraw) { SetRange(nMin, GetRangeMax(), bRedraw); }
-void CSliderCtrl::SetRangeMax(int nMax, BOOL bRedraw) { SetRange(GetRangeMin(), nMax, bRedraw); }
+void CSliderCtrl::SetRangeMin(int nMin, BOOL bRedraw)
+{
+    SetRange(nMin, GetRangeMax(), bRedraw);
+}
+void CSliderCtrl::SetRangeMax(int nMax, BOOL bRedraw)
+{
+    SetRange(GetRangeMin(), nMax, bRedraw);
+}
 void CSliderCtrl::GetRange(int& nMin, int& nMax) const
 {
     nMin = GetRangeMin();
     nMax = GetRangeMax();
 }
-int CSliderCtrl::GetRangeMin() const { return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->minimum() : 0; }
-int CSliderCtrl::GetRangeMax() const { return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->maximum() : 0; }
+int CSliderCtrl::GetRangeMin() const
+{
+    return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->minimum() : 0;
+}
+int CSliderCtrl::GetRangeMax() const
+{
+    return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->maximum() : 0;
+}
 // While the thumb moves, the position is the thumb's (Qt sets the value afterwards).
-int CSliderCtrl::GetPos() const { return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->sliderPosition() : 0; }
+int CSliderCtrl::GetPos() const
+{
+    return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->sliderPosition() : 0;
+}
 void CSliderCtrl::SetPos(int nPos)
 {
     if (QSlider* s = SliderOf(m_pWidget)) {
@@ -109,7 +149,10 @@ int CSliderCtrl::SetPageSize(int nSize)
     s->setPageStep(nSize);
     return previous;
 }
-int CSliderCtrl::GetPageSize() const { return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->pageStep() : 0; }
+int CSliderCtrl::GetPageSize() const
+{
+    return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->pageStep() : 0;
+}
 int CSliderCtrl::SetLineSize(int nSize)
 {
     QSlider* s = SliderOf(m_pWidget);
@@ -118,25 +161,53 @@ int CSliderCtrl::SetLineSize(int nSize)
     s->setSingleStep(nSize);
     return previous;
 }
-int CSliderCtrl::GetLineSize() const { return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->singleStep() : 0; }
+int CSliderCtrl::GetLineSize() const
+{
+    return SliderOf(m_pWidget) ? SliderOf(m_pWidget)->singleStep() : 0;
+}
 
 BOOL CSliderCtrl::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     result = 0;
     switch (message) {
-    case TBM_GETPOS: result = GetPos(); return TRUE;
-    case TBM_SETPOS: SetPos(static_cast<int>(lParam)); return TRUE;
-    case TBM_GETRANGEMIN: result = GetRangeMin(); return TRUE;
-    case TBM_GETRANGEMAX: result = GetRangeMax(); return TRUE;
-    case TBM_SETRANGE: SetRange(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))); return TRUE;
-    case TBM_SETRANGEMIN: SetRangeMin(static_cast<int>(lParam)); return TRUE;
-    case TBM_SETRANGEMAX: SetRangeMax(static_cast<int>(lParam)); return TRUE;
-    case TBM_SETTICFREQ: SetTicFreq(static_cast<int>(wParam)); return TRUE;
-    case TBM_SETPAGESIZE: result = SetPageSize(static_cast<int>(lParam)); return TRUE;
-    case TBM_GETPAGESIZE: result = GetPageSize(); return TRUE;
-    case TBM_SETLINESIZE: result = SetLineSize(static_cast<int>(lParam)); return TRUE;
-    case TBM_GETLINESIZE: result = GetLineSize(); return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case TBM_GETPOS:
+            result = GetPos();
+            return TRUE;
+        case TBM_SETPOS:
+            SetPos(static_cast<int>(lParam));
+            return TRUE;
+        case TBM_GETRANGEMIN:
+            result = GetRangeMin();
+            return TRUE;
+        case TBM_GETRANGEMAX:
+            result = GetRangeMax();
+            return TRUE;
+        case TBM_SETRANGE:
+            SetRange(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            return TRUE;
+        case TBM_SETRANGEMIN:
+            SetRangeMin(static_cast<int>(lParam));
+            return TRUE;
+        case TBM_SETRANGEMAX:
+            SetRangeMax(static_cast<int>(lParam));
+            return TRUE;
+        case TBM_SETTICFREQ:
+            SetTicFreq(static_cast<int>(wParam));
+            return TRUE;
+        case TBM_SETPAGESIZE:
+            result = SetPageSize(static_cast<int>(lParam));
+            return TRUE;
+        case TBM_GETPAGESIZE:
+            result = GetPageSize();
+            return TRUE;
+        case TBM_SETLINESIZE:
+            result = SetLineSize(static_cast<int>(lParam));
+            return TRUE;
+        case TBM_GETLINESIZE:
+            result = GetLineSize();
+            return TRUE;
+        default:
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }
 
@@ -207,12 +278,12 @@ void CSpinButtonCtrl::KyStep(int nDirection)
     m_nPos = next;
     KyShowInBuddy();
     if (CWnd* parent = GetParent())
-        parent->SendMessage((m_dwStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m_nPos)),
-                            reinterpret_cast<LPARAM>(self));
+        parent->SendMessage((m_dwStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                            MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m_nPos)), reinterpret_cast<LPARAM>(self));
     if (IsWindow(self))
         if (CWnd* parent = GetParent())
-            parent->SendMessage((m_dwStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(m_nPos)),
-                                reinterpret_cast<LPARAM>(self));
+            parent->SendMessage((m_dwStyle & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                                MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(m_nPos)), reinterpret_cast<LPARAM>(self));
 }
 
 void CSpinButtonCtrl::KyShowInBuddy()
@@ -283,25 +354,42 @@ BOOL CSpinButtonCtrl::KyControlMessage(UINT message, WPARAM wParam, LPARAM lPara
 {
     result = 0;
     switch (message) {
-    case UDM_SETRANGE: SetRange32(static_cast<short>(HIWORD(lParam)), static_cast<short>(LOWORD(lParam))); return TRUE;
-    case UDM_GETRANGE: result = static_cast<LRESULT>(GetRange()); return TRUE;
-    case UDM_SETRANGE32: SetRange32(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
-    case UDM_GETRANGE32:
-        if (wParam) *reinterpret_cast<int*>(wParam) = m_nLower;
-        if (lParam) *reinterpret_cast<int*>(lParam) = m_nUpper;
-        return TRUE;
-    case UDM_SETPOS: result = SetPos32(static_cast<short>(LOWORD(lParam))); return TRUE;
-    case UDM_SETPOS32: result = SetPos32(static_cast<int>(lParam)); return TRUE;
-    case UDM_GETPOS: {
-        BOOL error = FALSE;
-        const int pos = GetPos32(&error);
-        result = MAKELONG(static_cast<WORD>(pos), error ? 1 : 0);
-        return TRUE;
-    }
-    case UDM_GETPOS32: result = GetPos32(reinterpret_cast<LPBOOL>(lParam)); return TRUE;
-    case UDM_SETBUDDY: result = reinterpret_cast<LRESULT>(KyHwnd(SetBuddy(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))); return TRUE;
-    case UDM_GETBUDDY: result = reinterpret_cast<LRESULT>(m_hBuddy); return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case UDM_SETRANGE:
+            SetRange32(static_cast<short>(HIWORD(lParam)), static_cast<short>(LOWORD(lParam)));
+            return TRUE;
+        case UDM_GETRANGE:
+            result = static_cast<LRESULT>(GetRange());
+            return TRUE;
+        case UDM_SETRANGE32:
+            SetRange32(static_cast<int>(wParam), static_cast<int>(lParam));
+            return TRUE;
+        case UDM_GETRANGE32:
+            if (wParam) *reinterpret_cast<int*>(wParam) = m_nLower;
+            if (lParam) *reinterpret_cast<int*>(lParam) = m_nUpper;
+            return TRUE;
+        case UDM_SETPOS:
+            result = SetPos32(static_cast<short>(LOWORD(lParam)));
+            return TRUE;
+        case UDM_SETPOS32:
+            result = SetPos32(static_cast<int>(lParam));
+            return TRUE;
+        case UDM_GETPOS: {
+            BOOL error = FALSE;
+            const int pos = GetPos32(&error);
+            result = MAKELONG(static_cast<WORD>(pos), error ? 1 : 0);
+            return TRUE;
+        }
+        case UDM_GETPOS32:
+            result = GetPos32(reinterpret_cast<LPBOOL>(lParam));
+            return TRUE;
+        case UDM_SETBUDDY:
+            result = reinterpret_cast<LRESULT>(KyHwnd(SetBuddy(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)))));
+            return TRUE;
+        case UDM_GETBUDDY:
+            result = reinterpret_cast<LRESULT>(m_hBuddy);
+            return TRUE;
+        default:
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }
 
@@ -324,7 +412,10 @@ QWidget* CProgressCtrl::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 }
 
 // As in MFC the members send the control's messages, so that a subclass's handlers see them.
-void CProgressCtrl::SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(nLower), nUpper); }
+void CProgressCtrl::SetRange32(int nLower, int nUpper)
+{
+    SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(nLower), nUpper);
+}
 
 void CProgressCtrl::GetRange(int& nLower, int& nUpper) const
 {
@@ -334,13 +425,34 @@ void CProgressCtrl::GetRange(int& nLower, int& nUpper) const
     nUpper = range.iHigh;
 }
 
-int CProgressCtrl::GetPos() const { return static_cast<int>(const_cast<CProgressCtrl*>(this)->SendMessage(PBM_GETPOS)); }
-int CProgressCtrl::SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos))); }
-int CProgressCtrl::OffsetPos(int nPos) { return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(nPos))); }
-int CProgressCtrl::SetStep(int nStep) { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(nStep))); }
-int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
-COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar) { return static_cast<COLORREF>(SendMessage(PBM_SETBARCOLOR, 0, static_cast<LPARAM>(clrBar))); }
-COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew) { return static_cast<COLORREF>(SendMessage(PBM_SETBKCOLOR, 0, static_cast<LPARAM>(clrNew))); }
+int CProgressCtrl::GetPos() const
+{
+    return static_cast<int>(const_cast<CProgressCtrl*>(this)->SendMessage(PBM_GETPOS));
+}
+int CProgressCtrl::SetPos(int nPos)
+{
+    return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos)));
+}
+int CProgressCtrl::OffsetPos(int nPos)
+{
+    return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(nPos)));
+}
+int CProgressCtrl::SetStep(int nStep)
+{
+    return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(nStep)));
+}
+int CProgressCtrl::StepIt()
+{
+    return static_cast<int>(SendMessage(PBM_STEPIT));
+}
+COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar)
+{
+    return static_cast<COLORREF>(SendMessage(PBM_SETBARCOLOR, 0, static_cast<LPARAM>(clrBar)));
+}
+COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew)
+{
+    return static_cast<COLORREF>(SendMessage(PBM_SETBKCOLOR, 0, static_cast<LPARAM>(clrNew)));
+}
 
 void CProgressCtrl::KySetRange(int nLower, int nUpper)
 {
@@ -397,7 +509,6 @@ COLORREF SetBarPaletteColor(QWidget* bar, COLORREF& member, COLORREF clr, QPalet
 }
 }  // namespace
 
-
 BOOL CProgressCtrl::SetMarquee(BOOL fMarqueeMode, int)
 {
     if (QProgressBar* bar = BarOf(m_pWidget)) {
@@ -413,35 +524,48 @@ BOOL CProgressCtrl::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam,
 {
     result = 0;
     switch (message) {
-    case PBM_SETRANGE: {
-        int lo = 0, hi = 0;
-        KyGetRange(lo, hi);
-        result = MAKELONG(lo, hi);
-        KySetRange(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        return TRUE;
-    }
-    case PBM_SETRANGE32: KySetRange(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
-    case PBM_GETRANGE: {
-        int lo = 0, hi = 0;
-        KyGetRange(lo, hi);
-        if (auto* r = reinterpret_cast<PBRANGE*>(lParam)) *r = PBRANGE{lo, hi};
-        result = wParam ? lo : hi;
-        return TRUE;
-    }
-    case PBM_SETPOS: result = KySetPos(static_cast<int>(wParam)); return TRUE;
-    case PBM_GETPOS: result = KyGetPos(); return TRUE;
-    case PBM_DELTAPOS: result = KySetPos(KyGetPos() + static_cast<int>(wParam)); return TRUE;
-    case PBM_SETSTEP:
-        result = m_nStep;
-        m_nStep = static_cast<int>(wParam);
-        return TRUE;
-    case PBM_STEPIT: result = KyStepIt(); return TRUE;
-    case PBM_SETBARCOLOR:
-        result = static_cast<LRESULT>(SetBarPaletteColor(m_pWidget, m_clrBar, static_cast<COLORREF>(lParam), QPalette::Highlight));
-        return TRUE;
-    case PBM_SETBKCOLOR:
-        result = static_cast<LRESULT>(SetBarPaletteColor(m_pWidget, m_clrBk, static_cast<COLORREF>(lParam), QPalette::Base));
-        return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case PBM_SETRANGE: {
+            int lo = 0, hi = 0;
+            KyGetRange(lo, hi);
+            result = MAKELONG(lo, hi);
+            KySetRange(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            return TRUE;
+        }
+        case PBM_SETRANGE32:
+            KySetRange(static_cast<int>(wParam), static_cast<int>(lParam));
+            return TRUE;
+        case PBM_GETRANGE: {
+            int lo = 0, hi = 0;
+            KyGetRange(lo, hi);
+            if (auto* r = reinterpret_cast<PBRANGE*>(lParam)) *r = PBRANGE{lo, hi};
+            result = wParam ? lo : hi;
+            return TRUE;
+        }
+        case PBM_SETPOS:
+            result = KySetPos(static_cast<int>(wParam));
+            return TRUE;
+        case PBM_GETPOS:
+            result = KyGetPos();
+            return TRUE;
+        case PBM_DELTAPOS:
+            result = KySetPos(KyGetPos() + static_cast<int>(wParam));
+            return TRUE;
+        case PBM_SETSTEP:
+            result = m_nStep;
+            m_nStep = static_cast<int>(wParam);
+            return TRUE;
+        case PBM_STEPIT:
+            result = KyStepIt();
+            return TRUE;
+        case PBM_SETBARCOLOR:
+            result = static_cast<LRESULT>(
+                SetBarPaletteColor(m_pWidget, m_clrBar, static_cast<COLORREF>(lParam), QPalette::Highlight));
+            return TRUE;
+        case PBM_SETBKCOLOR:
+            result = static_cast<LRESULT>(
+                SetBarPaletteColor(m_pWidget, m_clrBk, static_cast<COLORREF>(lParam), QPalette::Base));
+            return TRUE;
+        default:
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

@@ -7,7 +7,7 @@
 IMPLEMENT_DYNAMIC(CExtResizableDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(CExtResizableDialog, CDialog)
-    ON_WM_SIZE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CExtResizableDialog::~CExtResizableDialog() = default;
@@ -34,7 +34,8 @@ BOOL CExtResizableDialog::AddAnchor(HWND hWnd, const CSize& AnchorTopLeft, const
     std::erase_if(m_anchors, [&](const Anchor& a) { return a.hWnd == hWnd; });
     const QRect g = ctrl->KyWidget()->geometry();
     // Growth is measured from the size at the start; a later anchor is put back to that size first.
-    const int dx = m_pWidget->width() - static_cast<int>(m_szStart.cx), dy = m_pWidget->height() - static_cast<int>(m_szStart.cy);
+    const int dx = m_pWidget->width() - static_cast<int>(m_szStart.cx),
+              dy = m_pWidget->height() - static_cast<int>(m_szStart.cy);
     const CSize br = AnchorBottomRight.cx < 0 ? AnchorTopLeft : AnchorBottomRight;
     Anchor a{hWnd,
              RECT{g.left() - dx * AnchorTopLeft.cx / 100, g.top() - dy * AnchorTopLeft.cy / 100,
@@ -82,7 +83,10 @@ void CExtResizableDialog::ShowSizeGrip(BOOL bShow)
     KyPlaceGrip();
 }
 
-BOOL CExtResizableDialog::IsSizeGripVisible() const { return m_pGrip && !m_pGrip->isHidden() ? TRUE : FALSE; }
+BOOL CExtResizableDialog::IsSizeGripVisible() const
+{
+    return m_pGrip && !m_pGrip->isHidden() ? TRUE : FALSE;
+}
 
 void CExtResizableDialog::KyPlaceGrip()
 {

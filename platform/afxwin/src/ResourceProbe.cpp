@@ -11,8 +11,8 @@ BOOL ProbeCursorsAndBitmaps(HINSTANCE hModule, LPCWSTR lpszName, LPCWSTR lpszTyp
     if (hModule && IS_INTRESOURCE(lpszName) && IS_INTRESOURCE(lpszType)) {
         const auto type = reinterpret_cast<ULONG_PTR>(lpszType);
         if ((type == 1 || type == 12) && LoadCursorW(hModule, lpszName)) return TRUE;  // RT_CURSOR, RT_GROUP_CURSOR
-        if ((type == 3 || type == 14) && LoadIconW(hModule, lpszName)) return TRUE;  // RT_ICON, RT_GROUP_ICON
-        if (type == 2) {                                                                // RT_BITMAP
+        if ((type == 3 || type == 14) && LoadIconW(hModule, lpszName)) return TRUE;    // RT_ICON, RT_GROUP_ICON
+        if (type == 2) {                                                               // RT_BITMAP
             if (HANDLE bitmap = LoadImageW(hModule, lpszName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)) {
                 DeleteObject(bitmap);
                 return TRUE;

@@ -4,7 +4,10 @@
 
 namespace {
 
-int CompareNoCase(const CString& a, LPCTSTR b) { return a.CompareNoCase(b); }
+int CompareNoCase(const CString& a, LPCTSTR b)
+{
+    return a.CompareNoCase(b);
+}
 
 bool StartsWithNoCase(const CString& text, LPCTSTR prefix)
 {
@@ -67,16 +70,22 @@ int KyStringItemList::KyTextLength(int nIndex) const
     return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text.GetLength() : -1;
 }
 
-BOOL KyStringItemList::KyItemMessage(UINT message, UINT findMsg, UINT findExactMsg, UINT getDataMsg, UINT setDataMsg, UINT countMsg,
-                                     WPARAM wParam, LPARAM lParam, LRESULT& result) const
+BOOL KyStringItemList::KyItemMessage(UINT message, UINT findMsg, UINT findExactMsg, UINT getDataMsg, UINT setDataMsg,
+                                     UINT countMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) const
 {
     const int i = static_cast<int>(wParam);
     const auto text = reinterpret_cast<LPCWSTR>(lParam);
-    if (message == findMsg) result = FindString(i, text);
-    else if (message == findExactMsg) result = FindStringExact(i, text);
-    else if (message == getDataMsg) result = static_cast<LRESULT>(GetItemData(i));
-    else if (message == setDataMsg) result = const_cast<KyStringItemList*>(this)->SetItemData(i, static_cast<DWORD_PTR>(lParam));
-    else if (message == countMsg) result = GetCount();
-    else return FALSE;
+    if (message == findMsg)
+        result = FindString(i, text);
+    else if (message == findExactMsg)
+        result = FindStringExact(i, text);
+    else if (message == getDataMsg)
+        result = static_cast<LRESULT>(GetItemData(i));
+    else if (message == setDataMsg)
+        result = const_cast<KyStringItemList*>(this)->SetItemData(i, static_cast<DWORD_PTR>(lParam));
+    else if (message == countMsg)
+        result = GetCount();
+    else
+        return FALSE;
     return TRUE;
 }

@@ -4,9 +4,9 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
+#include "QtText.h"
 #include "WndEvents.h"
 #include "afxwin/Controls.h"
-#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, KyControl)
 
@@ -38,7 +38,8 @@ public:
             page = page.expandedTo(w->sizeHint());
         }
         const QSize barHint = bar->sizeHint();
-        return QSize(std::max({barHint.width(), page.width() + 8, 120}), barHint.height() + std::max(page.height() + 8, 60));
+        return QSize(std::max({barHint.width(), page.width() + 8, 120}),
+                     barHint.height() + std::max(page.height() + 8, 60));
     }
     QSize minimumSizeHint() const override { return QSize(60, bar->sizeHint().height() + 20); }
 
@@ -65,7 +66,10 @@ protected:
     }
 };
 
-TabWidget* TabOf(QWidget* w) { return dynamic_cast<TabWidget*>(w); }
+TabWidget* TabOf(QWidget* w)
+{
+    return dynamic_cast<TabWidget*>(w);
+}
 using KyWin::ToQt;
 
 }  // namespace
@@ -75,7 +79,10 @@ BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
     return CWnd::Create(L"SysTabControl32", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-QWidget* CTabCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent) { return new TabWidget(parent); }
+QWidget* CTabCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent)
+{
+    return new TabWidget(parent);
+}
 
 void CTabCtrl::KyAttachWidget(QWidget* widget)
 {
@@ -116,11 +123,15 @@ void CTabCtrl::KyOnQtEvent(QEvent* event)
     const QRect old(m_rcLastDisplay.left, m_rcLastDisplay.top, m_rcLastDisplay.right - m_rcLastDisplay.left,
                     m_rcLastDisplay.bottom - m_rcLastDisplay.top);
     for (CWnd* page : KyChildren())
-        if (page->KyWidget() && (page->KyWidget()->geometry() == old || old.isEmpty())) page->KyWidget()->setGeometry(area);
+        if (page->KyWidget() && (page->KyWidget()->geometry() == old || old.isEmpty()))
+            page->KyWidget()->setGeometry(area);
     m_rcLastDisplay = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
-LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(TCIF_TEXT, nItem, lpszItem, -1, 0); }
+LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
+{
+    return InsertItem(TCIF_TEXT, nItem, lpszItem, -1, 0);
+}
 
 LONG CTabCtrl::InsertItem(int nItem, TCITEM* pTabCtrlItem)
 {
@@ -164,7 +175,10 @@ BOOL CTabCtrl::DeleteAllItems()
     return TRUE;
 }
 
-int CTabCtrl::GetItemCount() const { return TabOf(m_pWidget) ? TabOf(m_pWidget)->bar->count() : 0; }
+int CTabCtrl::GetItemCount() const
+{
+    return TabOf(m_pWidget) ? TabOf(m_pWidget)->bar->count() : 0;
+}
 
 BOOL CTabCtrl::GetItem(int nItem, TCITEM* pItem) const
 {
@@ -209,7 +223,10 @@ int CTabCtrl::SetCurSel(int nItem)
     return previous;
 }
 
-void CTabCtrl::SetCurFocus(int nItem) { KyUserSelect(nItem); }
+void CTabCtrl::SetCurFocus(int nItem)
+{
+    KyUserSelect(nItem);
+}
 
 void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect)
 {
@@ -242,12 +259,26 @@ BOOL CTabCtrl::GetItemRect(int nItem, LPRECT lpRect) const
 BOOL CTabCtrl::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case TCM_GETITEMCOUNT: result = GetItemCount(); return TRUE;
-    case TCM_GETCURSEL: result = GetCurSel(); return TRUE;
-    case TCM_SETCURSEL: result = SetCurSel(static_cast<int>(wParam)); return TRUE;
-    case TCM_DELETEITEM: result = DeleteItem(static_cast<int>(wParam)); return TRUE;
-    case TCM_DELETEALLITEMS: result = DeleteAllItems(); return TRUE;
-    case TCM_ADJUSTRECT: AdjustRect(static_cast<BOOL>(wParam), reinterpret_cast<LPRECT>(lParam)); result = 0; return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+        case TCM_GETITEMCOUNT:
+            result = GetItemCount();
+            return TRUE;
+        case TCM_GETCURSEL:
+            result = GetCurSel();
+            return TRUE;
+        case TCM_SETCURSEL:
+            result = SetCurSel(static_cast<int>(wParam));
+            return TRUE;
+        case TCM_DELETEITEM:
+            result = DeleteItem(static_cast<int>(wParam));
+            return TRUE;
+        case TCM_DELETEALLITEMS:
+            result = DeleteAllItems();
+            return TRUE;
+        case TCM_ADJUSTRECT:
+            AdjustRect(static_cast<BOOL>(wParam), reinterpret_cast<LPRECT>(lParam));
+            result = 0;
+            return TRUE;
+        default:
+            return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

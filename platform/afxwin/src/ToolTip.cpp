@@ -21,7 +21,8 @@ QString TipText(LPCWSTR text, HINSTANCE hinst)
     if (IS_INTRESOURCE(text)) {
         std::wstring s;
         const UINT id = LOWORD(reinterpret_cast<UINT_PTR>(text));
-        if ((hinst && kywin32::FindModuleString(hinst, id, s)) || kywin32::FindResourceString(id, s)) return QString::fromStdWString(s);
+        if ((hinst && kywin32::FindModuleString(hinst, id, s)) || kywin32::FindResourceString(id, s))
+            return QString::fromStdWString(s);
         return QString();
     }
     return QString::fromWCharArray(text);
@@ -43,14 +44,17 @@ QString AskText(HWND hWnd, UINT_PTR id, UINT flags, LPARAM lParam)
     LRESULT result = 0;
     AFX_NOTIFY notify{&result, &info.hdr};
     wnd->OnCmdMsg(0, static_cast<int>(MAKELONG(TTN_NEEDTEXTW, WM_NOTIFY)), &notify, nullptr);
-    if (info.lpszText == info.szText) return QString::fromWCharArray(info.szText, static_cast<qsizetype>(std::wcslen(info.szText)));
+    if (info.lpszText == info.szText)
+        return QString::fromWCharArray(info.szText, static_cast<qsizetype>(std::wcslen(info.szText)));
     return TipText(info.lpszText, info.hinst);
 }
 
 // Shows tips for a window's widget (and its viewport, where a list's mouse events land).
 class TipWatcher : public QObject {
 public:
-    TipWatcher(QObject* parent, std::function<QString(QWidget*, QPoint)> tip) : QObject(parent), m_tip(std::move(tip)) {}
+    TipWatcher(QObject* parent, std::function<QString(QWidget*, QPoint)> tip) : QObject(parent), m_tip(std::move(tip))
+    {
+    }
     void Watch(QWidget* w)
     {
         w->installEventFilter(this);
@@ -118,8 +122,10 @@ BOOL CWnd::EnableToolTips(BOOL bEnable)
         ti.cbSize = sizeof(ti);
         if (wnd->OnToolHitTest(CPoint(p.x, p.y), &ti) == -1) return QString();
         const HWND target = ti.hwnd ? ti.hwnd : self;
-        const QString text = ti.lpszText == LPSTR_TEXTCALLBACK ? AskText(target, ti.uId, ti.uFlags, ti.lParam) : TipText(ti.lpszText, ti.hinst);
-        if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(ti.lpszText)) free(ti.lpszText);  // MFC frees a hit test's text
+        const QString text = ti.lpszText == LPSTR_TEXTCALLBACK ? AskText(target, ti.uId, ti.uFlags, ti.lParam)
+                                                               : TipText(ti.lpszText, ti.hinst);
+        if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(ti.lpszText))
+            free(ti.lpszText);  // MFC frees a hit test's text
         return text;
     });
     watcher->Watch(m_pWidget);
@@ -143,8 +149,8 @@ QWidget* CToolTipCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent)
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 {
-    if (!CreateEx(0, L"tooltips_class32", nullptr, (dwStyle & ~static_cast<DWORD>(WS_VISIBLE)) | WS_CHILD, CRect(0, 0, 0, 0),
-                  pParentWnd, 0))
+    if (!CreateEx(0, L"tooltips_class32", nullptr, (dwStyle & ~static_cast<DWORD>(WS_VISIBLE)) | WS_CHILD,
+                  CRect(0, 0, 0, 0), pParentWnd, 0))
         return FALSE;
     m_pWatcher = new TipWatcher(m_pWidget, [this](QWidget* w, QPoint global) -> QString {
         if (!m_bActive) return QString();
@@ -168,7 +174,11 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UIN
 {
     if (!m_hWnd || !pWnd || !pWnd->m_hWnd) return FALSE;
     if (!lpRectTool && nIDTool != 0) return FALSE;  // a tool with an id needs its rectangle
-    Tool tool{pWnd->m_hWnd, nIDTool, lpRectTool ? *lpRectTool : RECT{0, 0, 0, 0}, lpRectTool == nullptr, lpszText == LPSTR_TEXTCALLBACK,
+    Tool tool{pWnd->m_hWnd,
+              nIDTool,
+              lpRectTool ? *lpRectTool : RECT{0, 0, 0, 0},
+              lpRectTool == nullptr,
+              lpszText == LPSTR_TEXTCALLBACK,
               lpszText == LPSTR_TEXTCALLBACK ? CString() : CString(TipText(lpszText, nullptr).toStdWString().c_str())};
     DelTool(pWnd, nIDTool);
     m_tools.push_back(tool);
@@ -208,7 +218,11 @@ CString CToolTipCtrl::KyTipAt(CWnd* pWnd, CPoint point) const
     for (const Tool& t : m_tools) {
         if (t.hWnd != KyHwnd(pWnd)) continue;
         if (!t.bWholeWindow && !CRect(t.rect).PtInRect(point)) continue;
-        if (t.bCallback) return CString(AskText(t.hWnd, t.bWholeWindow ? reinterpret_cast<UINT_PTR>(t.hWnd) : t.nID, t.bWholeWindow ? TTF_IDISHWND : 0, 0).toStdWString().c_str());
+        if (t.bCallback)
+            return CString(AskText(t.hWnd, t.bWholeWindow ? reinterpret_cast<UINT_PTR>(t.hWnd) : t.nID,
+                                   t.bWholeWindow ? TTF_IDISHWND : 0, 0)
+                               .toStdWString()
+                               .c_str());
         return t.text;
     }
     return CString();
@@ -229,4 +243,7 @@ int CToolTipCtrl::SetMaxTipWidth(int iWidth)
     return previous;
 }
 
-void CToolTipCtrl::SetDelayTime(DWORD, int iTime) { m_nDelay = static_cast<UINT>(std::max(0, iTime)); }
+void CToolTipCtrl::SetDelayTime(DWORD, int iTime)
+{
+    m_nDelay = static_cast<UINT>(std::max(0, iTime));
+}

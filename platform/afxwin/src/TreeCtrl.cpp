@@ -52,7 +52,8 @@ QWidget* CTreeCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent)
     auto* view = new KyTreeView(m_pKyTree.get(), parent);
     m_pKyTree->m_view = view;
     if (!m_pKyTree->m_itemHeightSet) m_pKyTree->m_itemHeight = view->FontRowHeight();
-    QObject::connect(view, &QObject::destroyed, &m_pKyTree->m_editTimer, [tree = m_pKyTree.get()] { tree->m_view = nullptr; });
+    QObject::connect(view, &QObject::destroyed, &m_pKyTree->m_editTimer,
+                     [tree = m_pKyTree.get()] { tree->m_view = nullptr; });
     return view;
 }
 
@@ -110,7 +111,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
     return TRUE;
 }
 
-BOOL CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+BOOL CTreeCtrl::DeleteAllItems()
+{
+    return DeleteItem(TVI_ROOT);
+}
 
 BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
 {
@@ -209,7 +213,10 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
     return m_pKyTree->IsItem(hItem) && m_pKyTree->HasChildren(hItem) ? TRUE : FALSE;
 }
 
-UINT CTreeCtrl::GetCount() const { return m_pKyTree->m_count; }
+UINT CTreeCtrl::GetCount() const
+{
+    return m_pKyTree->m_count;
+}
 
 UINT CTreeCtrl::GetVisibleCount() const
 {
@@ -223,38 +230,50 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
     const bool valid = t.IsItem(hItem);
     _TREEITEM* root = &t.m_root;
     switch (nCode) {
-    case TVGN_ROOT: return root->children.empty() ? nullptr : root->children.front();
-    case TVGN_CARET: return t.m_caret;
-    case TVGN_DROPHILITE: return t.m_drop;
-    case TVGN_CHILD: {
-        _TREEITEM* p = valid ? hItem : root;
-        return p->children.empty() ? nullptr : p->children.front();
-    }
-    case TVGN_FIRSTVISIBLE: {
-        if (root->children.empty()) return nullptr;
-        if (!t.m_view) return root->children.front();
-        t.m_view->EnsureLayout();
-        const QModelIndex top = t.m_view->indexAt(QPoint(0, 0));
-        return top.isValid() ? KyTreeModel::ItemOf(top) : root->children.front();
-    }
-    case TVGN_LASTVISIBLE: return root->children.empty() ? nullptr : t.LastShownIn(root->children.back());
-    case TVGN_NEXTSELECTED: {
-        for (_TREEITEM* i = valid ? t.NextInTree(hItem) : (root->children.empty() ? nullptr : root->children.front()); i;
-             i = t.NextInTree(i))
-            if (i->state & TVIS_SELECTED) return i;
-        return nullptr;
-    }
-    default: break;
+        case TVGN_ROOT:
+            return root->children.empty() ? nullptr : root->children.front();
+        case TVGN_CARET:
+            return t.m_caret;
+        case TVGN_DROPHILITE:
+            return t.m_drop;
+        case TVGN_CHILD: {
+            _TREEITEM* p = valid ? hItem : root;
+            return p->children.empty() ? nullptr : p->children.front();
+        }
+        case TVGN_FIRSTVISIBLE: {
+            if (root->children.empty()) return nullptr;
+            if (!t.m_view) return root->children.front();
+            t.m_view->EnsureLayout();
+            const QModelIndex top = t.m_view->indexAt(QPoint(0, 0));
+            return top.isValid() ? KyTreeModel::ItemOf(top) : root->children.front();
+        }
+        case TVGN_LASTVISIBLE:
+            return root->children.empty() ? nullptr : t.LastShownIn(root->children.back());
+        case TVGN_NEXTSELECTED: {
+            for (_TREEITEM* i = valid ? t.NextInTree(hItem)
+                                      : (root->children.empty() ? nullptr : root->children.front());
+                 i; i = t.NextInTree(i))
+                if (i->state & TVIS_SELECTED) return i;
+            return nullptr;
+        }
+        default:
+            break;
     }
     if (!valid) return nullptr;
     const size_t row = static_cast<size_t>(hItem->row);
     switch (nCode) {
-    case TVGN_NEXT: return row + 1 < hItem->parent->children.size() ? hItem->parent->children[row + 1] : nullptr;
-    case TVGN_PREVIOUS: return row > 0 ? hItem->parent->children[row - 1] : nullptr;
-    case TVGN_PARENT: return hItem->parent == root ? nullptr : hItem->parent;
-    case TVGN_NEXTVISIBLE: return t.NextVisible(hItem);
-    case TVGN_PREVIOUSVISIBLE: return t.PrevVisible(hItem);
-    default: return nullptr;
+        case TVGN_NEXT:
+            return row + 1 < hItem->parent->children.size() ? hItem->parent->children[row + 1] : nullptr;
+        case TVGN_PREVIOUS:
+            return row > 0 ? hItem->parent->children[row - 1] : nullptr;
+        case TVGN_PARENT:
+            return hItem->parent == root ? nullptr : hItem->parent;
+        case TVGN_NEXTVISIBLE:
+            return t.NextVisible(hItem);
+        case TVGN_PREVIOUSVISIBLE:
+            return t.PrevVisible(hItem);
+        default:
+            return nullptr;
     }
 }
 
@@ -263,19 +282,21 @@ BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode)
     KyTreeState& t = *m_pKyTree;
     _TREEITEM* item = t.IsItem(hItem) ? hItem : nullptr;
     switch (nCode & 0xFF) {
-    case TVGN_CARET: return t.SelectCaret(item, TVC_UNKNOWN);
-    case TVGN_DROPHILITE:
-        if (t.m_drop) t.m_drop->state &= ~static_cast<UINT>(TVIS_DROPHILITED);
-        t.m_drop = item;
-        if (item) item->state |= TVIS_DROPHILITED;
-        t.Update();
-        return TRUE;
-    case TVGN_FIRSTVISIBLE:
-        if (!item) return FALSE;
-        t.ShowItem(item);
-        if (t.m_view) t.m_view->scrollTo(t.m_model.IndexOf(item), QAbstractItemView::PositionAtTop);
-        return TRUE;
-    default: return FALSE;
+        case TVGN_CARET:
+            return t.SelectCaret(item, TVC_UNKNOWN);
+        case TVGN_DROPHILITE:
+            if (t.m_drop) t.m_drop->state &= ~static_cast<UINT>(TVIS_DROPHILITED);
+            t.m_drop = item;
+            if (item) item->state |= TVIS_DROPHILITED;
+            t.Update();
+            return TRUE;
+        case TVGN_FIRSTVISIBLE:
+            if (!item) return FALSE;
+            t.ShowItem(item);
+            if (t.m_view) t.m_view->scrollTo(t.m_model.IndexOf(item), QAbstractItemView::PositionAtTop);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -378,7 +399,10 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
     return TRUE;
 }
 
-UINT CTreeCtrl::GetIndent() const { return static_cast<UINT>(m_pKyTree->m_indent); }
+UINT CTreeCtrl::GetIndent() const
+{
+    return static_cast<UINT>(m_pKyTree->m_indent);
+}
 
 void CTreeCtrl::SetIndent(UINT nIndent)
 {
@@ -387,7 +411,10 @@ void CTreeCtrl::SetIndent(UINT nIndent)
     m_pKyTree->Update();
 }
 
-SHORT CTreeCtrl::GetItemHeight() const { return static_cast<SHORT>(m_pKyTree->m_itemHeight); }
+SHORT CTreeCtrl::GetItemHeight() const
+{
+    return static_cast<SHORT>(m_pKyTree->m_itemHeight);
+}
 
 SHORT CTreeCtrl::SetItemHeight(SHORT cyHeight)
 {
@@ -401,8 +428,14 @@ SHORT CTreeCtrl::SetItemHeight(SHORT cyHeight)
     return previous;
 }
 
-COLORREF CTreeCtrl::GetBkColor() const { return m_pKyTree->m_bkColor == CLR_DEFAULT ? CLR_NONE : m_pKyTree->m_bkColor; }
-COLORREF CTreeCtrl::GetTextColor() const { return m_pKyTree->m_textColor == CLR_DEFAULT ? CLR_NONE : m_pKyTree->m_textColor; }
+COLORREF CTreeCtrl::GetBkColor() const
+{
+    return m_pKyTree->m_bkColor == CLR_DEFAULT ? CLR_NONE : m_pKyTree->m_bkColor;
+}
+COLORREF CTreeCtrl::GetTextColor() const
+{
+    return m_pKyTree->m_textColor == CLR_DEFAULT ? CLR_NONE : m_pKyTree->m_textColor;
+}
 
 COLORREF CTreeCtrl::SetBkColor(COLORREF clr)
 {
@@ -410,7 +443,8 @@ COLORREF CTreeCtrl::SetBkColor(COLORREF clr)
     m_pKyTree->m_bkColor = clr == CLR_NONE ? CLR_DEFAULT : clr;
     if (QWidget* v = m_pKyTree->m_view ? m_pKyTree->m_view->viewport() : nullptr) {
         QPalette pal = v->palette();
-        pal.setColor(QPalette::Base, clr == CLR_NONE ? m_pKyTree->m_view->palette().color(QPalette::Base) : KyWin::ToQColor(clr));
+        pal.setColor(QPalette::Base,
+                     clr == CLR_NONE ? m_pKyTree->m_view->palette().color(QPalette::Base) : KyWin::ToQColor(clr));
         v->setPalette(pal);
         v->setAutoFillBackground(true);
     }
@@ -455,7 +489,10 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem)
     return m_pKyTree->m_editWnd;
 }
 
-CEdit* CTreeCtrl::GetEditControl() const { return m_pKyTree->m_editWnd; }
+CEdit* CTreeCtrl::GetEditControl() const
+{
+    return m_pKyTree->m_editWnd;
+}
 
 BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave)
 {
@@ -463,7 +500,6 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave)
     m_pKyTree->EndEdit(fCancelWithoutSave != FALSE);
     return TRUE;
 }
-
 
 // A press: a left press on an item's button toggles it at once; any other waits to become a click or a drag.
 LRESULT KyTreeState::OnButtonDown(bool left, CPoint pt)
@@ -560,48 +596,57 @@ _TREEITEM* KyTreeState::KeyTarget(WPARAM key)
     _TREEITEM* target = nullptr;
     const int page = std::max(static_cast<int>(m_ctrl->GetVisibleCount()) - 1, 1);
     switch (key) {
-    case VK_UP: target = caret ? PrevVisible(caret) : m_ctrl->GetRootItem(); break;
-    case VK_DOWN: target = caret ? NextVisible(caret) : m_ctrl->GetRootItem(); break;
-    case VK_HOME: target = m_ctrl->GetRootItem(); break;
-    case VK_END: target = m_ctrl->GetLastVisibleItem(); break;
-    case VK_PRIOR:
-    case VK_NEXT:
-        target = caret ? caret : m_ctrl->GetRootItem();
-        for (int i = 0; target && i < page; ++i) {
-            _TREEITEM* next = key == VK_NEXT ? NextVisible(target) : PrevVisible(target);
-            if (!next) break;
-            target = next;
+        case VK_UP:
+            target = caret ? PrevVisible(caret) : m_ctrl->GetRootItem();
+            break;
+        case VK_DOWN:
+            target = caret ? NextVisible(caret) : m_ctrl->GetRootItem();
+            break;
+        case VK_HOME:
+            target = m_ctrl->GetRootItem();
+            break;
+        case VK_END:
+            target = m_ctrl->GetLastVisibleItem();
+            break;
+        case VK_PRIOR:
+        case VK_NEXT:
+            target = caret ? caret : m_ctrl->GetRootItem();
+            for (int i = 0; target && i < page; ++i) {
+                _TREEITEM* next = key == VK_NEXT ? NextVisible(target) : PrevVisible(target);
+                if (!next) break;
+                target = next;
+            }
+            break;
+        case VK_LEFT:
+            if (caret && (caret->state & TVIS_EXPANDED) && HasChildren(caret))
+                DoExpand(caret, TVE_COLLAPSE, true);
+            else if (caret && caret->parent != &m_root)
+                target = caret->parent;
+            break;
+        case VK_RIGHT:
+            if (caret && HasChildren(caret)) {
+                if (!(caret->state & TVIS_EXPANDED))
+                    DoExpand(caret, TVE_EXPAND, true);
+                else if (!caret->children.empty())
+                    target = caret->children.front();
+            }
+            break;
+        case VK_ADD:
+            if (caret) DoExpand(caret, TVE_EXPAND, true);
+            break;
+        case VK_SUBTRACT:
+            if (caret) DoExpand(caret, TVE_COLLAPSE, true);
+            break;
+        case VK_SPACE:
+            if (caret && (m_ctrl->GetStyle() & TVS_CHECKBOXES)) ToggleCheck(caret);
+            break;
+        case VK_RETURN: {
+            NMHDR hdr{};
+            Notify(&hdr, NM_RETURN);
+            break;
         }
-        break;
-    case VK_LEFT:
-        if (caret && (caret->state & TVIS_EXPANDED) && HasChildren(caret))
-            DoExpand(caret, TVE_COLLAPSE, true);
-        else if (caret && caret->parent != &m_root)
-            target = caret->parent;
-        break;
-    case VK_RIGHT:
-        if (caret && HasChildren(caret)) {
-            if (!(caret->state & TVIS_EXPANDED))
-                DoExpand(caret, TVE_EXPAND, true);
-            else if (!caret->children.empty())
-                target = caret->children.front();
-        }
-        break;
-    case VK_ADD:
-        if (caret) DoExpand(caret, TVE_EXPAND, true);
-        break;
-    case VK_SUBTRACT:
-        if (caret) DoExpand(caret, TVE_COLLAPSE, true);
-        break;
-    case VK_SPACE:
-        if (caret && (m_ctrl->GetStyle() & TVS_CHECKBOXES)) ToggleCheck(caret);
-        break;
-    case VK_RETURN: {
-        NMHDR hdr{};
-        Notify(&hdr, NM_RETURN);
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     return target;
 }
@@ -612,55 +657,95 @@ namespace {
 bool TreeViewMessage(CTreeCtrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case TVM_INSERTITEMW:
-        result = reinterpret_cast<LRESULT>(c.InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
-        break;
-    case TVM_DELETEITEM: result = c.DeleteItem(reinterpret_cast<HTREEITEM>(lParam)); break;
-    case TVM_EXPAND: result = c.Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
-    case TVM_GETITEMRECT: {
-        auto* rc = reinterpret_cast<RECT*>(lParam);
-        result = rc ? c.GetItemRect(*reinterpret_cast<HTREEITEM*>(rc), rc, static_cast<BOOL>(wParam)) : FALSE;
-        break;
-    }
-    case TVM_GETCOUNT: result = c.GetCount(); break;
-    case TVM_GETINDENT: result = c.GetIndent(); break;
-    case TVM_SETINDENT: c.SetIndent(static_cast<UINT>(wParam)); result = 0; break;
-    case TVM_GETIMAGELIST: result = reinterpret_cast<LRESULT>(c.GetImageList(static_cast<int>(wParam))); break;
-    case TVM_SETIMAGELIST:
-        result = reinterpret_cast<LRESULT>(
-            c.SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
-        break;
-    case TVM_GETNEXTITEM:
-        result = reinterpret_cast<LRESULT>(
-            c.GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
-        break;
-    case TVM_SELECTITEM: result = c.Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
-    case TVM_GETVISIBLECOUNT: result = c.GetVisibleCount(); break;
-    case TVM_HITTEST:
-        result = reinterpret_cast<LRESULT>(c.HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
-        break;
-    case TVM_SORTCHILDREN: result = c.SortChildren(reinterpret_cast<HTREEITEM>(lParam)); break;
-    case TVM_ENSUREVISIBLE: result = c.EnsureVisible(reinterpret_cast<HTREEITEM>(lParam)); break;
-    case TVM_ENDEDITLABELNOW: result = c.EndEditLabelNow(static_cast<BOOL>(wParam)); break;
-    case TVM_EDITLABELW:
-        result = reinterpret_cast<LRESULT>(
-            KyHwnd(reinterpret_cast<CWnd*>(c.EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
-        break;
-    case TVM_GETEDITCONTROL:
-        result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.GetEditControl())));
-        break;
-    case TVM_SETITEMHEIGHT: result = c.SetItemHeight(static_cast<SHORT>(wParam)); break;
-    case TVM_GETITEMHEIGHT: result = c.GetItemHeight(); break;
-    case TVM_SETBKCOLOR: result = static_cast<LRESULT>(c.SetBkColor(static_cast<COLORREF>(lParam))); break;
-    case TVM_SETTEXTCOLOR: result = static_cast<LRESULT>(c.SetTextColor(static_cast<COLORREF>(lParam))); break;
-    case TVM_GETBKCOLOR: result = static_cast<LRESULT>(c.GetBkColor()); break;
-    case TVM_GETTEXTCOLOR: result = static_cast<LRESULT>(c.GetTextColor()); break;
-    case TVM_GETITEMSTATE:
-        result = c.GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
-        break;
-    case TVM_GETITEMW: result = c.GetItem(reinterpret_cast<TVITEM*>(lParam)); break;
-    case TVM_SETITEMW: result = c.SetItem(reinterpret_cast<TVITEM*>(lParam)); break;
-    default: return false;
+        case TVM_INSERTITEMW:
+            result = reinterpret_cast<LRESULT>(c.InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
+            break;
+        case TVM_DELETEITEM:
+            result = c.DeleteItem(reinterpret_cast<HTREEITEM>(lParam));
+            break;
+        case TVM_EXPAND:
+            result = c.Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
+            break;
+        case TVM_GETITEMRECT: {
+            auto* rc = reinterpret_cast<RECT*>(lParam);
+            result = rc ? c.GetItemRect(*reinterpret_cast<HTREEITEM*>(rc), rc, static_cast<BOOL>(wParam)) : FALSE;
+            break;
+        }
+        case TVM_GETCOUNT:
+            result = c.GetCount();
+            break;
+        case TVM_GETINDENT:
+            result = c.GetIndent();
+            break;
+        case TVM_SETINDENT:
+            c.SetIndent(static_cast<UINT>(wParam));
+            result = 0;
+            break;
+        case TVM_GETIMAGELIST:
+            result = reinterpret_cast<LRESULT>(c.GetImageList(static_cast<int>(wParam)));
+            break;
+        case TVM_SETIMAGELIST:
+            result = reinterpret_cast<LRESULT>(
+                c.SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
+            break;
+        case TVM_GETNEXTITEM:
+            result = reinterpret_cast<LRESULT>(
+                c.GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
+            break;
+        case TVM_SELECTITEM:
+            result = c.Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
+            break;
+        case TVM_GETVISIBLECOUNT:
+            result = c.GetVisibleCount();
+            break;
+        case TVM_HITTEST:
+            result = reinterpret_cast<LRESULT>(c.HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
+            break;
+        case TVM_SORTCHILDREN:
+            result = c.SortChildren(reinterpret_cast<HTREEITEM>(lParam));
+            break;
+        case TVM_ENSUREVISIBLE:
+            result = c.EnsureVisible(reinterpret_cast<HTREEITEM>(lParam));
+            break;
+        case TVM_ENDEDITLABELNOW:
+            result = c.EndEditLabelNow(static_cast<BOOL>(wParam));
+            break;
+        case TVM_EDITLABELW:
+            result = reinterpret_cast<LRESULT>(
+                KyHwnd(reinterpret_cast<CWnd*>(c.EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
+            break;
+        case TVM_GETEDITCONTROL:
+            result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.GetEditControl())));
+            break;
+        case TVM_SETITEMHEIGHT:
+            result = c.SetItemHeight(static_cast<SHORT>(wParam));
+            break;
+        case TVM_GETITEMHEIGHT:
+            result = c.GetItemHeight();
+            break;
+        case TVM_SETBKCOLOR:
+            result = static_cast<LRESULT>(c.SetBkColor(static_cast<COLORREF>(lParam)));
+            break;
+        case TVM_SETTEXTCOLOR:
+            result = static_cast<LRESULT>(c.SetTextColor(static_cast<COLORREF>(lParam)));
+            break;
+        case TVM_GETBKCOLOR:
+            result = static_cast<LRESULT>(c.GetBkColor());
+            break;
+        case TVM_GETTEXTCOLOR:
+            result = static_cast<LRESULT>(c.GetTextColor());
+            break;
+        case TVM_GETITEMSTATE:
+            result = c.GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+            break;
+        case TVM_GETITEMW:
+            result = c.GetItem(reinterpret_cast<TVITEM*>(lParam));
+            break;
+        case TVM_SETITEMW:
+            result = c.SetItem(reinterpret_cast<TVITEM*>(lParam));
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -671,15 +756,21 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     KyTreeState& t = *m_pKyTree;
     switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: return t.OnButtonDown(message == WM_LBUTTONDOWN, KY_LPARAM_POINT(lParam));
-    case WM_MOUSEMOVE: return t.OnMouseMove(wParam, lParam);
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return t.OnButtonUp(message == WM_LBUTTONUP);
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: return t.OnDoubleClick(message == WM_LBUTTONDBLCLK, KY_LPARAM_POINT(lParam));
-    case WM_KEYDOWN: return t.OnKeyDown(wParam);
-    default: break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            return t.OnButtonDown(message == WM_LBUTTONDOWN, KY_LPARAM_POINT(lParam));
+        case WM_MOUSEMOVE:
+            return t.OnMouseMove(wParam, lParam);
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            return t.OnButtonUp(message == WM_LBUTTONUP);
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+            return t.OnDoubleClick(message == WM_LBUTTONDBLCLK, KY_LPARAM_POINT(lParam));
+        case WM_KEYDOWN:
+            return t.OnKeyDown(wParam);
+        default:
+            break;
     }
     LRESULT result = 0;
     if (TreeViewMessage(*this, message, wParam, lParam, result)) return result;

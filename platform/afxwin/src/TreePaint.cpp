@@ -1,6 +1,6 @@
 // The tree's painting: rows with their buttons, state images, icons and labels, with custom-draw notifications.
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -43,7 +43,8 @@ void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     const bool highlighted = (item->state & TVIS_DROPHILITED) ||
                              ((item->state & TVIS_SELECTED) && (focused || (dwStyle & TVS_SHOWSELALWAYS)));
     const QPalette& pal = palette();
-    COLORREF text = m_tree->m_textColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Text)) : m_tree->m_textColor;
+    COLORREF text =
+        m_tree->m_textColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Text)) : m_tree->m_textColor;
     COLORREF back = m_tree->m_bkColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Base)) : m_tree->m_bkColor;
     if (highlighted) {
         const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
@@ -59,8 +60,8 @@ void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
         cd.nmcd.hdc = KyWin::PainterDC(painter, l.row);
         cd.nmcd.rc = RECT{l.row.left(), l.row.top(), l.row.right() + 1, l.row.bottom() + 1};
         cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
-        cd.nmcd.uItemState = ((item->state & TVIS_SELECTED) ? CDIS_SELECTED : 0) |
-                             (item == m_tree->m_caret && focused ? CDIS_FOCUS : 0);
+        cd.nmcd.uItemState =
+            ((item->state & TVIS_SELECTED) ? CDIS_SELECTED : 0) | (item == m_tree->m_caret && focused ? CDIS_FOCUS : 0);
         cd.nmcd.lItemlParam = item->lParam;
         cd.clrText = text;
         cd.clrTextBk = back;
@@ -99,7 +100,8 @@ void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     if (highlighted || back != defaultBack) painter->fillRect(label, KyWin::ToQColor(back));
     painter->setFont(m_tree->FontOf(item));
     painter->setPen(KyWin::ToQColor(text));
-    painter->drawText(label.adjusted(kLabelPad, 0, -kLabelPad, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    painter->drawText(label.adjusted(kLabelPad, 0, -kLabelPad, 0),
+                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       KyWin::ToQt(m_tree->TextOf(item).GetString()));
     if (item == m_tree->m_caret && focused) {
         QStyleOptionFocusRect focus;

@@ -39,8 +39,10 @@ KyTreeItemLayout KyTreeState::Layout(_TREEITEM* item) const
 int KyTreeState::ShownWidth() const
 {
     int widest = 0;
-    for (const _TREEITEM* item = m_root.children.empty() ? nullptr : m_root.children.front(); item; item = NextVisible(item))
-        widest = std::max(widest, LayoutIn(const_cast<_TREEITEM*>(item), QRect(0, 0, 0, m_itemHeight)).label.right() + 1);
+    for (const _TREEITEM* item = m_root.children.empty() ? nullptr : m_root.children.front(); item;
+         item = NextVisible(item))
+        widest =
+            std::max(widest, LayoutIn(const_cast<_TREEITEM*>(item), QRect(0, 0, 0, m_itemHeight)).label.right() + 1);
     return widest;
 }
 
@@ -94,9 +96,7 @@ HTREEITEM KyTreeState::Insert(const TVINSERTSTRUCTW& is)
         pos = 0;
     } else if (is.hInsertAfter == TVI_SORT) {
         pos = 0;
-        while (pos < parent->children.size() &&
-               TextOf(parent->children[pos]).CompareNoCase(item->text) <= 0)
-            ++pos;
+        while (pos < parent->children.size() && TextOf(parent->children[pos]).CompareNoCase(item->text) <= 0) ++pos;
     } else if (IsItem(is.hInsertAfter) && is.hInsertAfter->parent == parent) {
         pos = static_cast<size_t>(is.hInsertAfter->row) + 1;
     }

@@ -122,7 +122,7 @@ public:
     _TREEITEM* m_drop = nullptr;
     CImageList* m_normalImages = nullptr;
     CImageList* m_stateImages = nullptr;
-    int m_itemHeight = 0;  // 0 until the font sets it
+    int m_itemHeight = 0;          // 0 until the font sets it
     bool m_itemHeightSet = false;  // SetItemHeight fixed it; otherwise it follows the font
     HFONT m_font = nullptr;
     int m_indent = 19;

@@ -8,10 +8,10 @@
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_PAINT()
-    KY_WM_ENTRY(WM_INITIALUPDATE, self->OnInitialUpdate(); return 0;)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+KY_WM_ENTRY(WM_INITIALUPDATE, self->OnInitialUpdate(); return 0;)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -37,7 +37,8 @@ int CView::OnCreate(LPCREATESTRUCT lpcs)
 
 void CView::OnDestroy()
 {
-    if (CFrameWnd* frame = GetParentFrame(); frame && frame->m_pViewActive == this) frame->SetActiveView(nullptr, FALSE);
+    if (CFrameWnd* frame = GetParentFrame(); frame && frame->m_pViewActive == this)
+        frame->SetActiveView(nullptr, FALSE);
     CWnd::OnDestroy();
 }
 
@@ -53,8 +54,14 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
     return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    Invalidate(TRUE);
+}
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
 void CView::OnDraw(CDC*) {}

@@ -12,9 +12,9 @@
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
-    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
-    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
-    ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 namespace {
@@ -27,14 +27,18 @@ HKEY SectionKey(const CString& registryKey, const CString& profile, LPCTSTR sect
     CString path = L"Software\\" + registryKey + L"\\" + profile;
     if (section && *section) path += CString(L"\\") + section;
     HKEY key = nullptr;
-    LSTATUS rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+    LSTATUS rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          &key, nullptr)
                         : RegOpenKeyExW(HKEY_CURRENT_USER, path.GetString(), 0, KEY_READ, &key);
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
 
 }  // namespace
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp()
+{
+    return g_app;
+}
 
 CWnd* AfxGetMainWnd()
 {
@@ -42,7 +46,10 @@ CWnd* AfxGetMainWnd()
     return thread ? thread->GetMainWnd() : nullptr;
 }
 
-LPCTSTR AfxGetAppName() { return g_app ? g_app->m_pszAppName : L""; }
+LPCTSTR AfxGetAppName()
+{
+    return g_app ? g_app->m_pszAppName : L"";
+}
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
@@ -123,7 +130,10 @@ void CWinApp::CloseAllDocuments(BOOL bEndSession)
     if (m_pDocManager) m_pDocManager->CloseAllDocuments(bEndSession);
 }
 
-BOOL CWinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
+BOOL CWinApp::SaveAllModified()
+{
+    return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE;
+}
 
 void CWinApp::OnFileNew()
 {
@@ -149,7 +159,10 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
     if (m_recent.size() > m_nMaxMRU) m_recent.resize(m_nMaxMRU);
 }
 
-std::vector<CString> CWinApp::KyRecentFiles() const { return m_recent; }
+std::vector<CString> CWinApp::KyRecentFiles() const
+{
+    return m_recent;
+}
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
@@ -221,7 +234,8 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     HKEY key = SectionKey(m_strRegistryKey, m_strProfileName, lpszSection, true);
     if (!key) return FALSE;
     const DWORD value = static_cast<DWORD>(nValue);
-    const LSTATUS rc = RegSetValueExW(key, lpszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    const LSTATUS rc =
+        RegSetValueExW(key, lpszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 }
@@ -233,7 +247,8 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
     LSTATUS rc;
     if (!lpszEntry) {
         RegCloseKey(key);
-        return RegDeleteKeyW(SectionKey(m_strRegistryKey, m_strProfileName, nullptr, true), lpszSection) == ERROR_SUCCESS;
+        return RegDeleteKeyW(SectionKey(m_strRegistryKey, m_strProfileName, nullptr, true), lpszSection) ==
+               ERROR_SUCCESS;
     }
     if (!lpszValue) {
         rc = RegDeleteValueW(key, lpszEntry);
@@ -310,14 +325,15 @@ void CCommandLineInfo::ParseParam(const wchar_t* pszParam, BOOL bFlag, BOOL bLas
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
     switch (rCmdInfo.m_nShellCommand) {
-    case CCommandLineInfo::FileNew:
-        if (!OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr)) OnFileNew();
-        return m_pMainWnd != nullptr;
-    case CCommandLineInfo::FileOpen:
-        if (!OpenDocumentFile(rCmdInfo.m_strFileName.GetString())) return FALSE;
-        return TRUE;
-    case CCommandLineInfo::FileNothing:
-    default: return TRUE;
+        case CCommandLineInfo::FileNew:
+            if (!OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr)) OnFileNew();
+            return m_pMainWnd != nullptr;
+        case CCommandLineInfo::FileOpen:
+            if (!OpenDocumentFile(rCmdInfo.m_strFileName.GetString())) return FALSE;
+            return TRUE;
+        case CCommandLineInfo::FileNothing:
+        default:
+            return TRUE;
     }
 }
 

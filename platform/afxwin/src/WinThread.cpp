@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <condition_variable>
 #include <limits.h>
+#include <condition_variable>
 #include <mutex>
 
 #include "MessageQueue.h"
@@ -27,8 +27,14 @@ namespace {
 thread_local _AFX_THREAD_STATE t_state;
 }
 
-_AFX_THREAD_STATE* AfxGetThreadState() { return &t_state; }
-MSG* AfxGetCurrentMessage() { return &t_state.m_msgCur; }
+_AFX_THREAD_STATE* AfxGetThreadState()
+{
+    return &t_state;
+}
+MSG* AfxGetCurrentMessage()
+{
+    return &t_state.m_msgCur;
+}
 
 CWinThread::CWinThread() = default;
 
@@ -130,7 +136,10 @@ CWnd* CWinThread::GetMainWnd()
     return m_pMainWnd;
 }
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance()
+{
+    return FALSE;
+}
 
 int CWinThread::ExitInstance()
 {
@@ -197,7 +206,8 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
     CWnd* main = AfxGetMainWnd();
     if (CWnd::WalkPreTranslateTree(main ? main->GetSafeHwnd() : nullptr, pMsg)) return TRUE;
     // A message for a window outside the main window's tree is still offered to the main window.
-    if (main && main->GetSafeHwnd() && !main->IsChild(CWnd::FromHandle(pMsg->hwnd)) && main->GetSafeHwnd() != pMsg->hwnd)
+    if (main && main->GetSafeHwnd() && !main->IsChild(CWnd::FromHandle(pMsg->hwnd)) &&
+        main->GetSafeHwnd() != pMsg->hwnd)
         return main->PreTranslateMessage(pMsg);
     return FALSE;
 }

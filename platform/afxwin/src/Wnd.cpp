@@ -31,7 +31,7 @@ const CWnd CWnd::wndTopMost;
 const CWnd CWnd::wndNoTopMost;
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-    ON_WM_NCDESTROY()
+ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -51,7 +51,10 @@ ClassTable& Classes()
 HWND g_capture = nullptr;
 
 // A window rectangle in Windows' terms from a Qt geometry.
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT ToRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 class CTestCmdUI : public CCmdUI {
 public:
@@ -83,7 +86,10 @@ HWND CWnd::GetSafeHwnd() const
     return self ? self->m_hWnd : nullptr;
 }
 
-CWnd* CWnd::FromHandle(HWND hWnd) { return hWnd ? dynamic_cast<CWnd*>(KyWin::WindowFromHandle(hWnd)) : nullptr; }
+CWnd* CWnd::FromHandle(HWND hWnd)
+{
+    return hWnd ? dynamic_cast<CWnd*>(KyWin::WindowFromHandle(hWnd)) : nullptr;
+}
 
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                   UINT nID, CCreateContext* pContext)
@@ -106,8 +112,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
     if (m_hWnd) return FALSE;
-    CREATESTRUCT cs{lpParam, nullptr, nIDorHMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
-                    lpszWindowName, lpszClassName, dwExStyle};
+    CREATESTRUCT cs{
+        lpParam,        nullptr,       nIDorHMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
+        lpszWindowName, lpszClassName, dwExStyle};
     if (!PreCreateWindow(cs)) {
         PostNcDestroy();
         return FALSE;
@@ -199,7 +206,10 @@ void CWnd::KyDetach()
     m_hWnd = nullptr;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
 
 std::vector<CWnd*> CWnd::KyChildren() const
 {
@@ -288,45 +298,60 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return TRUE;
 }
 
-bool CWnd::KyWantsPaint() const { return FindMessageEntry(GetMessageMap(), WM_PAINT, 0, 0) != nullptr; }
+bool CWnd::KyWantsPaint() const
+{
+    return FindMessageEntry(GetMessageMap(), WM_PAINT, 0, 0) != nullptr;
+}
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CLOSE: DestroyWindow(); return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            // A greyed close item of the system menu switches the close button off.
-            if (m_pKySystemMenu) {
-                const UINT state = m_pKySystemMenu->GetMenuState(SC_CLOSE, MF_BYCOMMAND);
-                if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) break;
+        case WM_CLOSE:
+            DestroyWindow();
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE:
+                    // A greyed close item of the system menu switches the close button off.
+                    if (m_pKySystemMenu) {
+                        const UINT state = m_pKySystemMenu->GetMenuState(SC_CLOSE, MF_BYCOMMAND);
+                        if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) break;
+                    }
+                    SendMessage(WM_CLOSE, 0, 0);
+                    break;
+                case SC_MAXIMIZE:
+                    ShowWindow(SW_MAXIMIZE);
+                    break;
+                case SC_MINIMIZE:
+                    ShowWindow(SW_MINIMIZE);
+                    break;
+                case SC_RESTORE:
+                    ShowWindow(SW_RESTORE);
+                    break;
+                default:
+                    break;
             }
-            SendMessage(WM_CLOSE, 0, 0);
-            break;
-        case SC_MAXIMIZE: ShowWindow(SW_MAXIMIZE); break;
-        case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); break;
-        default: break;
+            return 0;
+        case WM_SETCURSOR: {
+            if (LOWORD(lParam) != HTCLIENT) return FALSE;
+            // The parent may set the cursor for its children first, as on Windows.
+            if (CWnd* parent = GetParent(); parent && (m_dwStyle & WS_CHILD))
+                if (parent->SendMessage(WM_SETCURSOR, wParam, lParam)) return TRUE;
+            if (m_pWidget) m_pWidget->setCursor(Qt::ArrowCursor);
+            return FALSE;
         }
-        return 0;
-    case WM_SETCURSOR: {
-        if (LOWORD(lParam) != HTCLIENT) return FALSE;
-        // The parent may set the cursor for its children first, as on Windows.
-        if (CWnd* parent = GetParent(); parent && (m_dwStyle & WS_CHILD))
-            if (parent->SendMessage(WM_SETCURSOR, wParam, lParam)) return TRUE;
-        if (m_pWidget) m_pWidget->setCursor(Qt::ArrowCursor);
-        return FALSE;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_MOUSEWHEEL:
-    case WM_CONTEXTMENU:
-        if (CWnd* parent = GetParent(); parent && (m_dwStyle & WS_CHILD)) return parent->SendMessage(message, wParam, lParam);
-        return 0;
-    case WM_DROPFILES:
-        DragFinish(reinterpret_cast<HDROP>(wParam));
-        return 0;
-    default: return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEWHEEL:
+        case WM_CONTEXTMENU:
+            if (CWnd* parent = GetParent(); parent && (m_dwStyle & WS_CHILD))
+                return parent->SendMessage(message, wParam, lParam);
+            return 0;
+        case WM_DROPFILES:
+            DragFinish(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -358,9 +383,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
 {
     auto* nmhdr = reinterpret_cast<NMHDR*>(lParam);
-    if (CWnd* ctrl = FromHandle(nmhdr->hwndFrom); ctrl && ctrl->OnChildNotify(WM_NOTIFY, 0, lParam, pResult)) return TRUE;
+    if (CWnd* ctrl = FromHandle(nmhdr->hwndFrom); ctrl && ctrl->OnChildNotify(WM_NOTIFY, 0, lParam, pResult))
+        return TRUE;
     AFX_NOTIFY notify{pResult, nmhdr};
-    return OnCmdMsg(static_cast<UINT>(nmhdr->idFrom), static_cast<int>(MAKELONG(nmhdr->code, WM_NOTIFY)), &notify, nullptr);
+    return OnCmdMsg(static_cast<UINT>(nmhdr->idFrom), static_cast<int>(MAKELONG(nmhdr->code, WM_NOTIFY)), &notify,
+                    nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult)
@@ -372,7 +399,10 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult)
     return OnCmdMsg(0, static_cast<int>(MAKELONG(nmhdr->code, WM_REFLECT_BASE + WM_NOTIFY)), &notify, nullptr);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
 
 BOOL CWnd::IsDialogMessage(LPMSG lpMsg)
 {
@@ -393,8 +423,14 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
     return FALSE;
 }
 
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::PostMessageW(m_hWnd, message, wParam, lParam); }
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+}
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostMessageW(m_hWnd, message, wParam, lParam);
+}
 
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
 {
@@ -412,9 +448,15 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(HWND,
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return ::KillTimer(m_hWnd, nIDEvent);
+}
 
-void CWnd::Invalidate(BOOL bErase) { InvalidateRect(nullptr, bErase); }
+void CWnd::Invalidate(BOOL bErase)
+{
+    InvalidateRect(nullptr, bErase);
+}
 
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL)
 {
@@ -427,7 +469,10 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL)
     if (m_pHostedWindow) m_pHostedWindow->requestUpdate();
 }
 
-void CWnd::ValidateRect(LPCRECT) { m_bInvalid = false; }
+void CWnd::ValidateRect(LPCRECT)
+{
+    m_bInvalid = false;
+}
 
 BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL)
 {
@@ -547,7 +592,7 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
 {
     if (!wp || !m_pWidget) return FALSE;
     wp->flags = 0;
-    wp->showCmd = !m_pWidget->isVisible() ? SW_HIDE
+    wp->showCmd = !m_pWidget->isVisible()    ? SW_HIDE
                   : m_pWidget->isMaximized() ? SW_SHOWMAXIMIZED
                   : m_pWidget->isMinimized() ? SW_SHOWMINIMIZED
                                              : SW_SHOWNORMAL;
@@ -583,10 +628,22 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     m_pWidget->move(m_pWidget->isWindow() ? g.topLeft() : m_pWidget->parentWidget()->mapFromGlobal(g.topLeft()));
 }
 
-CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
-CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+CWnd* CWnd::SetCapture()
+{
+    return FromHandle(::SetCapture(m_hWnd));
+}
+CWnd* CWnd::GetCapture()
+{
+    return FromHandle(::GetCapture());
+}
+CWnd* CWnd::SetFocus()
+{
+    return FromHandle(::SetFocus(m_hWnd));
+}
+CWnd* CWnd::GetFocus()
+{
+    return FromHandle(::GetFocus());
+}
 
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
@@ -594,25 +651,36 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     const BOOL wasVisible = m_pWidget->isVisible() ? TRUE : FALSE;
     QWidget* w = m_pWidget;
     switch (nCmdShow) {
-    case SW_HIDE: w->hide(); break;
-    case SW_SHOWMAXIMIZED: w->showMaximized(); break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
-    case SW_RESTORE:
-    case SW_SHOWNORMAL:
-        if (w->isWindow() || w->isMaximized() || w->isMinimized())
-            w->showNormal();
-        else
+        case SW_HIDE:
+            w->hide();
+            break;
+        case SW_SHOWMAXIMIZED:
+            w->showMaximized();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            w->showMinimized();
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            if (w->isWindow() || w->isMaximized() || w->isMinimized())
+                w->showNormal();
+            else
+                w->show();
+            break;
+        default:
             w->show();
-        break;
-    default: w->show(); break;
+            break;
     }
     m_dwStyle = w->isVisible() ? (m_dwStyle | WS_VISIBLE) : (m_dwStyle & ~static_cast<DWORD>(WS_VISIBLE));
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_pWidget && m_pWidget->isVisible() ? TRUE : FALSE;
+}
 
 BOOL CWnd::EnableWindow(BOOL bEnable)
 {
@@ -624,9 +692,18 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_pWidget && m_pWidget->isEnabled() ? TRUE : FALSE; }
-BOOL CWnd::IsIconic() const { return m_pWidget && m_pWidget->isMinimized() ? TRUE : FALSE; }
-BOOL CWnd::IsZoomed() const { return m_pWidget && m_pWidget->isMaximized() ? TRUE : FALSE; }
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_pWidget && m_pWidget->isEnabled() ? TRUE : FALSE;
+}
+BOOL CWnd::IsIconic() const
+{
+    return m_pWidget && m_pWidget->isMinimized() ? TRUE : FALSE;
+}
+BOOL CWnd::IsZoomed() const
+{
+    return m_pWidget && m_pWidget->isMaximized() ? TRUE : FALSE;
+}
 
 void CWnd::BringWindowToTop()
 {
@@ -663,8 +740,14 @@ int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const
     return n;
 }
 
-void CWnd::GetWindowText(CString& rString) const { rString = m_strText; }
-int CWnd::GetWindowTextLength() const { return m_strText.GetLength(); }
+void CWnd::GetWindowText(CString& rString) const
+{
+    rString = m_strText;
+}
+int CWnd::GetWindowTextLength() const
+{
+    return m_strText.GetLength();
+}
 
 CWnd* CWnd::GetDlgItem(int nID) const
 {
@@ -712,11 +795,16 @@ CWnd* CWnd::GetWindow(UINT nCmd) const
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it == siblings.end()) return nullptr;
     switch (nCmd) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+        case GW_HWNDFIRST:
+            return siblings.front();
+        case GW_HWNDLAST:
+            return siblings.back();
+        case GW_HWNDNEXT:
+            return it + 1 == siblings.end() ? nullptr : *(it + 1);
+        case GW_HWNDPREV:
+            return it == siblings.begin() ? nullptr : *(it - 1);
+        default:
+            return nullptr;
     }
 }
 
@@ -752,9 +840,15 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT)
     return TRUE;
 }
 
-int CWnd::GetClassName(LPTSTR lpClassName, int nMaxCount) const { return ::GetClassNameW(m_hWnd, lpClassName, nMaxCount); }
+int CWnd::GetClassName(LPTSTR lpClassName, int nMaxCount) const
+{
+    return ::GetClassNameW(m_hWnd, lpClassName, nMaxCount);
+}
 
-void CWnd::DragAcceptFiles(BOOL bAccept) { ::DragAcceptFiles(m_hWnd, bAccept); }
+void CWnd::DragAcceptFiles(BOOL bAccept)
+{
+    ::DragAcceptFiles(m_hWnd, bAccept);
+}
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
@@ -777,8 +871,14 @@ QWidget* CWnd::KyHostNativeWindow(QWindow* window)
 }
 
 // Handlers that only pass the message on to the default processing.
-int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
-void CWnd::OnDestroy() { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return static_cast<int>(Default());
+}
+void CWnd::OnDestroy()
+{
+    Default();
+}
 void CWnd::OnNcDestroy()
 {
     CWinThread* thread = AfxGetThread();
@@ -791,38 +891,134 @@ void CWnd::OnNcDestroy()
     KyDetach();
     PostNcDestroy();
 }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnPaint() { Default(); }
-BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMove(int, int) { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnMouseLeave() { Default(); }
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) { return static_cast<BOOL>(Default()); }
-void CWnd::OnDropFiles(HDROP) { Default(); }
-void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
-void CWnd::OnCaptureChanged(CWnd*) { Default(); }
+void CWnd::OnClose()
+{
+    Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM)
+{
+    Default();
+}
+void CWnd::OnPaint()
+{
+    Default();
+}
+BOOL CWnd::OnEraseBkgnd(CDC*)
+{
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnSize(UINT, int, int)
+{
+    Default();
+}
+void CWnd::OnMove(int, int)
+{
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR)
+{
+    Default();
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
+{
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMouseLeave()
+{
+    Default();
+}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*)
+{
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*)
+{
+    Default();
+}
+void CWnd::OnShowWindow(BOOL, UINT)
+{
+    Default();
+}
+BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*)
+{
+    return static_cast<BOOL>(Default());
+}
+void CWnd::OnDropFiles(HDROP)
+{
+    Default();
+}
+void CWnd::OnContextMenu(CWnd*, CPoint)
+{
+    Default();
+}
+void CWnd::OnCaptureChanged(CWnd*)
+{
+    Default();
+}
 
 // user32 over the window objects.
 
@@ -851,7 +1047,10 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-HWND GetCapture() { return IsWindow(g_capture) ? g_capture : nullptr; }
+HWND GetCapture()
+{
+    return IsWindow(g_capture) ? g_capture : nullptr;
+}
 
 static CWnd* WndOfWidget(QWidget* w)
 {
@@ -887,24 +1086,63 @@ HWND GetActiveWindow()
     return wnd ? wnd->m_hWnd : nullptr;
 }
 
-#define KY_WND_CALL(hWnd, fail, ...)          \
-    CWnd* wnd = CWnd::FromHandle(hWnd);       \
-    if (!wnd) return fail;                    \
+#define KY_WND_CALL(hWnd, fail, ...)    \
+    CWnd* wnd = CWnd::FromHandle(hWnd); \
+    if (!wnd) return fail;              \
     __VA_ARGS__
 
-BOOL ScreenToClient(HWND hWnd, LPPOINT p) { KY_WND_CALL(hWnd, FALSE, wnd->ScreenToClient(p); return TRUE;) }
-BOOL ClientToScreen(HWND hWnd, LPPOINT p) { KY_WND_CALL(hWnd, FALSE, wnd->ClientToScreen(p); return TRUE;) }
-BOOL GetClientRect(HWND hWnd, LPRECT r) { KY_WND_CALL(hWnd, FALSE, wnd->GetClientRect(r); return TRUE;) }
-BOOL GetWindowRect(HWND hWnd, LPRECT r) { KY_WND_CALL(hWnd, FALSE, wnd->GetWindowRect(r); return TRUE;) }
-BOOL InvalidateRect(HWND hWnd, const RECT* r, BOOL erase) { KY_WND_CALL(hWnd, FALSE, wnd->InvalidateRect(r, erase); return TRUE;) }
-BOOL RedrawWindow(HWND hWnd, const RECT* r, void* rgn, UINT flags) { KY_WND_CALL(hWnd, FALSE, return wnd->RedrawWindow(r, rgn, flags);) }
-BOOL UpdateWindow(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, wnd->UpdateWindow(); return TRUE;) }
-BOOL ShowWindow(HWND hWnd, int n) { KY_WND_CALL(hWnd, FALSE, return wnd->ShowWindow(n);) }
-BOOL DestroyWindow(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, return wnd->DestroyWindow();) }
-BOOL EnableWindow(HWND hWnd, BOOL b) { KY_WND_CALL(hWnd, FALSE, return wnd->EnableWindow(b);) }
-BOOL IsWindowVisible(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, return wnd->IsWindowVisible();) }
-HWND GetParent(HWND hWnd) { KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetParent());) }
-HWND GetWindow(HWND hWnd, UINT cmd) { KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetWindow(cmd));) }
+BOOL ScreenToClient(HWND hWnd, LPPOINT p)
+{
+    KY_WND_CALL(hWnd, FALSE, wnd->ScreenToClient(p); return TRUE;)
+}
+BOOL ClientToScreen(HWND hWnd, LPPOINT p)
+{
+    KY_WND_CALL(hWnd, FALSE, wnd->ClientToScreen(p); return TRUE;)
+}
+BOOL GetClientRect(HWND hWnd, LPRECT r)
+{
+    KY_WND_CALL(hWnd, FALSE, wnd->GetClientRect(r); return TRUE;)
+}
+BOOL GetWindowRect(HWND hWnd, LPRECT r)
+{
+    KY_WND_CALL(hWnd, FALSE, wnd->GetWindowRect(r); return TRUE;)
+}
+BOOL InvalidateRect(HWND hWnd, const RECT* r, BOOL erase)
+{
+    KY_WND_CALL(hWnd, FALSE, wnd->InvalidateRect(r, erase); return TRUE;)
+}
+BOOL RedrawWindow(HWND hWnd, const RECT* r, void* rgn, UINT flags)
+{
+    KY_WND_CALL(hWnd, FALSE, return wnd->RedrawWindow(r, rgn, flags);)
+}
+BOOL UpdateWindow(HWND hWnd)
+{
+    KY_WND_CALL(hWnd, FALSE, wnd->UpdateWindow(); return TRUE;)
+}
+BOOL ShowWindow(HWND hWnd, int n)
+{
+    KY_WND_CALL(hWnd, FALSE, return wnd->ShowWindow(n);)
+}
+BOOL DestroyWindow(HWND hWnd)
+{
+    KY_WND_CALL(hWnd, FALSE, return wnd->DestroyWindow();)
+}
+BOOL EnableWindow(HWND hWnd, BOOL b)
+{
+    KY_WND_CALL(hWnd, FALSE, return wnd->EnableWindow(b);)
+}
+BOOL IsWindowVisible(HWND hWnd)
+{
+    KY_WND_CALL(hWnd, FALSE, return wnd->IsWindowVisible();)
+}
+HWND GetParent(HWND hWnd)
+{
+    KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetParent());)
+}
+HWND GetWindow(HWND hWnd, UINT cmd)
+{
+    KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetWindow(cmd));)
+}
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 {
@@ -967,8 +1205,8 @@ BOOL AfxRegisterClass(WNDCLASS* lpWndClass)
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
 {
     wchar_t name[96];
-    std::swprintf(name, 96, L"Afx:%x:%p:%p:%p", nClassStyle, static_cast<void*>(hCursor), static_cast<void*>(hbrBackground),
-                  static_cast<void*>(hIcon));
+    std::swprintf(name, 96, L"Afx:%x:%p:%p:%p", nClassStyle, static_cast<void*>(hCursor),
+                  static_cast<void*>(hbrBackground), static_cast<void*>(hIcon));
     WNDCLASS wc{nClassStyle, nullptr, 0, 0, nullptr, hIcon, hCursor, hbrBackground, nullptr, name};
     AfxRegisterClass(&wc);
     ClassTable& t = Classes();

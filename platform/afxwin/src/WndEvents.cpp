@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "GdiPrivate.h"
-#include "afxwin/WndScroll.h"
 #include "afxwin/WinThread.h"
+#include "afxwin/WndScroll.h"
 #include "kywin32/Timing.h"
 
 namespace KyWin {
@@ -50,17 +50,23 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 UINT ButtonVk(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return VK_LBUTTON;
-    case Qt::RightButton: return VK_RBUTTON;
-    case Qt::MiddleButton: return VK_MBUTTON;
-    default: return 0;
+        case Qt::LeftButton:
+            return VK_LBUTTON;
+        case Qt::RightButton:
+            return VK_RBUTTON;
+        case Qt::MiddleButton:
+            return VK_MBUTTON;
+        default:
+            return 0;
     }
 }
 
 UINT ButtonMessage(Qt::MouseButton b, QEvent::Type type)
 {
-    const int base = b == Qt::LeftButton ? WM_LBUTTONDOWN : b == Qt::RightButton ? WM_RBUTTONDOWN
-                     : b == Qt::MiddleButton ? WM_MBUTTONDOWN : 0;
+    const int base = b == Qt::LeftButton     ? WM_LBUTTONDOWN
+                     : b == Qt::RightButton  ? WM_RBUTTONDOWN
+                     : b == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                             : 0;
     if (!base) return 0;
     if (type == QEvent::MouseButtonPress) return static_cast<UINT>(base);
     if (type == QEvent::MouseButtonRelease) return static_cast<UINT>(base + 1);
@@ -102,7 +108,10 @@ struct DropFiles {
 
 // Whether `wnd` is still the window of `hWnd`: handles are never reused, so a destroyed window (by DestroyWindow,
 // its destructor or its parent's end) is unregistered and its object is not touched again.
-bool Alive(HWND hWnd, const CWnd* wnd) { return hWnd && CWnd::FromHandle(hWnd) == wnd; }
+bool Alive(HWND hWnd, const CWnd* wnd)
+{
+    return hWnd && CWnd::FromHandle(hWnd) == wnd;
+}
 
 // Offers the message to the thread's PreTranslateMessage (accelerators, dialogs), then to the window.
 bool Deliver(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint global)
@@ -134,109 +143,122 @@ public:
         CWnd* wnd = m_wnd;
         const bool hosted = watched == wnd->KyHostedWindow();
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: return Mouse(wnd, static_cast<QMouseEvent*>(event));
-        case QEvent::Wheel: {
-            auto* we = static_cast<QWheelEvent*>(event);
-            const QPoint g = we->globalPosition().toPoint();
-            const UINT flags = MouseFlags(we->buttons(), we->modifiers());
-            const short delta = static_cast<short>(we->angleDelta().y());
-            NoteModifiers(we->modifiers());
-            Deliver(wnd, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(delta)), MAKELPARAM(g.x(), g.y()), g);
-            return true;
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: return Key(wnd, static_cast<QKeyEvent*>(event));
-        case QEvent::Resize: {
-            if (hosted) return false;
-            auto* re = static_cast<QResizeEvent*>(event);
-            QWidget* w = wnd->KyWidget();
-            const WPARAM type = w->isMaximized() ? SIZE_MAXIMIZED : w->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
-            // The client area: the window's scroll bars stand inside the widget.
-            (void)re;
-            RECT client;
-            wnd->GetClientRect(&client);
-            wnd->SendMessage(WM_SIZE, type, MAKELPARAM(client.right - client.left, client.bottom - client.top));
-            return false;
-        }
-        case QEvent::Move: {
-            if (hosted) return false;
-            const QPoint p = wnd->KyWidget()->pos();
-            wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
-            return false;
-        }
-        case QEvent::Paint: {
-            // A hosted native window covers the client area and paints it: one WM_PAINT per invalidation.
-            if (hosted || !wnd->KyWantsPaint() || wnd->KyHostedWindow()) return false;
-            const QRect r = static_cast<QPaintEvent*>(event)->rect();
-            Paint(wnd, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-            return true;
-        }
-        case QEvent::Expose:
-        case QEvent::UpdateRequest: {
-            if (!hosted) return false;
-            QWindow* window = wnd->KyHostedWindow();
-            if (!window->isExposed()) return false;
-            // An update whose invalidation was painted at once (UpdateWindow) or validated has nothing left to do.
-            if (event->type() == QEvent::UpdateRequest && !wnd->GetUpdateRect(nullptr, FALSE)) return true;
-            Paint(wnd, RECT{0, 0, window->width(), window->height()});
-            return event->type() == QEvent::UpdateRequest;
-        }
-        case QEvent::Close: {
-            if (hosted) return false;
-            event->ignore();
-            // The close button is the system menu's close command, as on Windows.
-            wnd->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-            return true;
-        }
-        case QEvent::FocusIn: wnd->SendMessage(WM_SETFOCUS, 0, 0); return false;
-        case QEvent::FocusOut: wnd->SendMessage(WM_KILLFOCUS, 0, 0); return false;
-        case QEvent::Show:
-        case QEvent::Hide:
-            if (hosted) return false;
-            wnd->SendMessage(WM_SHOWWINDOW, event->type() == QEvent::Show, 0);
-            return false;
-        case QEvent::Enter: NoteCursorWindow(wnd); return false;
-        case QEvent::Leave: NoteLeave(wnd); return false;
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* de = static_cast<QDropEvent*>(event);
-            if ((wnd->GetExStyle() & WS_EX_ACCEPTFILES) && de->mimeData()->hasUrls()) {
-                de->acceptProposedAction();
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return Mouse(wnd, static_cast<QMouseEvent*>(event));
+            case QEvent::Wheel: {
+                auto* we = static_cast<QWheelEvent*>(event);
+                const QPoint g = we->globalPosition().toPoint();
+                const UINT flags = MouseFlags(we->buttons(), we->modifiers());
+                const short delta = static_cast<short>(we->angleDelta().y());
+                NoteModifiers(we->modifiers());
+                Deliver(wnd, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(delta)), MAKELPARAM(g.x(), g.y()), g);
                 return true;
             }
-            return false;
-        }
-        case QEvent::Drop: {
-            auto* de = static_cast<QDropEvent*>(event);
-            if (!(wnd->GetExStyle() & WS_EX_ACCEPTFILES) || !de->mimeData()->hasUrls()) return false;
-            auto* drop = new DropFiles;
-            for (const QUrl& url : de->mimeData()->urls())
-                if (url.isLocalFile()) drop->files.push_back(url.toLocalFile().toStdWString());
-            de->acceptProposedAction();
-            wnd->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-            return true;
-        }
-        case QEvent::InputMethod: {
-            // Committed text of an input method, for windows that take it themselves (controls keep Qt's own).
-            if (hosted || dynamic_cast<KyControl*>(wnd)) return false;
-            const std::u32string text = static_cast<QInputMethodEvent*>(event)->commitString().toStdU32String();
-            const HWND hWnd = wnd->m_hWnd;
-            for (char32_t c : text) {
-                if (!Alive(hWnd, wnd)) break;
-                Deliver(wnd, WM_IME_CHAR, static_cast<WPARAM>(c), 1, QPoint());
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                return Key(wnd, static_cast<QKeyEvent*>(event));
+            case QEvent::Resize: {
+                if (hosted) return false;
+                auto* re = static_cast<QResizeEvent*>(event);
+                QWidget* w = wnd->KyWidget();
+                const WPARAM type = w->isMaximized()   ? SIZE_MAXIMIZED
+                                    : w->isMinimized() ? SIZE_MINIMIZED
+                                                       : SIZE_RESTORED;
+                // The client area: the window's scroll bars stand inside the widget.
+                (void)re;
+                RECT client;
+                wnd->GetClientRect(&client);
+                wnd->SendMessage(WM_SIZE, type, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+                return false;
             }
-            return true;
-        }
-        case QEvent::ApplicationPaletteChange:
-            if (!hosted) wnd->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
-            return false;
-        case QEvent::ApplicationFontChange:
-            if (!hosted) wnd->SendMessage(WM_SETTINGCHANGE, 0, 0);
-            return false;
-        default: return false;
+            case QEvent::Move: {
+                if (hosted) return false;
+                const QPoint p = wnd->KyWidget()->pos();
+                wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
+                return false;
+            }
+            case QEvent::Paint: {
+                // A hosted native window covers the client area and paints it: one WM_PAINT per invalidation.
+                if (hosted || !wnd->KyWantsPaint() || wnd->KyHostedWindow()) return false;
+                const QRect r = static_cast<QPaintEvent*>(event)->rect();
+                Paint(wnd, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+                return true;
+            }
+            case QEvent::Expose:
+            case QEvent::UpdateRequest: {
+                if (!hosted) return false;
+                QWindow* window = wnd->KyHostedWindow();
+                if (!window->isExposed()) return false;
+                // An update whose invalidation was painted at once (UpdateWindow) or validated has nothing left to do.
+                if (event->type() == QEvent::UpdateRequest && !wnd->GetUpdateRect(nullptr, FALSE)) return true;
+                Paint(wnd, RECT{0, 0, window->width(), window->height()});
+                return event->type() == QEvent::UpdateRequest;
+            }
+            case QEvent::Close: {
+                if (hosted) return false;
+                event->ignore();
+                // The close button is the system menu's close command, as on Windows.
+                wnd->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+                return true;
+            }
+            case QEvent::FocusIn:
+                wnd->SendMessage(WM_SETFOCUS, 0, 0);
+                return false;
+            case QEvent::FocusOut:
+                wnd->SendMessage(WM_KILLFOCUS, 0, 0);
+                return false;
+            case QEvent::Show:
+            case QEvent::Hide:
+                if (hosted) return false;
+                wnd->SendMessage(WM_SHOWWINDOW, event->type() == QEvent::Show, 0);
+                return false;
+            case QEvent::Enter:
+                NoteCursorWindow(wnd);
+                return false;
+            case QEvent::Leave:
+                NoteLeave(wnd);
+                return false;
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* de = static_cast<QDropEvent*>(event);
+                if ((wnd->GetExStyle() & WS_EX_ACCEPTFILES) && de->mimeData()->hasUrls()) {
+                    de->acceptProposedAction();
+                    return true;
+                }
+                return false;
+            }
+            case QEvent::Drop: {
+                auto* de = static_cast<QDropEvent*>(event);
+                if (!(wnd->GetExStyle() & WS_EX_ACCEPTFILES) || !de->mimeData()->hasUrls()) return false;
+                auto* drop = new DropFiles;
+                for (const QUrl& url : de->mimeData()->urls())
+                    if (url.isLocalFile()) drop->files.push_back(url.toLocalFile().toStdWString());
+                de->acceptProposedAction();
+                wnd->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+                return true;
+            }
+            case QEvent::InputMethod: {
+                // Committed text of an input method, for windows that take it themselves (controls keep Qt's own).
+                if (hosted || dynamic_cast<KyControl*>(wnd)) return false;
+                const std::u32string text = static_cast<QInputMethodEvent*>(event)->commitString().toStdU32String();
+                const HWND hWnd = wnd->m_hWnd;
+                for (char32_t c : text) {
+                    if (!Alive(hWnd, wnd)) break;
+                    Deliver(wnd, WM_IME_CHAR, static_cast<WPARAM>(c), 1, QPoint());
+                }
+                return true;
+            }
+            case QEvent::ApplicationPaletteChange:
+                if (!hosted) wnd->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+                return false;
+            case QEvent::ApplicationFontChange:
+                if (!hosted) wnd->SendMessage(WM_SETTINGCHANGE, 0, 0);
+                return false;
+            default:
+                return false;
         }
     }
 
@@ -277,12 +299,14 @@ private:
         } else {
             message = ButtonMessage(me->button(), me->type());
             if (!message) return false;
-            if (me->type() != QEvent::MouseButtonDblClick) NoteKey(ButtonVk(me->button()), me->type() == QEvent::MouseButtonPress);
+            if (me->type() != QEvent::MouseButtonDblClick)
+                NoteKey(ButtonVk(me->button()), me->type() == QEvent::MouseButtonPress);
         }
         NoteModifiers(me->modifiers());
         NoteCursorWindow(target);
         const HWND hTarget = target->m_hWnd;
-        if (!::GetCapture()) target->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hTarget), MAKELPARAM(HTCLIENT, message));
+        if (!::GetCapture())
+            target->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hTarget), MAKELPARAM(HTCLIENT, message));
         if (!Alive(hTarget, target)) return true;
         Deliver(target, message, MouseFlags(me->buttons(), me->modifiers()), MAKELPARAM(client.x, client.y), g);
         return true;
@@ -320,7 +344,10 @@ private:
 
 }  // namespace
 
-QObject* MakeEventRouter(CWnd* wnd) { return new EventRouter(wnd); }
+QObject* MakeEventRouter(CWnd* wnd)
+{
+    return new EventRouter(wnd);
+}
 
 void DetachEventRouter(QObject* router)
 {
@@ -363,8 +390,14 @@ CWnd* WndFromWidget(const QWidget* widget)
     return it == Bindings().end() ? nullptr : it->second;
 }
 
-void BindWidget(QWidget* widget, CWnd* wnd) { Bindings()[widget] = wnd; }
-void UnbindWidget(QWidget* widget) { Bindings().erase(widget); }
+void BindWidget(QWidget* widget, CWnd* wnd)
+{
+    Bindings()[widget] = wnd;
+}
+void UnbindWidget(QWidget* widget)
+{
+    Bindings().erase(widget);
+}
 
 }  // namespace KyWin
 
@@ -383,7 +416,10 @@ UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch)
     return static_cast<UINT>(n);
 }
 
-void DragFinish(HDROP hDrop) { delete static_cast<KyWin::DropFiles*>(hDrop); }
+void DragFinish(HDROP hDrop)
+{
+    delete static_cast<KyWin::DropFiles*>(hDrop);
+}
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
 {

@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QEvent>
 #include <QFont>
 #include <QFontInfo>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -25,9 +25,15 @@
 
 IMPLEMENT_DYNAMIC(CResourceException, CSimpleException)
 
-CString CResourceException::KyMessage() const { return L"A required resource was unavailable."; }
+CString CResourceException::KyMessage() const
+{
+    return L"A required resource was unavailable.";
+}
 
-void AfxThrowResourceException() { throw new CResourceException(); }
+void AfxThrowResourceException()
+{
+    throw new CResourceException();
+}
 
 namespace {
 
@@ -59,7 +65,10 @@ int Extent()
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
-int MaxPos(const Bar& b) { return std::max(b.nMin, b.nMax - std::max<int>(static_cast<int>(b.nPage) - 1, 0)); }
+int MaxPos(const Bar& b)
+{
+    return std::max(b.nMin, b.nMax - std::max<int>(static_cast<int>(b.nPage) - 1, 0));
+}
 
 void Layout(CWnd* wnd, Bars& bars)
 {
@@ -145,14 +154,29 @@ QScrollBar* Widget(HWND hWnd, Bars& bars, int nBar)
         Bar& bar = it->second.bar[nBar];
         int code = -1;
         switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = SB_TOP;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = SB_BOTTOM;
+                break;
+            case QAbstractSlider::SliderMove:
+                code = SB_THUMBTRACK;
+                break;
+            default:
+                return;
         }
         const int wanted = s->sliderPosition();
         // The bar stays where the window leaves it.
@@ -233,54 +257,59 @@ void ScrollBarInsets(const CWnd* wnd, int& right, int& bottom)
 int ScrollMetric(int nIndex)
 {
     switch (nIndex) {
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return Extent();
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    default: return -1;
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+            return Extent();
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return 1;
+        default:
+            return -1;
     }
 }
 
 bool SystemParameter(UINT uiAction, UINT, void* pvParam, BOOL& result)
 {
     switch (uiAction) {
-    case SPI_GETWHEELSCROLLLINES: {
-        result = FALSE;
-        if (!pvParam) return true;
-        int lines = 3;
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            lines = QGuiApplication::styleHints()->wheelScrollLines();
-        *static_cast<UINT*>(pvParam) = static_cast<UINT>(lines);
-        result = TRUE;
-        return true;
-    }
-    case SPI_GETNONCLIENTMETRICS: {
-        result = FALSE;
-        auto* m = static_cast<NONCLIENTMETRICSW*>(pvParam);
-        if (!m || m->cbSize != sizeof(NONCLIENTMETRICSW)) return true;
-        const UINT size = m->cbSize;
-        *m = NONCLIENTMETRICSW{};
-        m->cbSize = size;
-        m->iBorderWidth = 1;
-        m->iScrollWidth = m->iScrollHeight = Extent();
-        m->iCaptionWidth = m->iCaptionHeight = 22;
-        m->iSmCaptionWidth = m->iSmCaptionHeight = 17;
-        m->iMenuWidth = m->iMenuHeight = 19;
-        // The application's font, as a font of pixel height (negative: character height).
-        QFont font = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
-        LOGFONTW lf{};
-        const QFontInfo info(font);
-        lf.lfHeight = -std::max(1, info.pixelSize());
-        lf.lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
-        lf.lfItalic = font.italic() ? 1 : 0;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        const std::wstring face = info.family().toStdWString();
-        wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        m->lfCaptionFont = m->lfSmCaptionFont = m->lfMenuFont = m->lfStatusFont = m->lfMessageFont = lf;
-        result = TRUE;
-        return true;
-    }
-    default: return false;
+        case SPI_GETWHEELSCROLLLINES: {
+            result = FALSE;
+            if (!pvParam) return true;
+            int lines = 3;
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                lines = QGuiApplication::styleHints()->wheelScrollLines();
+            *static_cast<UINT*>(pvParam) = static_cast<UINT>(lines);
+            result = TRUE;
+            return true;
+        }
+        case SPI_GETNONCLIENTMETRICS: {
+            result = FALSE;
+            auto* m = static_cast<NONCLIENTMETRICSW*>(pvParam);
+            if (!m || m->cbSize != sizeof(NONCLIENTMETRICSW)) return true;
+            const UINT size = m->cbSize;
+            *m = NONCLIENTMETRICSW{};
+            m->cbSize = size;
+            m->iBorderWidth = 1;
+            m->iScrollWidth = m->iScrollHeight = Extent();
+            m->iCaptionWidth = m->iCaptionHeight = 22;
+            m->iSmCaptionWidth = m->iSmCaptionHeight = 17;
+            m->iMenuWidth = m->iMenuHeight = 19;
+            // The application's font, as a font of pixel height (negative: character height).
+            QFont font =
+                qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
+            LOGFONTW lf{};
+            const QFontInfo info(font);
+            lf.lfHeight = -std::max(1, info.pixelSize());
+            lf.lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+            lf.lfItalic = font.italic() ? 1 : 0;
+            lf.lfCharSet = DEFAULT_CHARSET;
+            const std::wstring face = info.family().toStdWString();
+            wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+            m->lfCaptionFont = m->lfSmCaptionFont = m->lfMenuFont = m->lfStatusFont = m->lfMessageFont = lf;
+            result = TRUE;
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -296,8 +325,7 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL)
         b.nMin = lpsi->nMin;
         b.nMax = std::max(lpsi->nMin, lpsi->nMax);
     }
-    if (lpsi->fMask & SIF_PAGE)
-        b.nPage = std::min<UINT>(lpsi->nPage, static_cast<UINT>(b.nMax - b.nMin + 1));
+    if (lpsi->fMask & SIF_PAGE) b.nPage = std::min<UINT>(lpsi->nPage, static_cast<UINT>(b.nMax - b.nMin + 1));
     if (lpsi->fMask & SIF_POS) b.nPos = lpsi->nPos;
     b.nPos = std::clamp(b.nPos, b.nMin, MaxPos(b));
     if (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) {
@@ -372,7 +400,10 @@ BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows)
     return TRUE;
 }
 
-BOOL ClipCursor(const RECT*) { return FALSE; }
+BOOL ClipCursor(const RECT*)
+{
+    return FALSE;
+}
 
 QScrollBar* KyScrollBarWidget(HWND hWnd, int nBar)
 {
@@ -395,8 +426,14 @@ BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask)
     return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
 }
 
-int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
-int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+int CWnd::GetScrollPos(int nBar) const
+{
+    return ::GetScrollPos(m_hWnd, nBar);
+}
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
 
 int CWnd::GetScrollLimit(int nBar)
 {
@@ -405,7 +442,10 @@ int CWnd::GetScrollLimit(int nBar)
     return std::max(si.nMin, si.nMax - std::max<int>(static_cast<int>(si.nPage) - 1, 0));
 }
 
-void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow); }
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow)
+{
+    ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow);
+}
 
 void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable)
 {
@@ -463,7 +503,8 @@ BOOL KyGetSizingBand(HWND hWnd, LPRECT lpRect)
 
 void KyEnableImeChar(HWND hWnd)
 {
-    if (CWnd* wnd = CWnd::FromHandle(hWnd); wnd && wnd->KyWidget()) wnd->KyWidget()->setAttribute(Qt::WA_InputMethodEnabled);
+    if (CWnd* wnd = CWnd::FromHandle(hWnd); wnd && wnd->KyWidget())
+        wnd->KyWidget()->setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 BOOL IsClipboardFormatAvailable(UINT format)

@@ -16,13 +16,14 @@ constexpr UINT IDC_ENTRIES = 1135;
 KyDialogTemplate PaletteTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"Palette", L"パレット"), DS_MODALFRAME | WS_POPUP | WS_CAPTION,
-                            Column({Control(WC_TREEVIEWW, IDC_TREE, {},
-                                            WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                                                TVS_EDITLABELS | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | TVS_CHECKBOXES),
-                                    Control(WC_LISTVIEWW, IDC_ENTRIES, {}, LVS_REPORT | LVS_OWNERDATA | WS_BORDER),
-                                    Buttons({IDOK, IDCANCEL})}),
-                            186, 90);
+    return KyDialogTemplate(
+        Text(L"Palette", L"パレット"), DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+        Column({Control(WC_TREEVIEWW, IDC_TREE, {},
+                        WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
+                            TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | TVS_CHECKBOXES),
+                Control(WC_LISTVIEWW, IDC_ENTRIES, {}, LVS_REPORT | LVS_OWNERDATA | WS_BORDER),
+                Buttons({IDOK, IDCANCEL})}),
+        186, 90);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_PALETTE, PaletteTemplate);
 
@@ -70,8 +71,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CPaletteDialog, CDialog)
-    ON_NOTIFY(TVN_SELCHANGED, IDC_TREE, &CPaletteDialog::OnSelChanged)
-    ON_NOTIFY(LVN_GETDISPINFO, IDC_ENTRIES, &CPaletteDialog::OnGetDispInfo)
+ON_NOTIFY(TVN_SELCHANGED, IDC_TREE, &CPaletteDialog::OnSelChanged)
+ON_NOTIFY(LVN_GETDISPINFO, IDC_ENTRIES, &CPaletteDialog::OnGetDispInfo)
 END_MESSAGE_MAP()
 
 TEST_F(WindowTest, TemplateTreeAndListAreBoundToTheDialogsObjects)
@@ -96,7 +97,8 @@ TEST_F(WindowTest, TemplateTreeAndListAreBoundToTheDialogsObjects)
     dlg.m_list.KyWidget()->grab();
     EXPECT_EQ(dlg.rowsAsked, (std::vector<int>{0, 1, 2}));
 
-    // A picture of the palette in the build folder for a person to look at: a checked, an unchecked and a selected item; three rows.
+    // A picture of the palette in the build folder for a person to look at: a checked, an unchecked and a selected
+    // item; three rows.
     dlg.m_tree.InsertItem(L"部品 B", root);
     dlg.m_tree.SetCheck(child, TRUE);
     dlg.m_tree.Expand(root, TVE_EXPAND);

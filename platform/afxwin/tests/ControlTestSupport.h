@@ -46,7 +46,8 @@ public:
     {
         std::vector<UINT> codes;
         for (const NotifyRecord& r : log)
-            if (all || (r.code != NM_CUSTOMDRAW && r.code != NM_SETFOCUS && r.code != NM_KILLFOCUS)) codes.push_back(r.code);
+            if (all || (r.code != NM_CUSTOMDRAW && r.code != NM_SETFOCUS && r.code != NM_KILLFOCUS))
+                codes.push_back(r.code);
         return codes;
     }
     const NotifyRecord* Find(UINT code) const
@@ -77,7 +78,8 @@ protected:
             r.textNull = di->item.pszText == nullptr;
             if (di->item.pszText) r.text = di->item.pszText;
         }
-        if (code == NM_CUSTOMDRAW && tree && hdr->hwndFrom == tree->m_hWnd) r.draw = *reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        if (code == NM_CUSTOMDRAW && tree && hdr->hwndFrom == tree->m_hWnd)
+            r.draw = *reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         if (code == NM_CUSTOMDRAW && (!tree || hdr->hwndFrom != tree->m_hWnd))
             r.listDraw = *reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
         if (code == LVN_ITEMCHANGED || code == LVN_ITEMCHANGING || code == LVN_COLUMNCLICK || code == LVN_BEGINDRAG)
@@ -99,10 +101,10 @@ inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseBu
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                  : type == QEvent::MouseMove       ? Qt::MouseButtons(button)
-                                                                    : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  held, modifiers);
+                                  : type == QEvent::MouseMove        ? Qt::MouseButtons(button)
+                                                                     : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
     QApplication::sendEvent(target, &e);
 }
 
@@ -112,7 +114,10 @@ inline void Click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftB
     SendMouse(target, QEvent::MouseButtonRelease, at, button);
 }
 
-inline QPoint Center(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+inline QPoint Center(const RECT& r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 // The widget that is a control's client area.
 inline QWidget* ClientOf(CWnd& wnd)

@@ -2,16 +2,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
-#include <QImage>
-#include <QPixmap>
 
 #include "TestApp.h"
 #include "kywin32/StringTable.h"
@@ -53,9 +53,9 @@ KyDialogTemplate SampleTemplate()
     return KyDialogTemplate(
         Text(IDS_SAMPLE_CAPTION), DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
         Column({
-            Grid(2, {Label(IDC_STATIC, Text(IDS_SAMPLE_INT)), Edit(IDC_INT),                      //
-                     Label(IDC_STATIC, Text(L"Size:", L"サイズ:")), Edit(IDC_UINT),               //
-                     Label(IDC_STATIC, Text(L"Angle:", L"角度:")), Edit(IDC_REAL),                //
+            Grid(2, {Label(IDC_STATIC, Text(IDS_SAMPLE_INT)), Edit(IDC_INT),         //
+                     Label(IDC_STATIC, Text(L"Size:", L"サイズ:")), Edit(IDC_UINT),  //
+                     Label(IDC_STATIC, Text(L"Angle:", L"角度:")), Edit(IDC_REAL),   //
                      Label(IDC_STATIC, Text(L"Name:", L"名前:")), Edit(IDC_TEXT)}),
             Check(IDC_CHECK, Text(L"&Visible", L"表示する(&V)")),
             Group(IDC_STATIC, Text(L"Side", L"側"),
@@ -80,18 +80,26 @@ KyDialogTemplate FixedWidthTemplate(bool fixed)
         small.FixedWidth(20);
         wider.FixedWidth(36);
     }
-    return KyDialogTemplate(Text(L"Fixed"), WS_POPUP | WS_CAPTION, Row({Label(IDC_STATIC, Text(L"Width:")), small, wider}), 120, 0);
+    return KyDialogTemplate(Text(L"Fixed"), WS_POPUP | WS_CAPTION,
+                            Row({Label(IDC_STATIC, Text(L"Width:")), small, wider}), 120, 0);
 }
-KyDialogTemplate FixedTemplate() { return FixedWidthTemplate(true); }
+KyDialogTemplate FixedTemplate()
+{
+    return FixedWidthTemplate(true);
+}
 KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED, FixedTemplate);
-KyDialogTemplate FreeTemplate() { return FixedWidthTemplate(false); }
+KyDialogTemplate FreeTemplate()
+{
+    return FixedWidthTemplate(false);
+}
 KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 1, FreeTemplate);
 
 // The fixed edits in a row and a column of given gaps (dialog units; -1 the style's).
 KyDialogTemplate SpacedTemplate(int spacing)
 {
     using namespace KyDlg;
-    KyDlgItem row = Row({Label(IDC_STATIC, Text(L"Width:")), Edit(IDC_INT).FixedWidth(20), Edit(IDC_UINT).FixedWidth(36)});
+    KyDlgItem row =
+        Row({Label(IDC_STATIC, Text(L"Width:")), Edit(IDC_INT).FixedWidth(20), Edit(IDC_UINT).FixedWidth(36)});
     KyDlgItem column = Column({row, Edit(IDC_REAL).FixedWidth(20)});
     if (spacing >= 0) {
         row.Spaced(spacing);
@@ -99,11 +107,20 @@ KyDialogTemplate SpacedTemplate(int spacing)
     }
     return KyDialogTemplate(Text(L"Spaced"), WS_POPUP | WS_CAPTION, column, 120, 0);
 }
-KyDialogTemplate StyleSpacedTemplate() { return SpacedTemplate(-1); }
+KyDialogTemplate StyleSpacedTemplate()
+{
+    return SpacedTemplate(-1);
+}
 KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 2, StyleSpacedTemplate);
-KyDialogTemplate UnspacedTemplate() { return SpacedTemplate(0); }
+KyDialogTemplate UnspacedTemplate()
+{
+    return SpacedTemplate(0);
+}
 KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 3, UnspacedTemplate);
-KyDialogTemplate WideSpacedTemplate() { return SpacedTemplate(8); }
+KyDialogTemplate WideSpacedTemplate()
+{
+    return SpacedTemplate(8);
+}
 KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 4, WideSpacedTemplate);
 
 class CSampleDialog : public CDialog {
@@ -153,12 +170,15 @@ public:
         scrolls.emplace_back(nSBCode, reinterpret_cast<CSliderCtrl*>(pScrollBar)->GetPos());
         (void)nPos;
     }
-    bool Seen(UINT id, UINT code) const { return std::find(commands.begin(), commands.end(), std::make_pair(id, code)) != commands.end(); }
+    bool Seen(UINT id, UINT code) const
+    {
+        return std::find(commands.begin(), commands.end(), std::make_pair(id, code)) != commands.end();
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CSampleDialog, CDialog)
-    ON_WM_HSCROLL()
+ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 class DialogTest : public WindowTest {
@@ -468,7 +488,8 @@ TEST_F(DialogTest, FixedWidthControlsKeepTheTemplatesWidthsAndSize)
         bool fixed;
         bool subclassed;  // the edits taken over by control objects of the dialog's, as DDX_Control does
     };
-    for (const Case c : {Case{IDD_FIXED, true, false}, Case{IDD_FIXED, true, true}, Case{IDD_FIXED + 1, false, false}}) {
+    for (const Case c :
+         {Case{IDD_FIXED, true, false}, Case{IDD_FIXED, true, true}, Case{IDD_FIXED + 1, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.fixed << c.subclassed);
         CDialog dlg(c.id);
         ASSERT_TRUE(dlg.Create(c.id));

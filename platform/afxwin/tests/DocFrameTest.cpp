@@ -5,9 +5,9 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -44,7 +44,7 @@ public:
 };
 IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
 BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
-    ON_COMMAND(ID_DOC_CMD, &CTestDoc::OnDocCommand)
+ON_COMMAND(ID_DOC_CMD, &CTestDoc::OnDocCommand)
 END_MESSAGE_MAP()
 
 class CTestView : public CView {
@@ -63,9 +63,9 @@ public:
 };
 IMPLEMENT_DYNCREATE(CTestView, CView)
 BEGIN_MESSAGE_MAP(CTestView, CView)
-    ON_COMMAND(ID_VIEW_CMD, &CTestView::OnViewCommand)
-    ON_COMMAND(ID_VIEW_GREY, &CTestView::OnGrey)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_GREY, &CTestView::OnUpdateGrey)
+ON_COMMAND(ID_VIEW_CMD, &CTestView::OnViewCommand)
+ON_COMMAND(ID_VIEW_GREY, &CTestView::OnGrey)
+ON_UPDATE_COMMAND_UI(ID_VIEW_GREY, &CTestView::OnUpdateGrey)
 END_MESSAGE_MAP()
 
 class CTestChild : public CMDIChildWnd {
@@ -93,8 +93,8 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestMain, CMDIFrameWnd)
-    ON_COMMAND(ID_FRAME_CMD, &CTestMain::OnFrameCommand)
-    ON_WM_COPYDATA()
+ON_COMMAND(ID_FRAME_CMD, &CTestMain::OnFrameCommand)
+ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
 class CStateCmdUI : public CCmdUI {
@@ -115,11 +115,19 @@ protected:
 
     static void SetUpTestSuite()
     {
-        KyRegisterMenuResource(nullptr, IDR_TEST,
-                               {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}, {MF_SEPARATOR}, {MF_STRING, ID_APP_EXIT, L"E&xit"}}},
-                                {MF_POPUP, 0, L"&Edit", {{MF_STRING, ID_VIEW_GREY, L"Grey"}, {MF_STRING, ID_DOC_CMD, L"Doc\tCtrl+Shift+D"},
-                                                          {MF_STRING, ID_NOBODY, L"Nobody"}}},
-                                {MF_POPUP, 0, L"debug", {{MF_STRING, 32779, L"OBJ"}}}});
+        KyRegisterMenuResource(
+            nullptr, IDR_TEST,
+            {{MF_POPUP,
+              0,
+              L"&File",
+              {{MF_STRING, ID_FILE_NEW, L"&New"}, {MF_SEPARATOR}, {MF_STRING, ID_APP_EXIT, L"E&xit"}}},
+             {MF_POPUP,
+              0,
+              L"&Edit",
+              {{MF_STRING, ID_VIEW_GREY, L"Grey"},
+               {MF_STRING, ID_DOC_CMD, L"Doc\tCtrl+Shift+D"},
+               {MF_STRING, ID_NOBODY, L"Nobody"}}},
+             {MF_POPUP, 0, L"debug", {{MF_STRING, 32779, L"OBJ"}}}});
         KyRegisterAcceleratorResource(nullptr, IDR_TEST,
                                       {{FVIRTKEY | FCONTROL | FSHIFT, 'D', static_cast<WORD>(ID_DOC_CMD)},
                                        {FVIRTKEY | FCONTROL | FSHIFT, '3', static_cast<WORD>(ID_DOC_CMD)}});
@@ -128,7 +136,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        docTemplate = new CMultiDocTemplate(IDR_TEST, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild), RUNTIME_CLASS(CTestView));
+        docTemplate = new CMultiDocTemplate(IDR_TEST, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild),
+                                            RUNTIME_CLASS(CTestView));
         TheApp().AddDocTemplate(docTemplate);
     }
 
@@ -421,7 +430,8 @@ TEST_F(DocFrameTest, SlashStartsAFlagOnlyWithoutAFurtherSlash)
             CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
         }
     } info;
-    char prog[] = "prog", v[] = "/V", minus[] = "-v", print[] = "/p", file[] = "/home/u/a.dat", vault[] = "-vault/a.dat";
+    char prog[] = "prog", v[] = "/V", minus[] = "-v", print[] = "/p", file[] = "/home/u/a.dat",
+         vault[] = "-vault/a.dat";
     char* argv[] = {prog, v, minus, print, file, vault};
     TheApp().KySetCommandLine(6, argv);
     TheApp().ParseCommandLine(info);
@@ -452,7 +462,8 @@ TEST_F(DocFrameTest, ProfileAndRecentFilesLiveUnderTheRegistryKey)
     TheApp().LoadStdProfileSettings(2);
     EXPECT_EQ(TheApp().KyRecentFiles(), (std::vector<CString>{L"/c", L"/a"}));
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\KyTest\\Recent File List", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\KyTest\\Recent File List", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
     RegCloseKey(key);
 }
 

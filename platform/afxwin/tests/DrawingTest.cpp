@@ -39,13 +39,14 @@ void ExpectPicture(const std::function<COLORREF(int, int)>& actual, const Expect
     for (int y = 0; y < e.height; ++y)
         for (int x = 0; x < e.width; ++x)
             if (actual(x, y) != e.At(x, y) && ++wrong <= 10)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << actual(x, y) << " expected " << e.At(x, y);
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << actual(x, y) << " expected "
+                              << e.At(x, y);
     EXPECT_EQ(wrong, 0);
 }
 
 const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0),
-               kYellow = RGB(255, 255, 0), kGray = RGB(128, 128, 128), kBlack = RGB(0, 0, 0),
-               kCyan = RGB(0, 255, 255), kMagenta = RGB(255, 0, 255), kOrange = RGB(255, 128, 0);
+               kYellow = RGB(255, 255, 0), kGray = RGB(128, 128, 128), kBlack = RGB(0, 0, 0), kCyan = RGB(0, 255, 255),
+               kMagenta = RGB(255, 0, 255), kOrange = RGB(255, 128, 0);
 
 // Draws the test scene into a DC of 40 x 30 and builds what it must look like.
 Expected DrawScene(CDC& dc)
@@ -219,21 +220,27 @@ TEST_F(DrawingTest, SolidFillsMatchThePaintersFillsToTheAlphaByte)
             ASSERT_TRUE(image.Create(24, c.rows * 20, 32));
             for (int y = 0; y < 20; ++y)
                 for (int x = 0; x < 24; ++x)
-                    *static_cast<quint32*>(image.GetPixelAddress(x, y)) = 0xFF000000u | ((x * 37u + y * 101u) & 0xFFFFFFu);
+                    *static_cast<quint32*>(image.GetPixelAddress(x, y)) =
+                        0xFF000000u | ((x * 37u + y * 101u) & 0xFFFFFFu);
             CDC dc;
             ASSERT_TRUE(dc.Attach(image.GetDC()));
             dc.SetWindowOrg(c.org.x, c.org.y);
             CRgn region, second;
             switch (c.clip) {
-            case None: break;
-            case Inside: dc.IntersectClipRect(0, 0, 20, 18); break;
-            case Partial: dc.IntersectClipRect(6, 5, 30, 30); break;
-            case TwoPieces:
-                region.CreateRectRgn(1, 1, 8, 6);
-                second.CreateRectRgn(10, 4, 22, 19);
-                region.CombineRgn(&region, &second, RGN_OR);
-                dc.SelectClipRgn(&region);
-                break;
+                case None:
+                    break;
+                case Inside:
+                    dc.IntersectClipRect(0, 0, 20, 18);
+                    break;
+                case Partial:
+                    dc.IntersectClipRect(6, 5, 30, 30);
+                    break;
+                case TwoPieces:
+                    region.CreateRectRgn(1, 1, 8, 6);
+                    second.CreateRectRgn(10, 4, 22, 19);
+                    region.CombineRgn(&region, &second, RGN_OR);
+                    dc.SelectClipRgn(&region);
+                    break;
             }
             if (c.opaqueText && !painter) {
                 dc.SetBkColor(color);
@@ -446,8 +453,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(DoubleBufferedWnd, CWnd)
-    ON_WM_ERASEBKGND()
-    ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 TEST_F(DrawingTest, OnPaintDrawsThroughAMemoryDCOntoTheWindow)
@@ -475,13 +482,15 @@ TEST_F(DrawingTest, OnPaintDrawsThroughAMemoryDCOntoTheWindow)
         e.Frame(50, 5, 70, 25, RGB(255, 0, 0));
         const double ratio = shot.devicePixelRatio();
         int seeThrough = 0;
-        ExpectPicture([&](int x, int y) {
-            const int sx = static_cast<int>(x * ratio), sy = static_cast<int>(y * ratio);
-            const QRgb c = shot.pixel(sx, sy);
-            // The stored byte: pixel() reads an RGB32 picture as opaque whatever it holds.
-            if (reinterpret_cast<const QRgb*>(shot.constScanLine(sy))[sx] >> 24 != 255) ++seeThrough;
-            return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
-        }, e);
+        ExpectPicture(
+            [&](int x, int y) {
+                const int sx = static_cast<int>(x * ratio), sy = static_cast<int>(y * ratio);
+                const QRgb c = shot.pixel(sx, sy);
+                // The stored byte: pixel() reads an RGB32 picture as opaque whatever it holds.
+                if (reinterpret_cast<const QRgb*>(shot.constScanLine(sy))[sx] >> 24 != 255) ++seeThrough;
+                return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
+            },
+            e);
         EXPECT_EQ(seeThrough, 0);
         wnd.DestroyWindow();
     }
@@ -501,7 +510,8 @@ public:
 TEST_F(DrawingTest, ViewsPaintThroughOnDraw)
 {
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
     CDrawView view;
     ASSERT_TRUE(view.Create(nullptr, L"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 30), &host, 1));
     Pump();
@@ -584,7 +594,8 @@ TEST_F(DrawingTest, DragRectanglesAndFocusRectanglesUndoThemselves)
     dc->DrawFocusRect(&focus);
     image.ReleaseDC();
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x) ASSERT_EQ(image.GetPixel(x, y), before[static_cast<size_t>(y * 30 + x)]) << x << "," << y;
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(image.GetPixel(x, y), before[static_cast<size_t>(y * 30 + x)]) << x << "," << y;
 }
 
 TEST_F(DrawingTest, APainterDCDrawsInThePaintersSpace)
@@ -609,10 +620,12 @@ TEST_F(DrawingTest, APainterDCDrawsInThePaintersSpace)
     Expected e(20, 20, kWhite);
     e.Fill(5, 4, 15, 12, kRed);
     e.Fill(7, 6, 9, 8, kBlue);
-    ExpectPicture([&](int x, int y) {
-        const QRgb c = picture.pixel(x, y);
-        return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
-    }, e);
+    ExpectPicture(
+        [&](int x, int y) {
+            const QRgb c = picture.pixel(x, y);
+            return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
+        },
+        e);
 }
 
 }  // namespace

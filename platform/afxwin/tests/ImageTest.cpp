@@ -17,7 +17,10 @@ protected:
     std::wstring PathOf(const char* name) const { return (m_tmp / name).wstring(); }
 };
 
-const BYTE* Px(const CImage& image, int x, int y) { return static_cast<const BYTE*>(image.GetPixelAddress(x, y)); }
+const BYTE* Px(const CImage& image, int x, int y)
+{
+    return static_cast<const BYTE*>(image.GetPixelAddress(x, y));
+}
 
 struct Layout {
     int width, height, bpp, stride;

@@ -24,7 +24,8 @@ protected:
     void Make(CListCtrl& list, DWORD style, int rows = 5)
     {
         ASSERT_TRUE(parent.CreateParent());
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | style, CRect(0, 0, 300, 200), &parent, 1135));
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | style, CRect(0, 0, 300, 200),
+                                &parent, 1135));
         list.InsertColumn(0, L"Name", LVCFMT_LEFT, 80);
         list.InsertColumn(1, L"Size", LVCFMT_RIGHT, 60);
         list.InsertColumn(2, L"Kind", LVCFMT_LEFT, 60);
@@ -158,9 +159,17 @@ TEST_F(ListCtrlTest, StateChangesAreReportedAndMayBeRefused)
         int flags;
         int expected;
     } cases[] = {
-        {-1, LVNI_SELECTED, 1}, {1, LVNI_SELECTED, 3}, {3, LVNI_SELECTED, -1}, {-1, LVNI_FOCUSED, 3},
-        {3, LVNI_FOCUSED, -1},  {-1, LVNI_ALL, 0},     {2, LVNI_ALL, 3},       {4, LVNI_ABOVE | LVNI_SELECTED, 3},
-        {3, LVNI_ABOVE | LVNI_SELECTED, 1}, {0, LVNI_BELOW | LVNI_SELECTED, 1}, {4, LVNI_PREVIOUS | LVNI_SELECTED, 3},
+        {-1, LVNI_SELECTED, 1},
+        {1, LVNI_SELECTED, 3},
+        {3, LVNI_SELECTED, -1},
+        {-1, LVNI_FOCUSED, 3},
+        {3, LVNI_FOCUSED, -1},
+        {-1, LVNI_ALL, 0},
+        {2, LVNI_ALL, 3},
+        {4, LVNI_ABOVE | LVNI_SELECTED, 3},
+        {3, LVNI_ABOVE | LVNI_SELECTED, 1},
+        {0, LVNI_BELOW | LVNI_SELECTED, 1},
+        {4, LVNI_PREVIOUS | LVNI_SELECTED, 3},
         {2, LVNI_TORIGHT, -1},
     };
     for (const Case& k : cases) EXPECT_EQ(list.GetNextItem(k.from, k.flags), k.expected) << k.from << " " << k.flags;
@@ -246,14 +255,14 @@ TEST_F(ListCtrlTest, KeysMoveTheFocusAndTheSelection)
         int focus;
         std::vector<int> selected;
     } cases[] = {
-        {3, VK_DOWN, false, false, 4, {4}},         {3, VK_UP, false, false, 2, {2}},
-        {0, VK_UP, false, false, 0, {0}},           {19, VK_DOWN, false, false, 19, {19}},
-        {5, VK_HOME, false, false, 0, {0}},         {5, VK_END, false, false, 19, {19}},
-        {2, VK_NEXT, false, false, 11, {11}},       {15, VK_NEXT, false, false, 19, {19}},
-        {12, VK_PRIOR, false, false, 3, {3}},       {3, VK_PRIOR, false, false, 0, {0}},
-        {-1, VK_DOWN, false, false, 0, {0}},        {-1, VK_UP, false, false, 0, {0}},
-        {3, VK_DOWN, true, false, 4, {3, 4}},       {3, VK_HOME, true, false, 0, {0, 1, 2, 3}},
-        {3, VK_DOWN, false, true, 4, {3}},          {3, 'A', false, true, 3, {}},
+        {3, VK_DOWN, false, false, 4, {4}},   {3, VK_UP, false, false, 2, {2}},
+        {0, VK_UP, false, false, 0, {0}},     {19, VK_DOWN, false, false, 19, {19}},
+        {5, VK_HOME, false, false, 0, {0}},   {5, VK_END, false, false, 19, {19}},
+        {2, VK_NEXT, false, false, 11, {11}}, {15, VK_NEXT, false, false, 19, {19}},
+        {12, VK_PRIOR, false, false, 3, {3}}, {3, VK_PRIOR, false, false, 0, {0}},
+        {-1, VK_DOWN, false, false, 0, {0}},  {-1, VK_UP, false, false, 0, {0}},
+        {3, VK_DOWN, true, false, 4, {3, 4}}, {3, VK_HOME, true, false, 0, {0, 1, 2, 3}},
+        {3, VK_DOWN, false, true, 4, {3}},    {3, 'A', false, true, 3, {}},
         {3, VK_LEFT, false, false, 3, {3}},
     };
     for (const Case& c : cases) {
@@ -326,7 +335,8 @@ protected:
                 LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item;
                 asked.insert(item.iItem);
                 if (item.mask & LVIF_TEXT) {
-                    const std::wstring text = L"r" + std::to_wstring(item.iItem) + L"c" + std::to_wstring(item.iSubItem);
+                    const std::wstring text =
+                        L"r" + std::to_wstring(item.iItem) + L"c" + std::to_wstring(item.iSubItem);
                     wcsncpy(item.pszText, text.c_str(), static_cast<size_t>(item.cchTextMax));
                 }
             }
@@ -419,9 +429,9 @@ TEST_F(OwnerDataTest, CustomDrawStagesReachEverySubItem)
     const QImage image = list.KyWidget()->grab().toImage();
     const DWORD sub = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
     const std::vector<std::pair<DWORD, std::pair<int, int>>> expected = {
-        {CDDS_PREPAINT, {0, 0}},
-        {CDDS_ITEMPREPAINT, {0, 0}}, {sub, {0, 0}}, {sub, {0, 1}}, {sub, {0, 2}},
-        {CDDS_ITEMPREPAINT, {1, 0}}, {sub, {1, 0}}, {sub, {1, 1}}, {sub, {1, 2}},
+        {CDDS_PREPAINT, {0, 0}}, {CDDS_ITEMPREPAINT, {0, 0}}, {sub, {0, 0}}, {sub, {0, 1}},
+        {sub, {0, 2}},           {CDDS_ITEMPREPAINT, {1, 0}}, {sub, {1, 0}}, {sub, {1, 1}},
+        {sub, {1, 2}},
     };
     EXPECT_EQ(stages, expected);
     CRect cell;
@@ -451,7 +461,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(SortingList, CMFCListCtrl)
-    ON_NOTIFY_REFLECT_EX(LVN_COLUMNCLICK, &SortingList::OnColumnClick)
+ON_NOTIFY_REFLECT_EX(LVN_COLUMNCLICK, &SortingList::OnColumnClick)
 END_MESSAGE_MAP()
 
 TEST_F(ListCtrlTest, HeaderClicksSetTheSortArrowsAndReachTheParentToo)
@@ -461,7 +471,8 @@ TEST_F(ListCtrlTest, HeaderClicksSetTheSortArrowsAndReachTheParentToo)
     CHeaderCtrl* headerCtrl = &list.GetHeaderCtrl();
     auto* header = static_cast<QHeaderView*>(headerCtrl->KyWidget());
     auto clickHeader = [&](int section) {
-        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
         Click(header->viewport(), at);
     };
     auto format = [&](int column) {
@@ -520,7 +531,8 @@ TEST_F(ListCtrlTest, AColumnSizedToItsTitleShowsItWholeInItsCellsAndBesideTheSor
         column.pszText = const_cast<LPWSTR>(title);
         list.SetColumn(1, &column);
     };
-    for (const wchar_t* text : {L"ID", L"88888", L"Display\u25B2", L"\u3042\u3044\u3046\u3048\u304A", L"a rather long title"}) {
+    for (const wchar_t* text :
+         {L"ID", L"88888", L"Display\u25B2", L"\u3042\u3044\u3046\u3048\u304A", L"a rather long title"}) {
         SCOPED_TRACE(QString::fromWCharArray(text).toStdString());
         list.SetItemText(0, 1, text);
         setTitle(L"");

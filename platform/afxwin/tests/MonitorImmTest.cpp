@@ -26,7 +26,8 @@ TEST_F(MonitorImm, MonitorsAreTheScreens)
     QScreen* primary = QGuiApplication::primaryScreen();
     ASSERT_TRUE(primary);
     const QRect g = primary->geometry();
-    ASSERT_TRUE(m_wnd.CreateEx(0, AfxRegisterWndClass(0), L"monitor", WS_POPUP | WS_VISIBLE, CRect(10, 10, 60, 40), nullptr, 0));
+    ASSERT_TRUE(m_wnd.CreateEx(0, AfxRegisterWndClass(0), L"monitor", WS_POPUP | WS_VISIBLE, CRect(10, 10, 60, 40),
+                               nullptr, 0));
     const HMONITOR h = MonitorFromWindow(m_wnd.GetSafeHwnd(), MONITOR_DEFAULTTONULL);
     ASSERT_TRUE(h);
     MONITORINFO info{};

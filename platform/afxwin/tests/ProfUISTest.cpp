@@ -1,16 +1,16 @@
+#include <atlimage.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QSizeGrip>
 #include <QHelpEvent>
-#include <QToolTip>
-#include <QWidget>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
-#include <atlimage.h>
+#include <QSizeGrip>
+#include <QToolTip>
+#include <QWidget>
 
 #include "TestApp.h"
 
@@ -28,10 +28,11 @@ enum : UINT {
 KyDialogTemplate PaletteTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"Palette", L"パレット"), WS_POPUP | WS_CAPTION | WS_THICKFRAME,
-                            Column({Label(IDC_NOTE, Text(L"Parts", L"部品")), List(IDC_TREE).Stretched(),
-                                    Row({Push(IDC_COLOR, Text(L"")), Stretch(), Push(IDC_ADD, Text(L"Add", L"追加"))})}),
-                            120, 160);
+    return KyDialogTemplate(
+        Text(L"Palette", L"パレット"), WS_POPUP | WS_CAPTION | WS_THICKFRAME,
+        Column({Label(IDC_NOTE, Text(L"Parts", L"部品")), List(IDC_TREE).Stretched(),
+                Row({Push(IDC_COLOR, Text(L"")), Stretch(), Push(IDC_ADD, Text(L"Add", L"追加"))})}),
+        120, 160);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_PALETTE, PaletteTemplate);
 
@@ -73,7 +74,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CPalette, CExtResizableDialog)
-    ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &CPalette::OnColorChanged)
+ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &CPalette::OnColorChanged)
 END_MESSAGE_MAP()
 
 class ProfUISTest : public WindowTest {
@@ -100,8 +101,8 @@ TEST_F(ProfUISTest, AnchoredControlsFollowTheDialogsGrowth)
     dlg.SetWindowPos(nullptr, 0, 0, rc.Width() + 100, rc.Height() + 50, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
     EXPECT_EQ(Geometry(dlg.GetDlgItem(IDC_TREE)), tree.adjusted(0, 0, 100, 50));  // both corners anchored: it grows
-    EXPECT_EQ(Geometry(dlg.GetDlgItem(IDC_ADD)), add.translated(100, 50));       // bottom-right: it moves
-    EXPECT_EQ(Geometry(dlg.GetDlgItem(IDC_NOTE)), note);                         // no anchor: it stays
+    EXPECT_EQ(Geometry(dlg.GetDlgItem(IDC_ADD)), add.translated(100, 50));        // bottom-right: it moves
+    EXPECT_EQ(Geometry(dlg.GetDlgItem(IDC_NOTE)), note);                          // no anchor: it stays
     EXPECT_TRUE(dlg.IsSizeGripVisible());
     auto* grip = dlg.KyWidget()->findChild<QSizeGrip*>();
     ASSERT_NE(grip, nullptr);
@@ -231,7 +232,8 @@ TEST_F(ProfUISTest, FrameBarsToggleTickAndKeepTheirStateInTheProfile)
     frame->DockControlBar(&frame->cameraBar, AFX_IDW_DOCKBAR_LEFT);
     frame->DockControlBar(&frame->assemblyBar, AFX_IDW_DOCKBAR_LEFT);
     EXPECT_TRUE(frame->assemblyBar.DockControlBarIntoTabbedContainer(&frame->cameraBar));
-    EXPECT_EQ(frame->KyMainWindow()->tabifiedDockWidgets(static_cast<QDockWidget*>(frame->cameraBar.KyWidget())).size(), 1);
+    EXPECT_EQ(frame->KyMainWindow()->tabifiedDockWidgets(static_cast<QDockWidget*>(frame->cameraBar.KyWidget())).size(),
+              1);
 
     for (UINT id : {155u, 59393u, 32773u, 32774u}) {
         SCOPED_TRACE(id);
@@ -290,7 +292,8 @@ public:
     {
         auto* info = reinterpret_cast<NMTTDISPINFO*>(pNMHDR);
         asked.push_back(info->hdr.idFrom);
-        CWnd* tool = (info->uFlags & TTF_IDISHWND) ? CWnd::FromHandle(reinterpret_cast<HWND>(info->hdr.idFrom)) : nullptr;
+        CWnd* tool =
+            (info->uFlags & TTF_IDISHWND) ? CWnd::FromHandle(reinterpret_cast<HWND>(info->hdr.idFrom)) : nullptr;
         if (tool && tool->GetDlgCtrlID() == IDC_ADD) wcscpy(info->szText, L"部品を追加");
         *pResult = 0;
         return TRUE;
@@ -299,7 +302,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CTipPalette, CPalette)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CTipPalette::OnToolTipText)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CTipPalette::OnToolTipText)
 END_MESSAGE_MAP()
 
 QString TipOver(QWidget* target, QWidget* over)

@@ -30,7 +30,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDeferringFrame, CMDIFrameWnd)
-    ON_WM_CLOSE()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 class ModalPump : public CWinThread {
@@ -140,11 +140,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CPumpWnd, CWnd)
-    ON_WM_KEYDOWN()
-    ON_MESSAGE(WM_APP + 1, &CPumpWnd::OnQuit)
-    ON_MESSAGE(WM_APP + 2, &CPumpWnd::OnNest)
-    ON_MESSAGE(WM_APP + 3, &CPumpWnd::OnEndInner)
-    ON_MESSAGE(WM_APP + 4, &CPumpWnd::OnEndOuter)
+ON_WM_KEYDOWN()
+ON_MESSAGE(WM_APP + 1, &CPumpWnd::OnQuit)
+ON_MESSAGE(WM_APP + 2, &CPumpWnd::OnNest)
+ON_MESSAGE(WM_APP + 3, &CPumpWnd::OnEndInner)
+ON_MESSAGE(WM_APP + 4, &CPumpWnd::OnEndOuter)
 END_MESSAGE_MAP()
 
 class PumpTest : public WindowTest {
@@ -168,7 +168,8 @@ struct KeyCase {
 
 TEST_F(PumpTest, KeyHandlerEndsTheModalLoopWithItsStatus)
 {
-    for (const KeyCase& c : {KeyCase{Qt::Key_Return, ModalPump::normal}, KeyCase{Qt::Key_Escape, ModalPump::cancelled}}) {
+    for (const KeyCase& c :
+         {KeyCase{Qt::Key_Return, ModalPump::normal}, KeyCase{Qt::Key_Escape, ModalPump::cancelled}}) {
         QCoreApplication::postEvent(wnd.KyWidget(), new QKeyEvent(QEvent::KeyPress, c.qtKey, Qt::NoModifier));
         EXPECT_EQ(pump.DoModal(), c.expected);
     }
@@ -273,13 +274,14 @@ public:
 std::atomic<int> CCountingThread::seen{0};
 IMPLEMENT_DYNCREATE(CCountingThread, CWinThread)
 BEGIN_MESSAGE_MAP(CCountingThread, CWinThread)
-    ON_THREAD_MESSAGE(WM_APP + 1, &CCountingThread::OnCount)
+ON_THREAD_MESSAGE(WM_APP + 1, &CCountingThread::OnCount)
 END_MESSAGE_MAP()
 
 TEST_F(PumpTest, UserInterfaceThreadPumpsItsOwnThreadMessages)
 {
     CCountingThread::seen = 0;
-    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CCountingThread), THREAD_PRIORITY_NORMAL, 128 * 1024, CREATE_SUSPENDED);
+    CWinThread* thread =
+        AfxBeginThread(RUNTIME_CLASS(CCountingThread), THREAD_PRIORITY_NORMAL, 128 * 1024, CREATE_SUSPENDED);
     ASSERT_NE(thread, nullptr);
     EXPECT_NE(thread->m_nThreadID, KyCurrentThreadId());
     EXPECT_TRUE(thread->PostThreadMessage(WM_APP + 1, 1, 0));

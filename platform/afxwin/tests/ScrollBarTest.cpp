@@ -45,15 +45,30 @@ protected:
         if (!follow) return;
         int pos = si.nPos;
         switch (code) {
-        case SB_LINEDOWN: pos += 1; break;
-        case SB_LINEUP: pos -= 1; break;
-        case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
-        case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-        case SB_TOP: pos = si.nMin; break;
-        case SB_BOTTOM: pos = si.nMax; break;
-        default: return;
+            case SB_LINEDOWN:
+                pos += 1;
+                break;
+            case SB_LINEUP:
+                pos -= 1;
+                break;
+            case SB_PAGEDOWN:
+                pos += static_cast<int>(si.nPage);
+                break;
+            case SB_PAGEUP:
+                pos -= static_cast<int>(si.nPage);
+                break;
+            case SB_THUMBTRACK:
+            case SB_THUMBPOSITION:
+                pos = si.nTrackPos;
+                break;
+            case SB_TOP:
+                pos = si.nMin;
+                break;
+            case SB_BOTTOM:
+                pos = si.nMax;
+                break;
+            default:
+                return;
         }
         SetScrollPos(bar, pos);
     }
@@ -73,14 +88,14 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CScrolled, CWnd)
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_WM_SIZE()
-    ON_WM_SYSCOLORCHANGE()
-    ON_WM_SETTINGCHANGE()
-    ON_MESSAGE(WM_IME_CHAR, &CScrolled::OnImeChar)
-    ON_WM_GETDLGCODE()
-    ON_WM_KEYDOWN()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_SIZE()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_SETTINGCHANGE()
+ON_MESSAGE(WM_IME_CHAR, &CScrolled::OnImeChar)
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 class ScrollBars : public WindowTest {
@@ -160,9 +175,12 @@ TEST_F(ScrollBars, UserActionsSendEveryCode)
         QAbstractSlider::SliderAction action;
         UINT code;
         int pos;
-    } cases[] = {{QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN, 1001}, {QAbstractSlider::SliderSingleStepSub, SB_LINEUP, 1000},
-                 {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN, 1100},   {QAbstractSlider::SliderPageStepSub, SB_PAGEUP, 1000},
-                 {QAbstractSlider::SliderToMaximum, SB_BOTTOM, 50000 - 99}, {QAbstractSlider::SliderToMinimum, SB_TOP, 0}};
+    } cases[] = {{QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN, 1001},
+                 {QAbstractSlider::SliderSingleStepSub, SB_LINEUP, 1000},
+                 {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN, 1100},
+                 {QAbstractSlider::SliderPageStepSub, SB_PAGEUP, 1000},
+                 {QAbstractSlider::SliderToMaximum, SB_BOTTOM, 50000 - 99},
+                 {QAbstractSlider::SliderToMinimum, SB_TOP, 0}};
     for (const Case& c : cases) {
         wnd.scrolls.clear();
         bar->triggerAction(c.action);
@@ -186,8 +204,8 @@ TEST_F(ScrollBars, UserActionsSendEveryCode)
     wnd.scrolls.clear();
     wnd.SetScrollPos(SB_VERT, 0);
     const QPoint at(bar->width() / 2, bar->height() - bar->width() - 4);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);

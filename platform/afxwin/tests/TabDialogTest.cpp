@@ -21,7 +21,8 @@ enum : UINT {
 KyDialogTemplate TabsTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"SVG output settings", L"SVG出力設定"), DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    return KyDialogTemplate(Text(L"SVG output settings", L"SVG出力設定"),
+                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
                             Column({Tab(IDC_TABS).Stretched(), Buttons({IDOK, IDCANCEL})}), 220, 0);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_TABS, TabsTemplate);
@@ -94,8 +95,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CTabsDialog, CDialogEx)
-    ON_NOTIFY(TCN_SELCHANGING, IDC_TABS, &CTabsDialog::OnSelChanging)
-    ON_NOTIFY(TCN_SELCHANGE, IDC_TABS, &CTabsDialog::OnSelChange)
+ON_NOTIFY(TCN_SELCHANGING, IDC_TABS, &CTabsDialog::OnSelChanging)
+ON_NOTIFY(TCN_SELCHANGE, IDC_TABS, &CTabsDialog::OnSelChange)
 END_MESSAGE_MAP()
 
 class TabDialogTest : public WindowTest {
@@ -159,7 +160,8 @@ TEST_F(TabDialogTest, TabsSwitchTheirChildPages)
 // A picture of a dialog with Japanese labels for a person to look at: build/dialog-ja.png.
 TEST_F(TabDialogTest, ScreenshotOfAJapaneseDialog)
 {
-    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP"))) GTEST_SKIP() << "Noto Sans CJK JP is not installed";
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")))
+        GTEST_SKIP() << "Noto Sans CJK JP is not installed";
     SetThreadUILanguage(0x0411);
     CTabsDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_TABS));

@@ -3,12 +3,15 @@
 #include "kywin32/MessageBox.h"
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
-    ON_COMMAND(32901, &CTestApp::OnAppCommand)
+ON_COMMAND(32901, &CTestApp::OnAppCommand)
 END_MESSAGE_MAP()
 
 static CTestApp theApp;
 
-CTestApp& TheApp() { return theApp; }
+CTestApp& TheApp()
+{
+    return theApp;
+}
 
 MessageBoxLog& MessageBoxes()
 {

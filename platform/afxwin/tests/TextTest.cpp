@@ -153,7 +153,8 @@ TEST_F(TextTest, RememberedLineWidthsStayThoseOfTheirFont)
     // Widths are remembered per font. Each is checked against the width of its last prefix, measured afresh:
     // the same lines in fonts of two sizes, asked twice, then again after more lines than are kept, and once more
     // from a new font after the first is gone.
-    const wchar_t* lines[] = {L"999999:19", L"1:5", L"W", L"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8", L"a b  c"};
+    const wchar_t* lines[] = {L"999999:19", L"1:5", L"W", L"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8",
+                              L"a b  c"};
     for (int height : {-12, -30, -12}) {
         SCOPED_TRACE(testing::Message() << "height " << height);
         CFont font;
@@ -180,8 +181,8 @@ TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
 {
     // Each line, drawn twice (shaped afresh, then remembered), by DrawText and by TextOut, measures as Qt measures
     // it and inks the pixels Qt's own text drawing inks with the font the face and height make (plain digits,
-    // possible ligatures, trailing spaces, right-to-left, mixed and underlined lines), or, in a Japanese face, the same pixels
-    // every time.
+    // possible ligatures, trailing spaces, right-to-left, mixed and underlined lines), or, in a Japanese face, the same
+    // pixels every time.
     struct Case {
         const wchar_t* face;
         QStringList families;  // the faces Qt is asked for

@@ -63,15 +63,19 @@ TEST_F(TreeCtrlTest, NextItemDirectionsFollowExpansion)
         UINT code;
         HTREEITEM expected;
     } cases[] = {
-        {nullptr, TVGN_ROOT, a},        {a, TVGN_NEXT, b},           {c, TVGN_NEXT, nullptr},
-        {b, TVGN_PREVIOUS, a},          {a, TVGN_PREVIOUS, nullptr}, {a2x, TVGN_PARENT, a2},
-        {a, TVGN_PARENT, nullptr},      {a, TVGN_CHILD, a1},         {b, TVGN_CHILD, nullptr},
-        {nullptr, TVGN_CHILD, a},       {a, TVGN_NEXTVISIBLE, a1},   {a2, TVGN_NEXTVISIBLE, b},
-        {b, TVGN_PREVIOUSVISIBLE, a2},  {a1, TVGN_PREVIOUSVISIBLE, a}, {nullptr, TVGN_FIRSTVISIBLE, a},
-        {nullptr, TVGN_LASTVISIBLE, c}, {nullptr, TVGN_CARET, nullptr}, {nullptr, TVGN_DROPHILITE, nullptr},
+        {nullptr, TVGN_ROOT, a},         {a, TVGN_NEXT, b},
+        {c, TVGN_NEXT, nullptr},         {b, TVGN_PREVIOUS, a},
+        {a, TVGN_PREVIOUS, nullptr},     {a2x, TVGN_PARENT, a2},
+        {a, TVGN_PARENT, nullptr},       {a, TVGN_CHILD, a1},
+        {b, TVGN_CHILD, nullptr},        {nullptr, TVGN_CHILD, a},
+        {a, TVGN_NEXTVISIBLE, a1},       {a2, TVGN_NEXTVISIBLE, b},
+        {b, TVGN_PREVIOUSVISIBLE, a2},   {a1, TVGN_PREVIOUSVISIBLE, a},
+        {nullptr, TVGN_FIRSTVISIBLE, a}, {nullptr, TVGN_LASTVISIBLE, c},
+        {nullptr, TVGN_CARET, nullptr},  {nullptr, TVGN_DROPHILITE, nullptr},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(tree.GetNextItem(k.from, k.code), k.expected) << "code " << k.code << " from " << tree.GetItemText(k.from).GetString();
+        EXPECT_EQ(tree.GetNextItem(k.from, k.code), k.expected)
+            << "code " << k.code << " from " << tree.GetItemText(k.from).GetString();
     tree.Expand(a2, TVE_EXPAND);
     EXPECT_EQ(tree.GetNextItem(a2, TVGN_NEXTVISIBLE), a2x);
     EXPECT_EQ(tree.GetNextItem(b, TVGN_PREVIOUSVISIBLE), a2x);
@@ -79,7 +83,8 @@ TEST_F(TreeCtrlTest, NextItemDirectionsFollowExpansion)
     EXPECT_EQ(tree.GetNextItem(a, TVGN_NEXTVISIBLE), b);
     EXPECT_EQ(tree.GetNextItem(b, TVGN_PREVIOUSVISIBLE), a);
     // Messages reach the same answers.
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(a))), a1);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(tree.SendMessage(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(a))),
+              a1);
     EXPECT_EQ(tree.GetCount(), 6u);
     tree.SelectDropTarget(b);
     EXPECT_EQ(tree.GetDropHilightItem(), b);
@@ -125,7 +130,8 @@ TEST_F(TreeCtrlTest, ALongItemScrollsSidewaysUnlessTheStyleForbidsIt)
         } else {
             // The whole text can be scrolled into view.
             EXPECT_TRUE(bar->isVisible());
-            EXPECT_GE(bar->maximum() + view->viewport()->width(), view->fontMetrics().horizontalAdvance(QString(120, u'W')));
+            EXPECT_GE(bar->maximum() + view->viewport()->width(),
+                      view->fontMetrics().horizontalAdvance(QString(120, u'W')));
         }
         tree.DestroyWindow();
         parent.DestroyWindow();
@@ -513,17 +519,19 @@ TEST_F(TreeCtrlTest, CustomDrawStagesAndItemColors)
         if (hdr->code != NM_CUSTOMDRAW) return 0;
         auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
         switch (cd->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
-        case CDDS_ITEMPREPAINT:
-            if (reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == b) {
-                cd->clrText = RGB(255, 0, 0);
-                cd->clrTextBk = RGB(0, 0, 255);
-                return CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
-            }
-            if (reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == a) return CDRF_SKIPDEFAULT;
-            (void)r;
-            return CDRF_DODEFAULT;
-        default: return CDRF_DODEFAULT;
+            case CDDS_PREPAINT:
+                return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+            case CDDS_ITEMPREPAINT:
+                if (reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == b) {
+                    cd->clrText = RGB(255, 0, 0);
+                    cd->clrTextBk = RGB(0, 0, 255);
+                    return CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
+                }
+                if (reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == a) return CDRF_SKIPDEFAULT;
+                (void)r;
+                return CDRF_DODEFAULT;
+            default:
+                return CDRF_DODEFAULT;
         }
     };
     parent.log.clear();
@@ -535,9 +543,9 @@ TEST_F(TreeCtrlTest, CustomDrawStagesAndItemColors)
             stages.emplace_back(r.draw.nmcd.dwDrawStage, reinterpret_cast<HTREEITEM>(r.draw.nmcd.dwItemSpec));
             if (r.draw.nmcd.dwItemSpec == reinterpret_cast<DWORD_PTR>(c)) selectedState = r.draw.nmcd.uItemState;
         }
-    const std::vector<std::pair<DWORD, HTREEITEM>> expected = {
-        {CDDS_PREPAINT, nullptr},     {CDDS_ITEMPREPAINT, a},        {CDDS_ITEMPREPAINT, b},
-        {CDDS_ITEMPOSTPAINT, b},      {CDDS_ITEMPREPAINT, c},        {CDDS_POSTPAINT, nullptr}};
+    const std::vector<std::pair<DWORD, HTREEITEM>> expected = {{CDDS_PREPAINT, nullptr}, {CDDS_ITEMPREPAINT, a},
+                                                               {CDDS_ITEMPREPAINT, b},   {CDDS_ITEMPOSTPAINT, b},
+                                                               {CDDS_ITEMPREPAINT, c},   {CDDS_POSTPAINT, nullptr}};
     EXPECT_EQ(stages, expected);
     EXPECT_EQ(selectedState & CDIS_SELECTED, static_cast<UINT>(CDIS_SELECTED));
     // B's label is drawn on blue; A (skipped) shows no text at all.
@@ -647,8 +655,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(ReflectingTree, CTreeCtrl)
-    ON_NOTIFY_REFLECT(TVN_SELCHANGED, &ReflectingTree::OnSelChanged)
-    ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDING, &ReflectingTree::OnExpanding)
+ON_NOTIFY_REFLECT(TVN_SELCHANGED, &ReflectingTree::OnSelChanged)
+ON_NOTIFY_REFLECT_EX(TVN_ITEMEXPANDING, &ReflectingTree::OnExpanding)
 END_MESSAGE_MAP()
 
 TEST_F(WindowTest, TreeNotificationsReflectToTheControlFirst)

@@ -4,14 +4,14 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
-#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -73,22 +73,22 @@ public:
 const UINT g_registered = RegisterWindowMessageW(L"KyTest-Registered");
 
 BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_NCDESTROY()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_RBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSEWHEEL()
-    ON_WM_KEYDOWN()
-    ON_WM_CHAR()
-    ON_WM_TIMER()
-    ON_WM_PAINT()
-    ON_WM_SIZE()
-    ON_WM_CAPTURECHANGED()
-    ON_MESSAGE(WM_APP + 5, &CProbeWnd::OnAppMessage)
-    ON_REGISTERED_MESSAGE(g_registered, &CProbeWnd::OnRegistered)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_CAPTURECHANGED()
+ON_MESSAGE(WM_APP + 5, &CProbeWnd::OnAppMessage)
+ON_REGISTERED_MESSAGE(g_registered, &CProbeWnd::OnRegistered)
 END_MESSAGE_MAP()
 
 class CProbeTest : public WindowTest {
@@ -97,8 +97,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"probe", WS_OVERLAPPED | WS_VISIBLE, CRect(10, 10, 210, 160),
-                                 nullptr, 0));
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"probe", WS_OVERLAPPED | WS_VISIBLE,
+                                 CRect(10, 10, 210, 160), nullptr, 0));
         Pump();
     }
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m = {})
@@ -175,8 +175,8 @@ TEST_F(CProbeTest, WheelCarriesDeltaAndScreenPoint)
 {
     QWidget* w = wnd.KyWidget();
     const QPoint local(20, 30);
-    QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
     ASSERT_EQ(wnd.calls.size(), 1u);
     EXPECT_EQ(wnd.calls[0].message, static_cast<UINT>(WM_MOUSEWHEEL));
@@ -210,8 +210,8 @@ TEST_F(CProbeTest, WindowTimerArrivesThroughThePumpUntilKilled)
 TEST_F(CProbeTest, CaptureSendsOtherWindowsMouseToTheCapturingOneInItsCoordinates)
 {
     CProbeWnd other;
-    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), L"other", WS_OVERLAPPED | WS_VISIBLE, CRect(300, 10, 400, 110),
-                               nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), L"other", WS_OVERLAPPED | WS_VISIBLE,
+                               CRect(300, 10, 400, 110), nullptr, 0));
     Pump();
     EXPECT_EQ(wnd.SetCapture(), nullptr);
     EXPECT_EQ(CWnd::GetCapture(), &wnd);
@@ -430,12 +430,13 @@ TEST_F(CProbeTest, StaticTextLosesItsMnemonicMarksUnlessNoPrefix)
         const wchar_t* text;
         const char* shown;
     };
-    const Case cases[] = {{L"&Open", "Open"}, {L"A && B", "A & B"}, {L"&&&x", "&x"},     {L"x&", "x"},
+    const Case cases[] = {{L"&Open", "Open"}, {L"A && B", "A & B"}, {L"&&&x", "&x"},      {L"x&", "x"},
                           {L"&&&&", "&&"},    {L"&&&", "&"},        {L"a&b&&c&", "ab&c"}, {L"", ""}};
     for (const Case& c : cases) {
         for (const bool noPrefix : {false, true}) {
             CStatic label;
-            ASSERT_TRUE(label.Create(c.text, WS_CHILD | WS_VISIBLE | (noPrefix ? SS_NOPREFIX : 0), CRect(0, 0, 80, 20), &wnd, 6));
+            ASSERT_TRUE(label.Create(c.text, WS_CHILD | WS_VISIBLE | (noPrefix ? SS_NOPREFIX : 0), CRect(0, 0, 80, 20),
+                                     &wnd, 6));
             auto* qlabel = qobject_cast<QLabel*>(label.KyWidget());
             ASSERT_NE(qlabel, nullptr);
             EXPECT_EQ(qlabel->text(), noPrefix ? QString::fromWCharArray(c.text) : QString::fromUtf8(c.shown))
@@ -548,7 +549,8 @@ TEST_F(CProbeTest, MessageBoxDialogAnswersWithTheButtonPressedAndKeepsThePumpRun
     wnd.PostMessage(WM_APP + 5, 1, 1);
     QTimer::singleShot(50, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->button(QMessageBox::No)->click();
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(AfxMessageBox(L"Save?", MB_YESNOCANCEL), IDNO);
     EXPECT_EQ(wnd.lastApp, 2);  // the posted message ran while the box was open

@@ -1,5 +1,5 @@
-#include <QSurfaceFormat>
 #include <QByteArray>
+#include <QSurfaceFormat>
 #include <QtGlobal>
 
 #include "kygl/OffscreenContext.h"

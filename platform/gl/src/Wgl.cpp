@@ -301,20 +301,47 @@ bool AttributesMatch(const Format& f, const int* attributes)
     for (const int* a = attributes; a && a[0]; a += 2) {
         const int v = a[1];
         switch (a[0]) {
-        case WGL_DRAW_TO_WINDOW_ARB: if ((v != 0) != window) return false; break;
-        case WGL_DRAW_TO_BITMAP_ARB: if ((v != 0) != bitmap) return false; break;
-        case WGL_DOUBLE_BUFFER_ARB: if ((v != 0) != doubleBuffer) return false; break;
-        case WGL_SUPPORT_GDI_ARB: if ((v != 0) != bitmap) return false; break;
-        case WGL_SUPPORT_OPENGL_ARB: if (v == 0) return false; break;
-        case WGL_ACCELERATION_ARB: if (v != WGL_FULL_ACCELERATION_ARB) return false; break;
-        case WGL_PIXEL_TYPE_ARB: if (v != WGL_TYPE_RGBA_ARB) return false; break;
-        case WGL_COLOR_BITS_ARB: if (v > 24) return false; break;
-        case WGL_ALPHA_BITS_ARB: if (v > 8) return false; break;
-        case WGL_DEPTH_BITS_ARB: if (v > 24) return false; break;
-        case WGL_STENCIL_BITS_ARB: if (v > 0) return false; break;
-        case WGL_SAMPLE_BUFFERS_ARB: if (v > (f.samples > 0 ? 1 : 0)) return false; break;
-        case WGL_SAMPLES_ARB: if (v > f.samples) return false; break;
-        default: return false;
+            case WGL_DRAW_TO_WINDOW_ARB:
+                if ((v != 0) != window) return false;
+                break;
+            case WGL_DRAW_TO_BITMAP_ARB:
+                if ((v != 0) != bitmap) return false;
+                break;
+            case WGL_DOUBLE_BUFFER_ARB:
+                if ((v != 0) != doubleBuffer) return false;
+                break;
+            case WGL_SUPPORT_GDI_ARB:
+                if ((v != 0) != bitmap) return false;
+                break;
+            case WGL_SUPPORT_OPENGL_ARB:
+                if (v == 0) return false;
+                break;
+            case WGL_ACCELERATION_ARB:
+                if (v != WGL_FULL_ACCELERATION_ARB) return false;
+                break;
+            case WGL_PIXEL_TYPE_ARB:
+                if (v != WGL_TYPE_RGBA_ARB) return false;
+                break;
+            case WGL_COLOR_BITS_ARB:
+                if (v > 24) return false;
+                break;
+            case WGL_ALPHA_BITS_ARB:
+                if (v > 8) return false;
+                break;
+            case WGL_DEPTH_BITS_ARB:
+                if (v > 24) return false;
+                break;
+            case WGL_STENCIL_BITS_ARB:
+                if (v > 0) return false;
+                break;
+            case WGL_SAMPLE_BUFFERS_ARB:
+                if (v > (f.samples > 0 ? 1 : 0)) return false;
+                break;
+            case WGL_SAMPLES_ARB:
+                if (v > f.samples) return false;
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -542,8 +569,14 @@ BOOL wglDeleteContext(HGLRC handle)
     return TRUE;
 }
 
-HGLRC wglGetCurrentContext() { return reinterpret_cast<HGLRC>(t_current); }
-HDC wglGetCurrentDC() { return t_currentDC; }
+HGLRC wglGetCurrentContext()
+{
+    return reinterpret_cast<HGLRC>(t_current);
+}
+HDC wglGetCurrentDC()
+{
+    return t_currentDC;
+}
 
 BOOL wglShareLists(HGLRC handle1, HGLRC handle2)
 {

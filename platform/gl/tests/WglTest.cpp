@@ -31,7 +31,10 @@ struct Dib {
         DeleteObject(bitmap);
         DeleteDC(hdc);
     }
-    std::uint32_t Rgb(int x, int y, int size) const { return static_cast<const std::uint32_t*>(bits)[y * size + x] & 0xFFFFFF; }
+    std::uint32_t Rgb(int x, int y, int size) const
+    {
+        return static_cast<const std::uint32_t*>(bits)[y * size + x] & 0xFFFFFF;
+    }
 };
 
 PIXELFORMATDESCRIPTOR BitmapDescriptor()
@@ -110,8 +113,16 @@ TEST(Wgl, PixelFormatsAndTheArbChoice)
         UINT found;
     };
     for (const Case& c : {Case{0, 1}, Case{4, 1}, Case{8, 0}}) {
-        const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_DEPTH_BITS_ARB, 24, WGL_STENCIL_BITS_ARB, 0,
-                                  WGL_SAMPLES_ARB, c.samples, 0, 0};
+        const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB,
+                                  1,
+                                  WGL_DEPTH_BITS_ARB,
+                                  24,
+                                  WGL_STENCIL_BITS_ARB,
+                                  0,
+                                  WGL_SAMPLES_ARB,
+                                  c.samples,
+                                  0,
+                                  0};
         int chosen = 0;
         UINT found = 99;
         ASSERT_TRUE(choose(nullptr, attributes, nullptr, 1, &chosen, &found));

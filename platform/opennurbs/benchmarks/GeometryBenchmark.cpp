@@ -11,8 +11,7 @@ namespace {
 ON_NurbsCurve WavyCubic(int cv_count)
 {
     ON_NurbsCurve c(3, false, 4, cv_count);
-    for (int i = 0; i < cv_count; i++)
-        c.SetCV(i, ON_3dPoint(i, std::sin(0.7 * i), std::cos(1.3 * i)));
+    for (int i = 0; i < cv_count; i++) c.SetCV(i, ON_3dPoint(i, std::sin(0.7 * i), std::cos(1.3 * i)));
     ON_MakeClampedUniformKnotVector(4, cv_count, c.m_knot);
     return c;
 }
@@ -21,8 +20,7 @@ ON_NurbsSurface WavyBicubic(int n)
 {
     ON_NurbsSurface s(3, false, 4, 4, n, n);
     for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++)
-            s.SetCV(i, j, ON_3dPoint(i, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+        for (int j = 0; j < n; j++) s.SetCV(i, j, ON_3dPoint(i, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
     ON_MakeClampedUniformKnotVector(4, n, s.m_knot[0]);
     ON_MakeClampedUniformKnotVector(4, n, s.m_knot[1]);
     return s;
@@ -131,17 +129,14 @@ void PatchDeviation(const ON_BezierSurface& b, double dev[2])
 
 int Refine(ON_SurfaceTree& tree, ON_SurfaceTreeNode* node, double tol, int depth)
 {
-    if (!node || depth > 30)
-        return 0;
+    if (!node || depth > 30) return 0;
     if (!node->IsLeaf())
         return Refine(tree, node->m_down[0], tol, depth + 1) + Refine(tree, node->m_down[1], tol, depth + 1);
     double dev[2];
     PatchDeviation(*node->m_bez, dev);
-    if (std::max(dev[0], dev[1]) <= tol)
-        return 1;
+    if (std::max(dev[0], dev[1]) <= tol) return 1;
     node->m_split_dir = dev[0] >= dev[1] ? 0 : 1;
-    if (!node->Split(&tree, 0.5))
-        return 1;
+    if (!node->Split(&tree, 0.5)) return 1;
     ON_Delete(node->m_bez);
     node->m_bez = nullptr;
     return Refine(tree, node->m_down[0], tol, depth + 1) + Refine(tree, node->m_down[1], tol, depth + 1);

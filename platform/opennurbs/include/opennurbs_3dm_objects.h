@@ -168,4 +168,3 @@ public:
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
 };
-

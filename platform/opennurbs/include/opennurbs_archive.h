@@ -55,12 +55,12 @@ private:
 
 // The position of one open chunk; the archive keeps a stack of them.
 struct ON_3DM_BIG_CHUNK {
-    std::uint64_t m_start_offset = 0;    // first data byte
-    std::uint64_t m_end_offset = 0;      // one past the last data byte (the CRC included)
-    std::int64_t m_big_value = 0;        // length of a long chunk, value of a short one
+    std::uint64_t m_start_offset = 0;  // first data byte
+    std::uint64_t m_end_offset = 0;    // one past the last data byte (the CRC included)
+    std::int64_t m_big_value = 0;      // length of a long chunk, value of a short one
     std::uint32_t m_typecode = 0;
-    std::uint32_t m_crc32 = 0;           // running CRC of the bytes read or written directly in this chunk
-    std::uint16_t m_crc16 = 0;           // the same for the 2-byte CRC of version-1 chunks
+    std::uint32_t m_crc32 = 0;  // running CRC of the bytes read or written directly in this chunk
+    std::uint16_t m_crc16 = 0;  // the same for the 2-byte CRC of version-1 chunks
     bool m_bLongChunk = false;
     bool m_do_crc32 = false;
     bool m_do_crc16 = false;

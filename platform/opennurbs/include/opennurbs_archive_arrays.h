@@ -51,14 +51,28 @@ struct ON_ArchiveValueElement {
     }
 };
 
-inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_UUID& v) { return ar.ReadUuid(v); }
-inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_UUID& v) { return ar.WriteUuid(v); }
-inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, std::wstring& v) { return ar.ReadString(v); }
-inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const std::wstring& v) { return ar.WriteString(v); }
+inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_UUID& v)
+{
+    return ar.ReadUuid(v);
+}
+inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_UUID& v)
+{
+    return ar.WriteUuid(v);
+}
+inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, std::wstring& v)
+{
+    return ar.ReadString(v);
+}
+inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const std::wstring& v)
+{
+    return ar.WriteString(v);
+}
 template <>
-struct ON_ArchiveElement<ON_UUID> : ON_ArchiveValueElement<ON_UUID, 16> {};
+struct ON_ArchiveElement<ON_UUID> : ON_ArchiveValueElement<ON_UUID, 16> {
+};
 template <>
-struct ON_ArchiveElement<std::wstring> : ON_ArchiveValueElement<std::wstring, 4> {};
+struct ON_ArchiveElement<std::wstring> : ON_ArchiveValueElement<std::wstring, 4> {
+};
 
 // Reads count and elements into any array with a resize and contiguous storage. A count beyond the data left fails;
 // the storage grows with the elements actually read, so a damaged count never allocates much more than is there.
@@ -100,7 +114,8 @@ bool ON_BinaryArchive::ReadArray(ON_SimpleArray<T>& a)
 {
     a.SetCount(0);
     return ON_ReadArrayElements<T>(
-        *this, [](void* p) { return static_cast<ON_SimpleArray<T>*>(p)->Array(); }, &a, [&a](size_t n) {
+        *this, [](void* p) { return static_cast<ON_SimpleArray<T>*>(p)->Array(); }, &a,
+        [&a](size_t n) {
             const int want = static_cast<int>(n);
             if (want > a.Capacity()) {
                 const int doubled = a.Capacity() > (1 << 29) ? (1 << 30) : 2 * std::max(a.Capacity(), 1);
@@ -135,35 +150,59 @@ template <class T, size_t Doubles>
 struct ON_ArchiveDoublesElement {
     static_assert(sizeof(T) == Doubles * sizeof(double), "value stored as contiguous doubles");
     static constexpr size_t disk_size = Doubles * sizeof(double);
-    static bool Read(ON_BinaryArchive& ar, T* p, size_t n) { return ar.ReadDouble(n * Doubles, reinterpret_cast<double*>(p)); }
+    static bool Read(ON_BinaryArchive& ar, T* p, size_t n)
+    {
+        return ar.ReadDouble(n * Doubles, reinterpret_cast<double*>(p));
+    }
     static bool Write(ON_BinaryArchive& ar, const T* p, size_t n)
     {
         return ar.WriteDouble(n * Doubles, reinterpret_cast<const double*>(p));
     }
 };
 template <>
-struct ON_ArchiveElement<ON_2dPoint> : ON_ArchiveDoublesElement<ON_2dPoint, 2> {};
+struct ON_ArchiveElement<ON_2dPoint> : ON_ArchiveDoublesElement<ON_2dPoint, 2> {
+};
 template <>
-struct ON_ArchiveElement<ON_3dPoint> : ON_ArchiveDoublesElement<ON_3dPoint, 3> {};
+struct ON_ArchiveElement<ON_3dPoint> : ON_ArchiveDoublesElement<ON_3dPoint, 3> {
+};
 template <>
-struct ON_ArchiveElement<ON_4dPoint> : ON_ArchiveDoublesElement<ON_4dPoint, 4> {};
+struct ON_ArchiveElement<ON_4dPoint> : ON_ArchiveDoublesElement<ON_4dPoint, 4> {
+};
 template <>
-struct ON_ArchiveElement<ON_2dVector> : ON_ArchiveDoublesElement<ON_2dVector, 2> {};
+struct ON_ArchiveElement<ON_2dVector> : ON_ArchiveDoublesElement<ON_2dVector, 2> {
+};
 template <>
-struct ON_ArchiveElement<ON_3dVector> : ON_ArchiveDoublesElement<ON_3dVector, 3> {};
+struct ON_ArchiveElement<ON_3dVector> : ON_ArchiveDoublesElement<ON_3dVector, 3> {
+};
 template <>
-struct ON_ArchiveElement<ON_Xform> : ON_ArchiveDoublesElement<ON_Xform, 16> {};
+struct ON_ArchiveElement<ON_Xform> : ON_ArchiveDoublesElement<ON_Xform, 16> {
+};
 template <>
-struct ON_ArchiveElement<ON_Interval> : ON_ArchiveDoublesElement<ON_Interval, 2> {};
+struct ON_ArchiveElement<ON_Interval> : ON_ArchiveDoublesElement<ON_Interval, 2> {
+};
 
 // Colours: their 4 bytes.
-inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_Color& v) { return ar.ReadColor(v); }
-inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_Color& v) { return ar.WriteColor(v); }
+inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_Color& v)
+{
+    return ar.ReadColor(v);
+}
+inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_Color& v)
+{
+    return ar.WriteColor(v);
+}
 template <>
-struct ON_ArchiveElement<ON_Color> : ON_ArchiveValueElement<ON_Color, 4> {};
+struct ON_ArchiveElement<ON_Color> : ON_ArchiveValueElement<ON_Color, 4> {
+};
 
 // (uuid, index) pairs: 20 bytes each.
-inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_UuidIndex& v) { return v.Read(ar); }
-inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_UuidIndex& v) { return v.Write(ar); }
+inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_UuidIndex& v)
+{
+    return v.Read(ar);
+}
+inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_UuidIndex& v)
+{
+    return v.Write(ar);
+}
 template <>
-struct ON_ArchiveElement<ON_UuidIndex> : ON_ArchiveValueElement<ON_UuidIndex, 20> {};
+struct ON_ArchiveElement<ON_UuidIndex> : ON_ArchiveValueElement<ON_UuidIndex, 20> {
+};

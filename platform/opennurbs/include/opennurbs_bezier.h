@@ -7,7 +7,7 @@ class ON_NurbsSurface;
 namespace on_tree {
 class Arena;
 struct NodeAccess;
-}
+}  // namespace on_tree
 
 class ON_BezierCurve {
 public:

@@ -56,8 +56,17 @@ public:
 
 class ON_BrepTrim : public ON_CurveProxy {
 public:
-    enum TYPE { unknown = 0, boundary = 1, mated = 2, seam = 3, singular = 4, crvonsrf = 5, ptonsrf = 6, slit = 7,
-                trim_type_count = 8 };
+    enum TYPE {
+        unknown = 0,
+        boundary = 1,
+        mated = 2,
+        seam = 3,
+        singular = 4,
+        crvonsrf = 5,
+        ptonsrf = 6,
+        slit = 7,
+        trim_type_count = 8
+    };
 
     int m_trim_index = -1;
     int m_c2i = -1;

@@ -49,7 +49,8 @@ public:
 
     // side: 0 default, < 0 limit from the left, > 0 from the right (at span ends). v receives
     // (der_count+1)*v_stride doubles: the point then the derivatives.
-    virtual bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0, int* hint = nullptr) const = 0;
+    virtual bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0,
+                          int* hint = nullptr) const = 0;
 
     ON_3dPoint PointAt(double t) const;
     ON_3dPoint PointAtStart() const;

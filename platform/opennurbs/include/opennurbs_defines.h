@@ -38,9 +38,18 @@
 #define ON_IS_VALID_FLOAT(x) ((x) > ON_UNSET_FLOAT && (x) < ON_UNSET_POSITIVE_FLOAT)
 #define ON_CV_COORDINATE_IS_VALID(x) ((x) > -1.0e307 && (x) < 1.0e307)
 
-inline bool ON_IsValid(double x) { return ON_IS_VALID(x); }
-inline bool ON_IsValidFloat(float x) { return ON_IS_VALID_FLOAT(x); }
-inline bool ON_IsUnsetValue(double x) { return x == ON_UNSET_VALUE || x == ON_UNSET_POSITIVE_VALUE; }
+inline bool ON_IsValid(double x)
+{
+    return ON_IS_VALID(x);
+}
+inline bool ON_IsValidFloat(float x)
+{
+    return ON_IS_VALID_FLOAT(x);
+}
+inline bool ON_IsUnsetValue(double x)
+{
+    return x == ON_UNSET_VALUE || x == ON_UNSET_POSITIVE_VALUE;
+}
 
 // -1/0/+1 with NaN sorting after every number and two NaNs equal.
 int ON_CompareDouble(double a, double b);

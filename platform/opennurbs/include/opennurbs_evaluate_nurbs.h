@@ -32,7 +32,8 @@ bool ON_EvaluateNurbsBlossom(int cvdim, int order, int cv_stride, const double* 
 bool ON_EvaluateNurbsDeBoor(int cv_dim, int order, int cv_stride, double* cv, const double* knot, int side, double t);
 
 // The Bezier control points of one span (order CVs of cv_dim values starting at cv, knots of that span).
-bool ON_ConvertNurbSpanToBezier(int cvdim, int order, int cvstride, double* cv, const double* knot, double t0, double t1);
+bool ON_ConvertNurbSpanToBezier(int cvdim, int order, int cvstride, double* cv, const double* knot, double t0,
+                                double t1);
 
 // Binomial coefficient (i+j choose i) as a double.
 double ON_BinomialCoefficient(int i, int j);

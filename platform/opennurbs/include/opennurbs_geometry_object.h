@@ -30,7 +30,8 @@ public:
     virtual bool MakeDeformable() { return false; }
     virtual bool SwapCoordinates(int i, int j);
     bool Translate(const ON_3dVector& translation_vector);
-    bool Rotate(double sin_angle, double cos_angle, const ON_3dVector& rotation_axis, const ON_3dPoint& rotation_center);
+    bool Rotate(double sin_angle, double cos_angle, const ON_3dVector& rotation_axis,
+                const ON_3dPoint& rotation_center);
     bool Rotate(double rotation_angle, const ON_3dVector& rotation_axis, const ON_3dPoint& rotation_center);
     bool Scale(double scale_factor);
     virtual bool HasBrepForm() const { return false; }

@@ -102,7 +102,8 @@ class ON_Mesh : public ON_Geometry {
 
 public:
     ON_Mesh();
-    ON_Mesh(int initial_face_capacity, int initial_vertex_capacity, bool has_vertex_normals, bool has_texture_coordinates);
+    ON_Mesh(int initial_face_capacity, int initial_vertex_capacity, bool has_vertex_normals,
+            bool has_texture_coordinates);
     ON_Mesh(const ON_Mesh&);
     ON_Mesh& operator=(const ON_Mesh&);
     ~ON_Mesh() override;

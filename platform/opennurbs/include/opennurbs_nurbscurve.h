@@ -27,7 +27,6 @@ public:
     bool ReserveCVCapacity(int capacity);
     bool ReserveKnotCapacity(int capacity);
 
-
     bool IsValid(ON_TextLog* text_log = nullptr) const override;
     int Dimension() const override;
     bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;

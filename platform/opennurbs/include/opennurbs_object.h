@@ -43,41 +43,50 @@ private:
 };
 
 // Declares the run-time class members of cls (inside its class body).
-#define ON_OBJECT_DECLARE(cls)                               \
-public:                                                      \
-    static const ON_ClassId m_##cls##_class_rtti;            \
-    static cls* Cast(ON_Object* p);                          \
-    static const cls* Cast(const ON_Object* p);              \
-    const ON_ClassId* ClassId() const override;              \
-    ON_Object* DuplicateObject() const override;             \
+#define ON_OBJECT_DECLARE(cls)                    \
+public:                                           \
+    static const ON_ClassId m_##cls##_class_rtti; \
+    static cls* Cast(ON_Object* p);               \
+    static const cls* Cast(const ON_Object* p);   \
+    const ON_ClassId* ClassId() const override;   \
+    ON_Object* DuplicateObject() const override;  \
     cls* Duplicate() const;
 
 // The optional last argument is the class's copy function (see ON_ClassId).
-#define ON_OBJECT_IMPLEMENT_BODY(cls, basecls, uuid, create, duplicate, ...)                              \
-    const ON_ClassId cls::m_##cls##_class_rtti(#cls, #basecls, create, uuid __VA_OPT__(, __VA_ARGS__));   \
-    cls* cls::Cast(ON_Object* p)                                                                          \
-    {                                                                                                     \
-        return (p && p->IsKindOf(&cls::m_##cls##_class_rtti)) ? static_cast<cls*>(p) : nullptr;          \
-    }                                                                                                     \
-    const cls* cls::Cast(const ON_Object* p)                                                              \
-    {                                                                                                     \
-        return (p && p->IsKindOf(&cls::m_##cls##_class_rtti)) ? static_cast<const cls*>(p) : nullptr;    \
-    }                                                                                                     \
-    const ON_ClassId* cls::ClassId() const { return &cls::m_##cls##_class_rtti; }                         \
-    ON_Object* cls::DuplicateObject() const { duplicate; }                                                \
-    cls* cls::Duplicate() const { return static_cast<cls*>(DuplicateObject()); }
+#define ON_OBJECT_IMPLEMENT_BODY(cls, basecls, uuid, create, duplicate, ...)                            \
+    const ON_ClassId cls::m_##cls##_class_rtti(#cls, #basecls, create, uuid __VA_OPT__(, __VA_ARGS__)); \
+    cls* cls::Cast(ON_Object* p)                                                                        \
+    {                                                                                                   \
+        return (p && p->IsKindOf(&cls::m_##cls##_class_rtti)) ? static_cast<cls*>(p) : nullptr;         \
+    }                                                                                                   \
+    const cls* cls::Cast(const ON_Object* p)                                                            \
+    {                                                                                                   \
+        return (p && p->IsKindOf(&cls::m_##cls##_class_rtti)) ? static_cast<const cls*>(p) : nullptr;   \
+    }                                                                                                   \
+    const ON_ClassId* cls::ClassId() const                                                              \
+    {                                                                                                   \
+        return &cls::m_##cls##_class_rtti;                                                              \
+    }                                                                                                   \
+    ON_Object* cls::DuplicateObject() const                                                             \
+    {                                                                                                   \
+        duplicate;                                                                                      \
+    }                                                                                                   \
+    cls* cls::Duplicate() const                                                                         \
+    {                                                                                                   \
+        return static_cast<cls*>(DuplicateObject());                                                    \
+    }
 
 // Concrete classes: created by the registry, duplicated through the copy constructor and copied by
 // assignment.
-#define ON_OBJECT_IMPLEMENT(cls, basecls, uuid)                                                        \
-    ON_OBJECT_IMPLEMENT_BODY(                                                                          \
-        cls, basecls, uuid, []() -> ON_Object* { return new cls(); }, return new cls(*this),           \
-        [](const ON_Object* source, ON_Object* destination) -> bool {                                  \
-            const cls* from = cls::Cast(source);                                                       \
-            cls* to = cls::Cast(destination);                                                          \
-            if (!from || !to) return false;                                                            \
-            *to = *from;                                                                               \
-            return true;                                                                               \
+#define ON_OBJECT_IMPLEMENT(cls, basecls, uuid)                                              \
+    ON_OBJECT_IMPLEMENT_BODY(                                                                \
+        cls, basecls, uuid, []() -> ON_Object* { return new cls(); }, return new cls(*this), \
+        [](const ON_Object* source, ON_Object* destination) -> bool {                        \
+            const cls* from = cls::Cast(source);                                             \
+            cls* to = cls::Cast(destination);                                                \
+            if (!from || !to) return false;                                                  \
+            *to = *from;                                                                     \
+            return true;                                                                     \
         })
 
 // Abstract classes: the registry cannot create them and DuplicateObject gives nullptr.

@@ -39,7 +39,10 @@ public:
 
     // The world XY plane.
     constexpr ON_Plane()
-        : origin(0.0, 0.0, 0.0), xaxis(1.0, 0.0, 0.0), yaxis(0.0, 1.0, 0.0), zaxis(0.0, 0.0, 1.0),
+        : origin(0.0, 0.0, 0.0),
+          xaxis(1.0, 0.0, 0.0),
+          yaxis(0.0, 1.0, 0.0),
+          zaxis(0.0, 0.0, 1.0),
           plane_equation(0.0, 0.0, 1.0, 0.0)
     {
     }

@@ -24,7 +24,10 @@ public:
     operator T*() { return Coord(); }
     operator const T*() const { return Coord(); }
 
-    D& operator*=(T s) { return Each([s](T& c) { c *= s; }); }
+    D& operator*=(T s)
+    {
+        return Each([s](T& c) { c *= s; });
+    }
     D& operator/=(T s)
     {
         const T r = T(1) / s;
@@ -32,11 +35,17 @@ public:
     }
     D operator*(T s) const { return D(Self()) *= s; }
     D operator/(T s) const { return D(Self()) /= s; }
-    D operator-() const { return Combined(Self(), Self(), [](T a, T) { return -a; }); }
+    D operator-() const
+    {
+        return Combined(Self(), Self(), [](T a, T) { return -a; });
+    }
     D operator+() const { return Self(); }
 
     // Exact equality; any NaN makes the points unequal.
-    bool operator==(const D& p) const { return Cmp(p, [](T a, T b) { return a == b; }); }
+    bool operator==(const D& p) const
+    {
+        return Cmp(p, [](T a, T b) { return a == b; });
+    }
     bool operator!=(const D& p) const { return !(*this == p); }
     // Dictionary order: x, then y, then z.
     bool operator<(const D& p) const { return Lex(p) < 0; }
@@ -50,12 +59,22 @@ public:
         return 0;
     }
 
-    bool IsValid() const { return All([](T c) { return ON_IS_VALID(double(c)); }); }
-    bool IsUnset() const { return !All([](T c) { return double(c) != ON_UNSET_VALUE; }); }
-    bool IsZero() const { return All([](T c) { return c == T(0); }); }
+    bool IsValid() const
+    {
+        return All([](T c) { return ON_IS_VALID(double(c)); });
+    }
+    bool IsUnset() const
+    {
+        return !All([](T c) { return double(c) != ON_UNSET_VALUE; });
+    }
+    bool IsZero() const
+    {
+        return All([](T c) { return c == T(0); });
+    }
     bool IsNotZero() const
     {
-        return !IsZero() && All([](T c) { return double(c) != ON_UNSET_VALUE && double(c) != ON_UNSET_POSITIVE_VALUE; });
+        return !IsZero() &&
+               All([](T c) { return double(c) != ON_UNSET_VALUE && double(c) != ON_UNSET_POSITIVE_VALUE; });
     }
     // Vectors: not all zero and every coordinate inside the valid range (so no NaN either).
     bool IsNotZeroVector() const { return !IsZero() && IsValid(); }
@@ -82,7 +101,10 @@ public:
         for (int i = 1; i < N; ++i) m = std::fmin(m, std::fabs(double(Coord()[i])));
         return m;
     }
-    void Zero() { Each([](T& c) { c = T(0); }); }
+    void Zero()
+    {
+        Each([](T& c) { c = T(0); });
+    }
     double LengthSquared() const
     {
         double s = 0.0;

@@ -186,4 +186,3 @@ public:
     bool Format(const wchar_t* format, ...);
     static ON_wString FormatToString(const wchar_t* format, ...);
 };
-

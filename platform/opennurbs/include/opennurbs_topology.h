@@ -1,4 +1,4 @@
 #pragma once
 // Meshes and boundary representations.
-#include "opennurbs_mesh.h"
 #include "opennurbs_brep.h"
+#include "opennurbs_mesh.h"

@@ -11,8 +11,7 @@ bool SplitTargets(ON_Curve* left_side, ON_Curve* right_side, C*& left, C*& right
 {
     left = left_side ? C::Cast(left_side) : nullptr;
     right = right_side ? C::Cast(right_side) : nullptr;
-    if ((left_side && !left) || (right_side && !right))
-        return false;
+    if ((left_side && !left) || (right_side && !right)) return false;
     return !(left && left == right);
 }
 
@@ -20,10 +19,8 @@ bool SplitTargets(ON_Curve* left_side, ON_Curve* right_side, C*& left, C*& right
 template <class C>
 void StoreSplit(C& l, C& r, C* left, C* right, ON_Curve*& left_side, ON_Curve*& right_side)
 {
-    if (!left)
-        left = new C();
-    if (!right)
-        right = new C();
+    if (!left) left = new C();
+    if (!right) right = new C();
     *left = l;
     *right = r;
     left_side = left;
@@ -35,15 +32,13 @@ inline void Store(int dim, int v_stride, double* v, int k, double x, double y, d
 {
     double* p = v + k * v_stride;
     const double c[3] = {x, y, z};
-    for (int m = 0; m < dim; m++)
-        p[m] = m < 3 ? c[m] : 0.0;
+    for (int m = 0; m < dim; m++) p[m] = m < 3 ? c[m] : 0.0;
 }
 
 // d becomes its intersection with the (optional) sub-domain; false when they do not meet.
 inline bool ClipToSubDomain(ON_Interval& d, const ON_Interval* sub_domain)
 {
-    if (!sub_domain)
-        return true;
+    if (!sub_domain) return true;
     ON_Interval I = *sub_domain;
     I.MakeIncreasing();
     return d.Intersection(I);
@@ -53,18 +48,15 @@ inline bool ClipToSubDomain(ON_Interval& d, const ON_Interval* sub_domain)
 inline bool IsShortByLength(const ON_Curve& c, double tolerance, const ON_Interval* sub_domain, double* length_estimate)
 {
     double length = 0.0;
-    if (!c.GetLength(&length, 1.0e-8, sub_domain))
-        length = 0.0;
-    if (length_estimate)
-        *length_estimate = length;
+    if (!c.GetLength(&length, 1.0e-8, sub_domain)) length = 0.0;
+    if (length_estimate) *length_estimate = length;
     return length <= tolerance;
 }
 
 // Domains stored as an interval (line and arc curves) or as a parameter per point (polylines, polycurves).
 inline bool SetIntervalDomain(ON_Interval& t, double t0, double t1)
 {
-    if (!(t0 < t1))
-        return false;
+    if (!(t0 < t1)) return false;
     t.Set(t0, t1);
     return true;
 }

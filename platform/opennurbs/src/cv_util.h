@@ -14,8 +14,7 @@ class Scratch {
 public:
     explicit Scratch(std::size_t n) : m_heap(n > N ? n : 0), m_data(n > N ? m_heap.data() : m_local)
     {
-        if (n <= N)
-            std::fill(m_local, m_local + n, 0.0);
+        if (n <= N) std::fill(m_local, m_local + n, 0.0);
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -48,20 +47,16 @@ inline void GetPoint(const double* cv, int dim, bool rat, ON_4dPoint& p)
 inline void SetPoint(double* cv, int dim, bool rat, const ON_3dPoint& p)
 {
     const double c[3] = {p.x, p.y, p.z};
-    for (int k = 0; k < dim; k++)
-        cv[k] = k < 3 ? c[k] : 0.0;
-    if (rat)
-        cv[dim] = 1.0;
+    for (int k = 0; k < dim; k++) cv[k] = k < 3 ? c[k] : 0.0;
+    if (rat) cv[dim] = 1.0;
 }
 
 inline void SetPoint(double* cv, int dim, bool rat, const ON_4dPoint& p)
 {
     const double c[3] = {p.x, p.y, p.z};
     const double s = rat ? 1.0 : (p.w != 0.0 ? 1.0 / p.w : 1.0);
-    for (int k = 0; k < dim; k++)
-        cv[k] = k < 3 ? c[k] * s : 0.0;
-    if (rat)
-        cv[dim] = p.w;
+    for (int k = 0; k < dim; k++) cv[k] = k < 3 ? c[k] * s : 0.0;
+    if (rat) cv[dim] = p.w;
 }
 
 inline bool IsAffine(const ON_Xform& x)
@@ -76,18 +71,15 @@ inline void Transform(double* cv, int dim, bool rat, const ON_Xform& xf)
     double out[4];
     for (int r = 0; r < 4; r++)
         out[r] = xf.m_xform[r][0] * x + xf.m_xform[r][1] * y + xf.m_xform[r][2] * z + xf.m_xform[r][3] * w;
-    for (int k = 0; k < dim && k < 3; k++)
-        cv[k] = out[k];
-    if (rat)
-        cv[dim] = out[3];
+    for (int k = 0; k < dim && k < 3; k++) cv[k] = out[k];
+    if (rat) cv[dim] = out[3];
 }
 
 // Grows [boxmin, boxmax] by the Euclidean location of one CV; returns false for a zero weight.
 inline bool GrowBox(const double* cv, int dim, bool rat, double* boxmin, double* boxmax, bool& grow)
 {
     const double w = rat ? cv[dim] : 1.0;
-    if (w == 0.0)
-        return false;
+    if (w == 0.0) return false;
     for (int k = 0; k < dim; k++) {
         const double x = cv[k] / w;
         if (!grow)
@@ -114,37 +106,31 @@ inline void ConvertCV(const double* src, int dim, bool src_rat, double* dst, boo
 {
     const double w = src_rat ? src[dim] : 1.0;
     const double s = (src_rat && !dst_rat && w != 0.0) ? 1.0 / w : 1.0;
-    for (int k = 0; k < dim; k++)
-        dst[k] = src[k] * s;
-    if (dst_rat)
-        dst[dim] = w;
+    for (int k = 0; k < dim; k++) dst[k] = src[k] * s;
+    if (dst_rat) dst[dim] = w;
 }
 
 // CV accessors of any class with m_dim and m_is_rat.
 template <class Obj, class P>
 bool SetCVAt(double* cv, const Obj& obj, const P& point)
 {
-    if (cv)
-        SetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
+    if (cv) SetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
     return cv != nullptr;
 }
 
 template <class Obj, class P>
 bool GetCVAt(const double* cv, const Obj& obj, P& point)
 {
-    if (cv)
-        GetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
+    if (cv) GetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
     return cv != nullptr;
 }
 
 // Grows a zero-filled array to at least need values, keeping its contents.
 inline void Reserve(double*& array, int& capacity, int need)
 {
-    if (need <= capacity)
-        return;
+    if (need <= capacity) return;
     double* p = new double[need]();
-    if (array)
-        std::copy(array, array + capacity, p);
+    if (array) std::copy(array, array + capacity, p);
     delete[] array;
     array = p;
     capacity = need;
@@ -176,8 +162,7 @@ ON_BoundingBox BoxOf(const Obj& obj)
         lo = heap.data();
         hi = lo + obj.m_dim;
     }
-    if (!obj.GetBBox(lo, hi, false))
-        return ON_BoundingBox();
+    if (!obj.GetBBox(lo, hi, false)) return ON_BoundingBox();
     return MakeBox(obj.m_dim, lo, hi);
 }
 

@@ -10,9 +10,15 @@ int ON_DisplayMaterialRef::Compare(const ON_DisplayMaterialRef& other) const
 
 ON_3dmObjectAttributes::ON_3dmObjectAttributes() : m_uuid(ON_nil_uuid), m_viewport_id(ON_nil_uuid) {}
 
-void ON_3dmObjectAttributes::Default() { *this = ON_3dmObjectAttributes(); }
+void ON_3dmObjectAttributes::Default()
+{
+    *this = ON_3dmObjectAttributes();
+}
 
-bool ON_3dmObjectAttributes::IsValid(ON_TextLog*) const { return ON_UuidIsNotNil(m_uuid) && m_layer_index >= 0; }
+bool ON_3dmObjectAttributes::IsValid(ON_TextLog*) const
+{
+    return ON_UuidIsNotNil(m_uuid) && m_layer_index >= 0;
+}
 
 bool ON_3dmObjectAttributes::operator==(const ON_3dmObjectAttributes& o) const
 {
@@ -27,12 +33,15 @@ bool ON_3dmObjectAttributes::operator==(const ON_3dmObjectAttributes& o) const
            m_display_order == o.m_display_order && m_plot_weight_mm == o.m_plot_weight_mm &&
            m_object_decoration == o.m_object_decoration && m_wire_density == o.m_wire_density &&
            m_viewport_id == o.m_viewport_id && m_space == o.m_space && m_bVisible == o.m_bVisible &&
-           m_mode == o.m_mode && m_color_source == o.m_color_source &&
-           m_plot_color_source == o.m_plot_color_source && m_plot_weight_source == o.m_plot_weight_source &&
-           m_material_source == o.m_material_source && m_linetype_source == o.m_linetype_source;
+           m_mode == o.m_mode && m_color_source == o.m_color_source && m_plot_color_source == o.m_plot_color_source &&
+           m_plot_weight_source == o.m_plot_weight_source && m_material_source == o.m_material_source &&
+           m_linetype_source == o.m_linetype_source;
 }
 
-ON::object_mode ON_3dmObjectAttributes::Mode() const { return ON::ObjectMode(int(m_mode) % 16); }
+ON::object_mode ON_3dmObjectAttributes::Mode() const
+{
+    return ON::ObjectMode(int(m_mode) % 16);
+}
 
 void ON_3dmObjectAttributes::SetMode(ON::object_mode mode)
 {
@@ -46,7 +55,10 @@ void ON_3dmObjectAttributes::SetVisible(bool bVisible)
     m_bVisible = bVisible;
 }
 
-void ON_3dmObjectAttributes::SetColorSource(ON::object_color_source s) { m_color_source = ON::ObjectColorSource(int(s)); }
+void ON_3dmObjectAttributes::SetColorSource(ON::object_color_source s)
+{
+    m_color_source = ON::ObjectColorSource(int(s));
+}
 void ON_3dmObjectAttributes::SetLinetypeSource(ON::object_linetype_source s)
 {
     m_linetype_source = ON::ObjectLinetypeSource(int(s));
@@ -68,7 +80,8 @@ bool ON_3dmObjectAttributes::Transform(const ON_Xform& xform)
 {
     TransformUserData(xform);
     for (ON_MappingRef& ref : m_rendering_attributes.m_mappings)
-        for (ON_MappingChannel& channel : ref.m_mapping_channels) channel.m_object_xform = xform * channel.m_object_xform;
+        for (ON_MappingChannel& channel : ref.m_mapping_channels)
+            channel.m_object_xform = xform * channel.m_object_xform;
     return true;
 }
 
@@ -83,7 +96,10 @@ void ON_3dmObjectAttributes::AddToGroup(int group_index)
     if (group_index >= 0 && !IsInGroup(group_index)) m_group.Append(group_index);
 }
 
-bool ON_3dmObjectAttributes::IsInGroup(int group_index) const { return m_group.Search(group_index) >= 0; }
+bool ON_3dmObjectAttributes::IsInGroup(int group_index) const
+{
+    return m_group.Search(group_index) >= 0;
+}
 
 void ON_3dmObjectAttributes::RemoveFromGroup(int group_index)
 {

@@ -2,15 +2,39 @@
 
 #include <algorithm>
 
-ON_Arc::ON_Arc(const ON_Circle& c, double a) { Create(c, a); }
-ON_Arc::ON_Arc(const ON_Circle& c, ON_Interval i) { Create(c, i); }
-ON_Arc::ON_Arc(const ON_Plane& p, double r, double a) { Create(p, r, a); }
-ON_Arc::ON_Arc(const ON_3dPoint& C, double r, double a) { Create(C, r, a); }
-ON_Arc::ON_Arc(const ON_Plane& p, const ON_3dPoint& C, double r, double a) { Create(p, C, r, a); }
-ON_Arc::ON_Arc(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R) { Create(P, Q, R); }
-ON_Arc::ON_Arc(const ON_3dPoint& P, const ON_3dVector& Pdir, const ON_3dPoint& Q) { Create(P, Pdir, Q); }
+ON_Arc::ON_Arc(const ON_Circle& c, double a)
+{
+    Create(c, a);
+}
+ON_Arc::ON_Arc(const ON_Circle& c, ON_Interval i)
+{
+    Create(c, i);
+}
+ON_Arc::ON_Arc(const ON_Plane& p, double r, double a)
+{
+    Create(p, r, a);
+}
+ON_Arc::ON_Arc(const ON_3dPoint& C, double r, double a)
+{
+    Create(C, r, a);
+}
+ON_Arc::ON_Arc(const ON_Plane& p, const ON_3dPoint& C, double r, double a)
+{
+    Create(p, C, r, a);
+}
+ON_Arc::ON_Arc(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R)
+{
+    Create(P, Q, R);
+}
+ON_Arc::ON_Arc(const ON_3dPoint& P, const ON_3dVector& Pdir, const ON_3dPoint& Q)
+{
+    Create(P, Pdir, Q);
+}
 
-bool ON_Arc::Create(const ON_Circle& c, double a) { return Create(c, ON_Interval(0.0, a)); }
+bool ON_Arc::Create(const ON_Circle& c, double a)
+{
+    return Create(c, ON_Interval(0.0, a));
+}
 
 bool ON_Arc::Create(const ON_Circle& c, ON_Interval I)
 {
@@ -30,7 +54,10 @@ bool ON_Arc::Create(const ON_Circle& c, ON_Interval I)
     return IsValid();
 }
 
-bool ON_Arc::Create(const ON_Plane& p, double r, double a) { return Create(ON_Circle(p, r), a); }
+bool ON_Arc::Create(const ON_Plane& p, double r, double a)
+{
+    return Create(ON_Circle(p, r), a);
+}
 bool ON_Arc::Create(const ON_3dPoint& C, double r, double a)
 {
     ON_Plane p;
@@ -73,9 +100,18 @@ bool ON_Arc::IsValid() const
     return ON_Circle::IsValid() && m_angle.IsValid() && a > ON_ZERO_TOLERANCE && a <= 2.0 * ON_PI + ON_ZERO_TOLERANCE;
 }
 
-bool ON_Arc::IsCircle() const { return std::fabs(std::fabs(AngleRadians()) - 2.0 * ON_PI) <= ON_ZERO_TOLERANCE; }
-double ON_Arc::AngleRadians() const { return m_angle[1] - m_angle[0]; }
-double ON_Arc::AngleDegrees() const { return AngleRadians() * 180.0 / ON_PI; }
+bool ON_Arc::IsCircle() const
+{
+    return std::fabs(std::fabs(AngleRadians()) - 2.0 * ON_PI) <= ON_ZERO_TOLERANCE;
+}
+double ON_Arc::AngleRadians() const
+{
+    return m_angle[1] - m_angle[0];
+}
+double ON_Arc::AngleDegrees() const
+{
+    return AngleRadians() * 180.0 / ON_PI;
+}
 ON_Interval ON_Arc::DomainDegrees() const
 {
     const double d = 180.0 / ON_PI;
@@ -94,7 +130,10 @@ bool ON_Arc::SetAngleRadians(double a)
     return std::fabs(m_angle.Length()) <= 2.0 * ON_PI;
 }
 
-bool ON_Arc::SetAngleDegrees(double a) { return SetAngleRadians(a * ON_PI / 180.0); }
+bool ON_Arc::SetAngleDegrees(double a)
+{
+    return SetAngleRadians(a * ON_PI / 180.0);
+}
 
 bool ON_Arc::SetAngleIntervalRadians(ON_Interval I)
 {
@@ -117,10 +156,22 @@ bool ON_Arc::Reverse()
     return ON_Circle::Reverse();
 }
 
-double ON_Arc::Length() const { return std::fabs(AngleRadians() * radius); }
-ON_3dPoint ON_Arc::StartPoint() const { return PointAt(m_angle[0]); }
-ON_3dPoint ON_Arc::MidPoint() const { return PointAt(m_angle.Mid()); }
-ON_3dPoint ON_Arc::EndPoint() const { return PointAt(m_angle[1]); }
+double ON_Arc::Length() const
+{
+    return std::fabs(AngleRadians() * radius);
+}
+ON_3dPoint ON_Arc::StartPoint() const
+{
+    return PointAt(m_angle[0]);
+}
+ON_3dPoint ON_Arc::MidPoint() const
+{
+    return PointAt(m_angle.Mid());
+}
+ON_3dPoint ON_Arc::EndPoint() const
+{
+    return PointAt(m_angle[1]);
+}
 
 bool ON_Arc::ClosestPointTo(const ON_3dPoint& P, double* t) const
 {

@@ -93,8 +93,7 @@ bool ON_ArcCurve::SetDomain(double t0, double t1)
 
 bool ON_ArcCurve::ChangeDimension(int desired_dimension)
 {
-    if (desired_dimension != 2 && desired_dimension != 3)
-        return false;
+    if (desired_dimension != 2 && desired_dimension != 3) return false;
     m_dim = desired_dimension;
     return true;
 }
@@ -137,20 +136,17 @@ bool ON_ArcCurve::IsShort(double tolerance, const ON_Interval* sub_domain, doubl
 bool ON_ArcCurve::Reverse()
 {
     DestroyRuntimeCache();
-    if (!m_arc.Reverse())
-        return false;
+    if (!m_arc.Reverse()) return false;
     m_t.Reverse();
     return true;
 }
 
 bool ON_ArcCurve::SetStartPoint(ON_3dPoint start_point)
 {
-    if (IsCircle())
-        return false;
+    if (IsCircle()) return false;
     const ON_3dPoint mid = m_arc.MidPoint(), end = m_arc.EndPoint();
     ON_Arc arc;
-    if (!arc.Create(start_point, mid, end))
-        return false;
+    if (!arc.Create(start_point, mid, end)) return false;
     DestroyRuntimeCache();
     m_arc = arc;
     return true;
@@ -158,12 +154,10 @@ bool ON_ArcCurve::SetStartPoint(ON_3dPoint start_point)
 
 bool ON_ArcCurve::SetEndPoint(ON_3dPoint end_point)
 {
-    if (IsCircle())
-        return false;
+    if (IsCircle()) return false;
     const ON_3dPoint start = m_arc.StartPoint(), mid = m_arc.MidPoint();
     ON_Arc arc;
-    if (!arc.Create(start, mid, end_point))
-        return false;
+    if (!arc.Create(start, mid, end_point)) return false;
     DestroyRuntimeCache();
     m_arc = arc;
     return true;
@@ -171,8 +165,7 @@ bool ON_ArcCurve::SetEndPoint(ON_3dPoint end_point)
 
 bool ON_ArcCurve::Evaluate(double t, int der_count, int v_stride, double* v, int, int*) const
 {
-    if (!(m_t[0] != m_t[1]) || der_count < 0)
-        return false;
+    if (!(m_t[0] != m_t[1]) || der_count < 0) return false;
     const double a = m_arc.m_angle.ParameterAt(m_t.NormalizedParameterAt(t));
     // d(angle)/dt of the linear map m_t -> m_angle.
     const double f = m_arc.m_angle.Length() / m_t.Length();
@@ -185,10 +178,22 @@ bool ON_ArcCurve::Evaluate(double t, int der_count, int v_stride, double* v, int
         scale *= f;
         double x = 0.0, y = 0.0;
         switch (k % 4) {
-            case 0: x = c; y = s; break;
-            case 1: x = -s; y = c; break;
-            case 2: x = -c; y = -s; break;
-            default: x = s; y = -c; break;
+            case 0:
+                x = c;
+                y = s;
+                break;
+            case 1:
+                x = -s;
+                y = c;
+                break;
+            case 2:
+                x = -c;
+                y = -s;
+                break;
+            default:
+                x = s;
+                y = -c;
+                break;
         }
         const ON_3dVector D = (scale * x) * pl.xaxis + (scale * y) * pl.yaxis;
         on_curve::Store(m_dim, v_stride, v, k, D.x, D.y, D.z);
@@ -213,8 +218,7 @@ bool ON_ArcCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) c
 
 bool ON_ArcCurve::Trim(const ON_Interval& domain)
 {
-    if (!domain.IsIncreasing() || !IsValid())
-        return false;
+    if (!domain.IsIncreasing() || !IsValid()) return false;
     DestroyRuntimeCache();
     const double a0 = m_arc.m_angle.ParameterAt(m_t.NormalizedParameterAt(domain[0]));
     const double a1 = m_arc.m_angle.ParameterAt(m_t.NormalizedParameterAt(domain[1]));
@@ -225,13 +229,10 @@ bool ON_ArcCurve::Trim(const ON_Interval& domain)
 
 int ON_ArcCurve::GetNurbForm(ON_NurbsCurve& nc, double, const ON_Interval* sub_domain) const
 {
-    if (!IsValid() || !m_arc.GetNurbForm(nc))
-        return 0;
-    if (m_dim == 2)
-        nc.ChangeDimension(2);
+    if (!IsValid() || !m_arc.GetNurbForm(nc)) return 0;
+    if (m_dim == 2) nc.ChangeDimension(2);
     nc.SetDomain(m_t[0], m_t[1]);
-    if (sub_domain && !nc.Trim(*sub_domain))
-        return 0;
+    if (sub_domain && !nc.Trim(*sub_domain)) return 0;
     return 2;
 }
 
@@ -247,8 +248,7 @@ namespace {
 bool ConvertParameter(const ON_ArcCurve& curve, double t_in, double* t_out, bool to_nurbs)
 {
     ON_NurbsCurve nc;
-    if (!curve.GetNurbForm(nc))
-        return false;
+    if (!curve.GetNurbForm(nc)) return false;
     const ON_Interval d = curve.m_t;
     const int spans = nc.SpanCount();
     const double span_len = d.Length() / spans;
@@ -257,10 +257,8 @@ bool ConvertParameter(const ON_ArcCurve& curve, double t_in, double* t_out, bool
     // Position inside the domain and the span it falls in.
     const double x = (t_in - d[0]) / span_len;
     int k = int(std::floor(x));
-    if (k < 0)
-        k = 0;
-    if (k >= spans)
-        k = spans - 1;
+    if (k < 0) k = 0;
+    if (k >= spans) k = spans - 1;
     const double u = x - k;  // 0..1 in the span
     double w;
     if (to_nurbs) {
@@ -290,11 +288,9 @@ bool ON_ArcCurve::GetNurbFormParameterFromCurveParameter(double curve_t, double*
 
 bool ON_ArcCurve::GetLength(double* length, double, const ON_Interval* sub_domain) const
 {
-    if (!length || !IsValid())
-        return false;
+    if (!length || !IsValid()) return false;
     ON_Interval d = m_t;
-    if (!on_curve::ClipToSubDomain(d, sub_domain))
-        return false;
+    if (!on_curve::ClipToSubDomain(d, sub_domain)) return false;
     *length = std::fabs(m_arc.AngleRadians() * m_arc.radius) * d.Length() / m_t.Length();
     return true;
 }

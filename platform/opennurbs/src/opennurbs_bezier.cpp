@@ -9,8 +9,7 @@
 void ON_SplitBezierCVs(int cvdim, int order, int stride, const double* cv, double t, double* left, double* right)
 {
     on_cv::Scratch<64> work(std::size_t(cvdim) * order);
-    for (int i = 0; i < order; i++)
-        std::memcpy(work.data() + i * cvdim, cv + i * stride, sizeof(double) * cvdim);
+    for (int i = 0; i < order; i++) std::memcpy(work.data() + i * cvdim, cv + i * stride, sizeof(double) * cvdim);
     const double s = 1.0 - t;
     // left[i] is the first point of level i, right[order-1-i] the last.
     for (int level = 0; level < order; level++) {
@@ -20,8 +19,7 @@ void ON_SplitBezierCVs(int cvdim, int order, int stride, const double* cv, doubl
         for (int i = 0; i + 1 < order - level; i++) {
             double* a = work.data() + i * cvdim;
             const double* b = a + cvdim;
-            for (int m = 0; m < cvdim; m++)
-                a[m] = (t == 0.5) ? 0.5 * (a[m] + b[m]) : s * a[m] + t * b[m];
+            for (int m = 0; m < cvdim; m++) a[m] = (t == 0.5) ? 0.5 * (a[m] + b[m]) : s * a[m] + t * b[m];
         }
     }
     // The two halves share the split point exactly.
@@ -43,14 +41,12 @@ ON_BezierCurve::ON_BezierCurve(const ON_BezierCurve& src)
 
 ON_BezierCurve& ON_BezierCurve::operator=(const ON_BezierCurve& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     if (!src.m_cv || !Create(src.m_dim, src.m_is_rat != 0, src.m_order)) {
         Destroy();
         return *this;
     }
-    for (int i = 0; i < m_order; i++)
-        std::memcpy(CV(i), src.CV(i), sizeof(double) * CVSize());
+    for (int i = 0; i < m_order; i++) std::memcpy(CV(i), src.CV(i), sizeof(double) * CVSize());
     return *this;
 }
 
@@ -61,8 +57,7 @@ ON_BezierCurve::~ON_BezierCurve()
 
 bool ON_BezierCurve::Create(int dim, bool is_rat, int order)
 {
-    if (dim < 1 || order < 1)
-        return false;
+    if (dim < 1 || order < 1) return false;
     m_dim = dim;
     m_is_rat = is_rat ? 1 : 0;
     m_order = order;
@@ -108,14 +103,11 @@ double ON_BezierCurve::Weight(int i) const
 
 bool ON_BezierCurve::SetWeight(int i, double w)
 {
-    if (!CV(i) || (!m_is_rat && w != 1.0 && !MakeRational()))
-        return false;
+    if (!CV(i) || (!m_is_rat && w != 1.0 && !MakeRational())) return false;
     double* cv = CV(i);
-    if (!m_is_rat)
-        return true;
+    if (!m_is_rat) return true;
     const double s = cv[m_dim] != 0.0 ? w / cv[m_dim] : 0.0;
-    for (int k = 0; k < m_dim; k++)
-        cv[k] *= s;
+    for (int k = 0; k < m_dim; k++) cv[k] *= s;
     cv[m_dim] = w;
     return true;
 }
@@ -142,32 +134,26 @@ bool ON_BezierCurve::GetCV(int i, ON_4dPoint& point) const
 
 bool ON_BezierCurve::MakeRational()
 {
-    if (m_is_rat)
-        return true;
-    if (!IsValid())
-        return false;
+    if (m_is_rat) return true;
+    if (!IsValid()) return false;
     ON_BezierCurve r(m_dim, true, m_order);
-    for (int i = 0; i < m_order; i++)
-        on_cv::ConvertCV(CV(i), m_dim, false, r.CV(i), true);
+    for (int i = 0; i < m_order; i++) on_cv::ConvertCV(CV(i), m_dim, false, r.CV(i), true);
     *this = r;
     return true;
 }
 
 bool ON_BezierCurve::MakeNonRational()
 {
-    if (!m_is_rat)
-        return true;
+    if (!m_is_rat) return true;
     ON_BezierCurve r(m_dim, false, m_order);
-    for (int i = 0; i < m_order; i++)
-        on_cv::ConvertCV(CV(i), m_dim, true, r.CV(i), false);
+    for (int i = 0; i < m_order; i++) on_cv::ConvertCV(CV(i), m_dim, true, r.CV(i), false);
     *this = r;
     return true;
 }
 
 bool ON_BezierCurve::Evaluate(double t, int der_count, int v_stride, double* v) const
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     return ON_EvaluateBezier(m_dim, m_is_rat != 0, m_order, m_cv_stride, m_cv, 0.0, 1.0, der_count, t, v_stride, v);
 }
 
@@ -176,10 +162,8 @@ ON_3dPoint ON_BezierCurve::PointAt(double t) const
     double v[3] = {0.0, 0.0, 0.0};
     const int stride = m_dim > 3 ? m_dim : 3;
     on_cv::Scratch<8> buf(stride);
-    if (!Evaluate(t, 0, stride, buf.data()))
-        return ON_3dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
-    for (int k = 0; k < 3 && k < m_dim; k++)
-        v[k] = buf[k];
+    if (!Evaluate(t, 0, stride, buf.data())) return ON_3dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
+    for (int k = 0; k < 3 && k < m_dim; k++) v[k] = buf[k];
     return ON_3dPoint(v[0], v[1], v[2]);
 }
 
@@ -187,8 +171,7 @@ ON_3dVector ON_BezierCurve::DerivativeAt(double t) const
 {
     const int stride = m_dim > 3 ? m_dim : 3;
     on_cv::Scratch<16> buf(2 * std::size_t(stride));
-    if (!Evaluate(t, 1, stride, buf.data()))
-        return ON_3dVector(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
+    if (!Evaluate(t, 1, stride, buf.data())) return ON_3dVector(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
     return ON_3dVector(buf[stride], m_dim > 1 ? buf[stride + 1] : 0.0, m_dim > 2 ? buf[stride + 2] : 0.0);
 }
 
@@ -201,10 +184,8 @@ ON_3dVector ON_BezierCurve::TangentAt(double t) const
 
 bool ON_BezierCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    if (!IsValid())
-        return false;
-    for (int i = 0; i < m_order; i++)
-        on_cv::GrowBox(CV(i), m_dim, m_is_rat != 0, boxmin, boxmax, bGrowBox);
+    if (!IsValid()) return false;
+    for (int i = 0; i < m_order; i++) on_cv::GrowBox(CV(i), m_dim, m_is_rat != 0, boxmin, boxmax, bGrowBox);
     return bGrowBox;
 }
 
@@ -215,29 +196,23 @@ ON_BoundingBox ON_BezierCurve::BoundingBox() const
 
 bool ON_BezierCurve::Transform(const ON_Xform& xform)
 {
-    if (!IsValid())
-        return false;
-    if (!m_is_rat && !on_cv::IsAffine(xform))
-        MakeRational();
-    for (int i = 0; i < m_order; i++)
-        on_cv::Transform(CV(i), m_dim, m_is_rat != 0, xform);
+    if (!IsValid()) return false;
+    if (!m_is_rat && !on_cv::IsAffine(xform)) MakeRational();
+    for (int i = 0; i < m_order; i++) on_cv::Transform(CV(i), m_dim, m_is_rat != 0, xform);
     return true;
 }
 
 bool ON_BezierCurve::Reverse()
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     const int cvs = CVSize();
-    for (int i = 0, j = m_order - 1; i < j; i++, j--)
-        std::swap_ranges(CV(i), CV(i) + cvs, CV(j));
+    for (int i = 0, j = m_order - 1; i < j; i++, j--) std::swap_ranges(CV(i), CV(i) + cvs, CV(j));
     return true;
 }
 
 bool ON_BezierCurve::Split(double t, ON_BezierCurve& left_side, ON_BezierCurve& right_side) const
 {
-    if (!IsValid() || !(0.0 < t && t < 1.0) || &left_side == &right_side)
-        return false;
+    if (!IsValid() || !(0.0 < t && t < 1.0) || &left_side == &right_side) return false;
     const int cvs = CVSize();
     on_cv::Scratch<32> L(std::size_t(cvs) * m_order), R(std::size_t(cvs) * m_order);
     ON_SplitBezierCVs(cvs, m_order, m_cv_stride, m_cv, t, L.data(), R.data());
@@ -254,24 +229,20 @@ bool ON_BezierCurve::Split(double t, ON_BezierCurve& left_side, ON_BezierCurve& 
 
 bool ON_BezierCurve::Trim(const ON_Interval& domain)
 {
-    if (!IsValid() || !domain.IsIncreasing())
-        return false;
+    if (!IsValid() || !domain.IsIncreasing()) return false;
     const double a = domain[0], b = domain[1];
     ON_BezierCurve left, right;
     if (a != 0.0) {
-        if (!Split(a, left, *this))
-            return false;
+        if (!Split(a, left, *this)) return false;
     }
     const double s = (b - a) / (1.0 - a);
-    if (s != 1.0 && !Split(s, *this, right))
-        return false;
+    if (s != 1.0 && !Split(s, *this, right)) return false;
     return true;
 }
 
 bool ON_BezierCurve::IncreaseDegree(int desired_degree)
 {
-    if (!IsValid() || desired_degree < Degree())
-        return false;
+    if (!IsValid() || desired_degree < Degree()) return false;
     const int cvs = CVSize();
     while (Degree() < desired_degree) {
         const int n = m_order;  // new degree
@@ -292,11 +263,9 @@ bool ON_BezierCurve::IncreaseDegree(int desired_degree)
     return true;
 }
 
-
 void ON_BezierCurve::FreeCVs()
 {
-    if (m_cv != m_local_cv)
-        delete[] m_cv;
+    if (m_cv != m_local_cv) delete[] m_cv;
 }
 
 void ON_Delete(ON_BezierCurve* bezier)
@@ -319,15 +288,13 @@ ON_BezierSurface::ON_BezierSurface(const ON_BezierSurface& src)
 
 ON_BezierSurface& ON_BezierSurface::operator=(const ON_BezierSurface& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     if (!src.m_cv || !Create(src.m_dim, src.m_is_rat != 0, src.m_order[0], src.m_order[1])) {
         Destroy();
         return *this;
     }
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            std::memcpy(CV(i, j), src.CV(i, j), sizeof(double) * CVSize());
+        for (int j = 0; j < m_order[1]; j++) std::memcpy(CV(i, j), src.CV(i, j), sizeof(double) * CVSize());
     return *this;
 }
 
@@ -338,8 +305,7 @@ ON_BezierSurface::~ON_BezierSurface()
 
 bool ON_BezierSurface::Create(int dim, bool is_rat, int order0, int order1)
 {
-    if (dim < 1 || order0 < 1 || order1 < 1)
-        return false;
+    if (dim < 1 || order0 < 1 || order1 < 1) return false;
     m_dim = dim;
     m_is_rat = is_rat ? 1 : 0;
     m_order[0] = order0;
@@ -377,8 +343,7 @@ bool ON_BezierSurface::IsValid() const
 
 double* ON_BezierSurface::CV(int i, int j) const
 {
-    if (!m_cv || i < 0 || j < 0 || i >= m_order[0] || j >= m_order[1])
-        return nullptr;
+    if (!m_cv || i < 0 || j < 0 || i >= m_order[0] || j >= m_order[1]) return nullptr;
     return m_cv + i * m_cv_stride[0] + j * m_cv_stride[1];
 }
 
@@ -415,12 +380,10 @@ bool ON_BezierSurface::MakeRational()
 
 bool ON_BezierSurface::SetRational(bool rational)
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     ON_BezierSurface r(m_dim, rational, m_order[0], m_order[1]);
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
+        for (int j = 0; j < m_order[1]; j++) on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
     *this = r;
     return true;
 }
@@ -432,8 +395,7 @@ bool ON_BezierSurface::MakeNonRational()
 
 bool ON_BezierSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v) const
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     // Clamped knots {0..0,1..1} make the patch one NURBS bispan.
     std::vector<double> k0(2 * (m_order[0] - 1)), k1(2 * (m_order[1] - 1));
     for (int i = 0; i < m_order[0] - 1; i++) {
@@ -453,8 +415,7 @@ ON_3dPoint ON_BezierSurface::PointAt(double s, double t) const
 {
     const int stride = m_dim > 3 ? m_dim : 3;
     on_cv::Scratch<8> buf(stride);
-    if (!Evaluate(s, t, 0, stride, buf.data()))
-        return ON_3dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
+    if (!Evaluate(s, t, 0, stride, buf.data())) return ON_3dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
     return ON_3dPoint(buf[0], buf[1], buf[2]);
 }
 
@@ -462,8 +423,7 @@ ON_3dVector ON_BezierSurface::NormalAt(double s, double t) const
 {
     const int stride = m_dim > 3 ? m_dim : 3;
     on_cv::Scratch<24> buf(3 * std::size_t(stride));
-    if (!Evaluate(s, t, 1, stride, buf.data()))
-        return ON_3dVector(0.0, 0.0, 0.0);
+    if (!Evaluate(s, t, 1, stride, buf.data())) return ON_3dVector(0.0, 0.0, 0.0);
     const ON_3dVector Ds(buf[stride], buf[stride + 1], buf[stride + 2]);
     const ON_3dVector Dt(buf[2 * stride], buf[2 * stride + 1], buf[2 * stride + 2]);
     ON_3dVector N = ON_CrossProduct(Ds, Dt);
@@ -473,11 +433,9 @@ ON_3dVector ON_BezierSurface::NormalAt(double s, double t) const
 
 bool ON_BezierSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            on_cv::GrowBox(CV(i, j), m_dim, m_is_rat != 0, boxmin, boxmax, bGrowBox);
+        for (int j = 0; j < m_order[1]; j++) on_cv::GrowBox(CV(i, j), m_dim, m_is_rat != 0, boxmin, boxmax, bGrowBox);
     return bGrowBox;
 }
 
@@ -488,20 +446,16 @@ ON_BoundingBox ON_BezierSurface::BoundingBox() const
 
 bool ON_BezierSurface::Transform(const ON_Xform& xform)
 {
-    if (!IsValid())
-        return false;
-    if (!m_is_rat && !on_cv::IsAffine(xform))
-        MakeRational();
+    if (!IsValid()) return false;
+    if (!m_is_rat && !on_cv::IsAffine(xform)) MakeRational();
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            on_cv::Transform(CV(i, j), m_dim, m_is_rat != 0, xform);
+        for (int j = 0; j < m_order[1]; j++) on_cv::Transform(CV(i, j), m_dim, m_is_rat != 0, xform);
     return true;
 }
 
 bool ON_BezierSurface::Reverse(int dir)
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     dir = dir ? 1 : 0;
     on_cv::ReverseGrid(*this, dir, m_order[dir], m_order[1 - dir]);
     return true;
@@ -509,20 +463,17 @@ bool ON_BezierSurface::Reverse(int dir)
 
 bool ON_BezierSurface::Transpose()
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     ON_BezierSurface t(m_dim, m_is_rat != 0, m_order[1], m_order[0]);
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            std::memcpy(t.CV(j, i), CV(i, j), sizeof(double) * CVSize());
+        for (int j = 0; j < m_order[1]; j++) std::memcpy(t.CV(j, i), CV(i, j), sizeof(double) * CVSize());
     *this = t;
     return true;
 }
 
 bool ON_BezierSurface::Split(int dir, double t, ON_BezierSurface& left_side, ON_BezierSurface& right_side) const
 {
-    if (!IsValid() || !(0.0 < t && t < 1.0) || &left_side == &right_side)
-        return false;
+    if (!IsValid() || !(0.0 < t && t < 1.0) || &left_side == &right_side) return false;
     dir = dir ? 1 : 0;
     const int cvs = CVSize(), n = m_order[dir], other = m_order[1 - dir];
     on_cv::Scratch<128> L(std::size_t(cvs) * n * other), R(std::size_t(cvs) * n * other);
@@ -546,27 +497,22 @@ bool ON_BezierSurface::Split(int dir, double t, ON_BezierSurface& left_side, ON_
 
 bool ON_BezierSurface::Trim(int dir, const ON_Interval& domain)
 {
-    if (!IsValid() || !domain.IsIncreasing())
-        return false;
+    if (!IsValid() || !domain.IsIncreasing()) return false;
     const double a = domain[0], b = domain[1];
     ON_BezierSurface scrap;
-    if (a != 0.0 && !Split(dir, a, scrap, *this))
-        return false;
+    if (a != 0.0 && !Split(dir, a, scrap, *this)) return false;
     const double s = (b - a) / (1.0 - a);
-    if (s != 1.0 && !Split(dir, s, *this, scrap))
-        return false;
+    if (s != 1.0 && !Split(dir, s, *this, scrap)) return false;
     return true;
 }
 
 bool ON_BezierSurface::IsoCurve(int dir, double c, ON_BezierCurve& iso) const
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     dir = dir ? 1 : 0;
     // The curve varies along dir; its CVs are the other direction's rows evaluated at c.
     const int n = m_order[dir], m = m_order[1 - dir], cvs = CVSize();
-    if (!iso.Create(m_dim, m_is_rat != 0, n))
-        return false;
+    if (!iso.Create(m_dim, m_is_rat != 0, n)) return false;
     std::vector<double> knot(2 * (m - 1));
     for (int i = 0; i < m - 1; i++) {
         knot[i] = 0.0;
@@ -576,28 +522,23 @@ bool ON_BezierSurface::IsoCurve(int dir, double c, ON_BezierCurve& iso) const
     if (m > 1) {
         std::vector<double> N(m * m);
         ON_EvaluateNurbsBasis(m, knot.data(), c, N.data());
-        for (int i = 0; i < m; i++)
-            basis[i] = N[i];
+        for (int i = 0; i < m; i++) basis[i] = N[i];
     } else
         basis[0] = 1.0;
     for (int a = 0; a < n; a++) {
         double* Q = iso.CV(a);
-        for (int k = 0; k < cvs; k++)
-            Q[k] = 0.0;
+        for (int k = 0; k < cvs; k++) Q[k] = 0.0;
         for (int b = 0; b < m; b++) {
             const double* P = dir ? CV(b, a) : CV(a, b);
-            for (int k = 0; k < cvs; k++)
-                Q[k] += basis[b] * P[k];
+            for (int k = 0; k < cvs; k++) Q[k] += basis[b] * P[k];
         }
     }
     return true;
 }
 
-
 void ON_BezierSurface::FreeCVs()
 {
-    if (m_cv != m_local_cv)
-        delete[] m_cv;
+    if (m_cv != m_local_cv) delete[] m_cv;
 }
 
 void ON_Delete(ON_BezierSurface* bezier)

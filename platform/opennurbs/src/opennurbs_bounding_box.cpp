@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "opennurbs_interval.h"
 #include "opennurbs_intersect.h"
+#include "opennurbs_interval.h"
 #include "opennurbs_line.h"
 #include "opennurbs_point_array.h"
 #include "opennurbs_xform.h"
@@ -13,8 +13,10 @@ const ON_BoundingBox ON_BoundingBox::EmptyBoundingBox;
 const ON_BoundingBox ON_BoundingBox::UnsetBoundingBox(ON_3dPoint::UnsetPoint, ON_3dPoint::UnsetPoint);
 const ON_BoundingBox ON_BoundingBox::NanBoundingBox(ON_3dPoint::NanPoint, ON_3dPoint::NanPoint);
 
-
-void ON_BoundingBox::Destroy() { *this = EmptyBoundingBox; }
+void ON_BoundingBox::Destroy()
+{
+    *this = EmptyBoundingBox;
+}
 
 bool ON_BoundingBox::IsValid() const
 {
@@ -24,7 +26,10 @@ bool ON_BoundingBox::IsEmpty() const
 {
     return (m_min.x > m_max.x || m_min.y > m_max.y || m_min.z > m_max.z) && m_min.IsValid() && m_max.IsValid();
 }
-bool ON_BoundingBox::IsPoint() const { return IsValid() && m_min == m_max; }
+bool ON_BoundingBox::IsPoint() const
+{
+    return IsValid() && m_min == m_max;
+}
 
 int ON_BoundingBox::IsDegenerate(double tolerance) const
 {
@@ -34,8 +39,14 @@ int ON_BoundingBox::IsDegenerate(double tolerance) const
     return (d.x <= tolerance) + (d.y <= tolerance) + (d.z <= tolerance);
 }
 
-ON_3dPoint ON_BoundingBox::Center() const { return 0.5 * (m_max + m_min); }
-ON_3dVector ON_BoundingBox::Diagonal() const { return m_max - m_min; }
+ON_3dPoint ON_BoundingBox::Center() const
+{
+    return 0.5 * (m_max + m_min);
+}
+ON_3dVector ON_BoundingBox::Diagonal() const
+{
+    return m_max - m_min;
+}
 ON_3dPoint ON_BoundingBox::Corner(int i, int j, int k) const
 {
     return ON_3dPoint(i > 0 ? m_max.x : m_min.x, j > 0 ? m_max.y : m_min.y, k > 0 ? m_max.z : m_min.z);

@@ -3,10 +3,22 @@
 #include "opennurbs_intersect.h"
 #include "opennurbs_line.h"
 
-ON_Circle::ON_Circle(const ON_Plane& p, double r) { Create(p, r); }
-ON_Circle::ON_Circle(const ON_3dPoint& C, double r) { Create(C, r); }
-ON_Circle::ON_Circle(const ON_Plane& p, const ON_3dPoint& C, double r) { Create(p, C, r); }
-ON_Circle::ON_Circle(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R) { Create(P, Q, R); }
+ON_Circle::ON_Circle(const ON_Plane& p, double r)
+{
+    Create(p, r);
+}
+ON_Circle::ON_Circle(const ON_3dPoint& C, double r)
+{
+    Create(C, r);
+}
+ON_Circle::ON_Circle(const ON_Plane& p, const ON_3dPoint& C, double r)
+{
+    Create(p, C, r);
+}
+ON_Circle::ON_Circle(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R)
+{
+    Create(P, Q, R);
+}
 
 bool ON_Circle::Create(const ON_Plane& p, double r)
 {
@@ -89,19 +101,33 @@ bool ON_Circle::Create(const ON_3dPoint& P, const ON_3dVector& Pdir, const ON_3d
     return IsValid();
 }
 
-bool ON_Circle::IsValid() const { return ON_IS_VALID(radius) && radius > 0.0 && plane.IsValid(); }
+bool ON_Circle::IsValid() const
+{
+    return ON_IS_VALID(radius) && radius > 0.0 && plane.IsValid();
+}
 
-ON_3dPoint ON_Circle::PointAt(double t) const { return plane.PointAt(radius * std::cos(t), radius * std::sin(t)); }
+ON_3dPoint ON_Circle::PointAt(double t) const
+{
+    return plane.PointAt(radius * std::cos(t), radius * std::sin(t));
+}
 
 ON_3dVector ON_Circle::DerivativeAt(int d, double t) const
 {
     const double r0 = radius * std::cos(t), r1 = radius * std::sin(t);
     double a = 0.0, b = 0.0;
     switch (((d % 4) + 4) % 4) {
-    case 0: a = r0, b = r1; break;
-    case 1: a = -r1, b = r0; break;
-    case 2: a = -r0, b = -r1; break;
-    default: a = r1, b = -r0; break;
+        case 0:
+            a = r0, b = r1;
+            break;
+        case 1:
+            a = -r1, b = r0;
+            break;
+        case 2:
+            a = -r0, b = -r1;
+            break;
+        default:
+            a = r1, b = -r0;
+            break;
     }
     return a * plane.xaxis + b * plane.yaxis;
 }
@@ -168,8 +194,14 @@ bool ON_Circle::Transform(const ON_Xform& xform)
     return true;
 }
 
-bool ON_Circle::Rotate(double s, double c, const ON_3dVector& axis) { return plane.Rotate(s, c, axis); }
-bool ON_Circle::Rotate(double angle, const ON_3dVector& axis) { return plane.Rotate(angle, axis); }
+bool ON_Circle::Rotate(double s, double c, const ON_3dVector& axis)
+{
+    return plane.Rotate(s, c, axis);
+}
+bool ON_Circle::Rotate(double angle, const ON_3dVector& axis)
+{
+    return plane.Rotate(angle, axis);
+}
 bool ON_Circle::Rotate(double s, double c, const ON_3dVector& axis, const ON_3dPoint& center)
 {
     return plane.Rotate(s, c, axis, center);
@@ -178,7 +210,10 @@ bool ON_Circle::Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint& 
 {
     return plane.Rotate(angle, axis, center);
 }
-bool ON_Circle::Translate(const ON_3dVector& delta) { return plane.Translate(delta); }
+bool ON_Circle::Translate(const ON_3dVector& delta)
+{
+    return plane.Translate(delta);
+}
 
 bool ON_Circle::Reverse()
 {

@@ -32,17 +32,28 @@ const ON_Color ON_Color::Gray160(160, 160, 160);
 const ON_Color ON_Color::Gray230(230, 230, 230);
 const ON_Color ON_Color::Gray250(250, 250, 250);
 
-
 int ON_Color::Compare(const ON_Color& b) const
 {
     // Wrap-around difference of the packed values, like openNURBS.
     return int(std::int32_t(m_color - b.m_color));
 }
 
-double ON_Color::FractionRed() const { return Red() * kByteFraction; }
-double ON_Color::FractionGreen() const { return Green() * kByteFraction; }
-double ON_Color::FractionBlue() const { return Blue() * kByteFraction; }
-double ON_Color::FractionAlpha() const { return Alpha() * kByteFraction; }
+double ON_Color::FractionRed() const
+{
+    return Red() * kByteFraction;
+}
+double ON_Color::FractionGreen() const
+{
+    return Green() * kByteFraction;
+}
+double ON_Color::FractionBlue() const
+{
+    return Blue() * kByteFraction;
+}
+double ON_Color::FractionAlpha() const
+{
+    return Alpha() * kByteFraction;
+}
 
 double ON_Color::Hue() const
 {
@@ -66,12 +77,27 @@ double ON_Color::Saturation() const
     const int mx = std::max({Red(), Green(), Blue()}), mn = std::min({Red(), Green(), Blue()});
     return mx > 0 ? double(mx - mn) / mx : 0.0;
 }
-double ON_Color::Value() const { return std::max({Red(), Green(), Blue()}) / 255.0; }
+double ON_Color::Value() const
+{
+    return std::max({Red(), Green(), Blue()}) / 255.0;
+}
 
-void ON_Color::SetRGB(int r, int g, int b) { SetRGBA(r, g, b, 0); }
-void ON_Color::SetRGBA(int r, int g, int b, int a) { *this = ON_Color(r, g, b, a); }
-void ON_Color::SetAlpha(int a) { m_color = (m_color & 0x00FFFFFFu) | Byte(a) << 24; }
-void ON_Color::SetFractionalRGB(double r, double g, double b) { SetFractionalRGBA(r, g, b, 0.0); }
+void ON_Color::SetRGB(int r, int g, int b)
+{
+    SetRGBA(r, g, b, 0);
+}
+void ON_Color::SetRGBA(int r, int g, int b, int a)
+{
+    *this = ON_Color(r, g, b, a);
+}
+void ON_Color::SetAlpha(int a)
+{
+    m_color = (m_color & 0x00FFFFFFu) | Byte(a) << 24;
+}
+void ON_Color::SetFractionalRGB(double r, double g, double b)
+{
+    SetFractionalRGBA(r, g, b, 0.0);
+}
 void ON_Color::SetFractionalRGBA(double r, double g, double b, double a)
 {
     SetRGBA(RoundedByte(r), RoundedByte(g), RoundedByte(b), RoundedByte(a));
@@ -105,12 +131,24 @@ void ON_Color::SetHSV(double h, double s, double v)
         const double f = hh - i;
         const double p = v * (1.0 - s), q = v * (1.0 - s * f), t = v * (1.0 - s * (1.0 - f));
         switch (i) {
-        case 0: r = v, g = t, b = p; break;
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        default: r = v, g = p, b = q; break;
+            case 0:
+                r = v, g = t, b = p;
+                break;
+            case 1:
+                r = q, g = v, b = p;
+                break;
+            case 2:
+                r = p, g = v, b = t;
+                break;
+            case 3:
+                r = p, g = q, b = v;
+                break;
+            case 4:
+                r = t, g = p, b = v;
+                break;
+            default:
+                r = v, g = p, b = q;
+                break;
         }
     }
     SetFractionalRGB(r, g, b);

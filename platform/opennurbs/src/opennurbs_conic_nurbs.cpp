@@ -25,10 +25,9 @@ void CircleCVs(const ON_Circle& c, ON_NurbsCurve& nc)
 
 void CircleKnots(double* knot)
 {
-    const double k[10] = {0.0, 0.0, 0.5 * ON_PI, 0.5 * ON_PI, ON_PI, ON_PI, 1.5 * ON_PI, 1.5 * ON_PI, 2.0 * ON_PI,
-                          2.0 * ON_PI};
-    for (int i = 0; i < 10; i++)
-        knot[i] = k[i];
+    const double k[10] = {0.0,   0.0,         0.5 * ON_PI, 0.5 * ON_PI, ON_PI,
+                          ON_PI, 1.5 * ON_PI, 1.5 * ON_PI, 2.0 * ON_PI, 2.0 * ON_PI};
+    for (int i = 0; i < 10; i++) knot[i] = k[i];
 }
 
 // Snaps a coordinate just beyond a multiple of 1/128 onto it (removes fuzz from cos/sin).
@@ -36,8 +35,7 @@ double Defuzz(double x)
 {
     double i = 0.0;
     const double f = std::modf(x * 128.0, &i);
-    if (f != 0.0 && std::fabs(f) <= 1024.0 * ON_EPSILON)
-        return i * (1.0 / 128.0);
+    if (f != 0.0 && std::fabs(f) <= 1024.0 * ON_EPSILON) return i * (1.0 / 128.0);
     return x;
 }
 
@@ -45,8 +43,7 @@ double Defuzz(double x)
 
 int ON_Circle::GetNurbForm(ON_NurbsCurve& nc) const
 {
-    if (!IsValid() || !nc.Create(3, true, 3, 9))
-        return 0;
+    if (!IsValid() || !nc.Create(3, true, 3, 9)) return 0;
     CircleCVs(*this, nc);
     CircleKnots(nc.m_knot);
     return 2;
@@ -54,16 +51,14 @@ int ON_Circle::GetNurbForm(ON_NurbsCurve& nc) const
 
 int ON_Arc::GetNurbForm(ON_NurbsCurve& nc) const
 {
-    if (!IsValid())
-        return 0;
+    if (!IsValid()) return 0;
     const double A = AngleRadians(), a0 = m_angle[0], a1 = m_angle[1];
     const double half_limit = (0.5 + ON_SQRT_EPSILON) * ON_PI;
     const int spans = A <= half_limit ? 1 : (A <= 2.0 * half_limit ? 2 : 4);
     const int cv_count = 2 * spans + 1;
     const double delta = A / spans;
     const double w = std::cos(0.5 * delta);
-    if (!nc.Create(3, true, 3, cv_count))
-        return 0;
+    if (!nc.Create(3, true, 3, cv_count)) return 0;
     const ON_3dPoint C = Center();
     for (int j = 0; j < cv_count; j++) {
         ON_3dPoint P;
@@ -84,20 +79,17 @@ int ON_Arc::GetNurbForm(ON_NurbsCurve& nc) const
             nc.SetCV(j, ON_4dPoint(P.x, P.y, P.z, 1.0));
     }
     nc.m_knot[0] = nc.m_knot[1] = a0;
-    for (int j = 1; j <= spans; j++)
-        nc.m_knot[2 * j] = nc.m_knot[2 * j + 1] = nc.m_knot[2 * j - 2] + delta;
+    for (int j = 1; j <= spans; j++) nc.m_knot[2 * j] = nc.m_knot[2 * j + 1] = nc.m_knot[2 * j - 2] + delta;
     nc.m_knot[2 * spans] = nc.m_knot[2 * spans + 1] = a1;
     return 2;
 }
 
 int ON_Sphere::GetNurbForm(ON_NurbsSurface& ns) const
 {
-    if (!IsValid() || !ns.Create(3, true, 3, 3, 9, 5))
-        return 0;
+    if (!IsValid() || !ns.Create(3, true, 3, 3, 9, 5)) return 0;
     CircleKnots(ns.m_knot[0]);
     const double kv[6] = {-0.5 * ON_PI, -0.5 * ON_PI, 0.0, 0.0, 0.5 * ON_PI, 0.5 * ON_PI};
-    for (int i = 0; i < 6; i++)
-        ns.m_knot[1][i] = kv[i];
+    for (int i = 0; i < 6; i++) ns.m_knot[1][i] = kv[i];
     const ON_3dVector x = radius * plane.xaxis, y = radius * plane.yaxis, z = radius * plane.zaxis;
     const ON_3dPoint O = plane.origin;
     const ON_3dPoint p[8] = {O + x, (O + x) + y, O + y, (O - x) + y, O - x, (O - x) - y, O - y, (O + x) - y};
@@ -121,14 +113,11 @@ int ON_Sphere::GetNurbForm(ON_NurbsSurface& ns) const
 
 int ON_Cylinder::GetNurbForm(ON_NurbsSurface& ns) const
 {
-    if (!IsFinite() || !circle.IsValid())
-        return 0;
+    if (!IsFinite() || !circle.IsValid()) return 0;
     const double h0 = std::min(height[0], height[1]), h1 = std::max(height[0], height[1]);
     ON_NurbsCurve n0, n1;
-    if (!CircleAt(h0).GetNurbForm(n0) || !CircleAt(h1).GetNurbForm(n1) || !ns.Create(3, true, 3, 2, 9, 2))
-        return 0;
-    for (int i = 0; i < 10; i++)
-        ns.m_knot[0][i] = n0.m_knot[i];
+    if (!CircleAt(h0).GetNurbForm(n0) || !CircleAt(h1).GetNurbForm(n1) || !ns.Create(3, true, 3, 2, 9, 2)) return 0;
+    for (int i = 0; i < 10; i++) ns.m_knot[0][i] = n0.m_knot[i];
     ns.m_knot[1][0] = h0;
     ns.m_knot[1][1] = h1;
     for (int i = 0; i < 9; i++) {

@@ -73,10 +73,8 @@ bool ON_Curve::SetDomain(double, double)
 bool ON_Curve::GetDomain(double* t0, double* t1) const
 {
     const ON_Interval d = Domain();
-    if (t0)
-        *t0 = d[0];
-    if (t1)
-        *t1 = d[1];
+    if (t0) *t0 = d[0];
+    if (t1) *t1 = d[1];
     return d.IsIncreasing();
 }
 
@@ -97,8 +95,7 @@ namespace {
 bool EvaluatePoints(const ON_Curve& c, double t, int der_count, ON_3dVector* out, int side, int* hint)
 {
     const int dim = c.Dimension();
-    if (dim < 1)
-        return false;
+    if (dim < 1) return false;
     double local[4 * 8];
     std::vector<double> heap;
     double* v = local;
@@ -106,8 +103,7 @@ bool EvaluatePoints(const ON_Curve& c, double t, int der_count, ON_3dVector* out
         heap.resize((der_count + 1) * dim);
         v = heap.data();
     }
-    if (!c.Evaluate(t, der_count, dim, v, side, hint))
-        return false;
+    if (!c.Evaluate(t, der_count, dim, v, side, hint)) return false;
     for (int k = 0; k <= der_count; k++) {
         const double* p = v + k * dim;
         out[k] = ON_3dVector(p[0], dim > 1 ? p[1] : 0.0, dim > 2 ? p[2] : 0.0);
@@ -122,8 +118,7 @@ const ON_3dPoint kUnsetPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
 bool ON_Curve::EvPoint(double t, ON_3dPoint& point, int side, int* hint) const
 {
     ON_3dVector v[1];
-    if (!EvaluatePoints(*this, t, 0, v, side, hint))
-        return false;
+    if (!EvaluatePoints(*this, t, 0, v, side, hint)) return false;
     point = ON_3dPoint(v[0].x, v[0].y, v[0].z);
     return true;
 }
@@ -131,8 +126,7 @@ bool ON_Curve::EvPoint(double t, ON_3dPoint& point, int side, int* hint) const
 bool ON_Curve::Ev1Der(double t, ON_3dPoint& point, ON_3dVector& derivative, int side, int* hint) const
 {
     ON_3dVector v[2];
-    if (!EvaluatePoints(*this, t, 1, v, side, hint))
-        return false;
+    if (!EvaluatePoints(*this, t, 1, v, side, hint)) return false;
     point = ON_3dPoint(v[0].x, v[0].y, v[0].z);
     derivative = v[1];
     return true;
@@ -142,8 +136,7 @@ bool ON_Curve::Ev2Der(double t, ON_3dPoint& point, ON_3dVector& first_derivative
                       int side, int* hint) const
 {
     ON_3dVector v[3];
-    if (!EvaluatePoints(*this, t, 2, v, side, hint))
-        return false;
+    if (!EvaluatePoints(*this, t, 2, v, side, hint)) return false;
     point = ON_3dPoint(v[0].x, v[0].y, v[0].z);
     first_derivative = v[1];
     second_derivative = v[2];
@@ -153,8 +146,7 @@ bool ON_Curve::Ev2Der(double t, ON_3dPoint& point, ON_3dVector& first_derivative
 bool ON_Curve::EvTangent(double t, ON_3dPoint& point, ON_3dVector& tangent, int side, int* hint) const
 {
     ON_3dVector d1, d2;
-    if (!Ev2Der(t, point, d1, d2, side, hint))
-        return false;
+    if (!Ev2Der(t, point, d1, d2, side, hint)) return false;
     tangent = d1;
     // Where the first derivative vanishes the second gives the direction (a cusp-free degenerate end).
     if (!tangent.Unitize()) {
@@ -198,11 +190,9 @@ ON_3dVector ON_Curve::CurvatureAt(double t) const
 {
     ON_3dPoint p;
     ON_3dVector d1, d2;
-    if (!Ev2Der(t, p, d1, d2))
-        return ON_3dVector(0.0, 0.0, 0.0);
+    if (!Ev2Der(t, p, d1, d2)) return ON_3dVector(0.0, 0.0, 0.0);
     const double d1d1 = d1 * d1;
-    if (!(d1d1 > 0.0))
-        return ON_3dVector(0.0, 0.0, 0.0);
+    if (!(d1d1 > 0.0)) return ON_3dVector(0.0, 0.0, 0.0);
     // K = (D2 - (D2.T)T) / |D1|^2
     const ON_3dVector T = d1 * (1.0 / std::sqrt(d1d1));
     return (d2 - (d2 * T) * T) * (1.0 / d1d1);
@@ -211,21 +201,16 @@ ON_3dVector ON_Curve::CurvatureAt(double t) const
 bool ON_Curve::IsLinear(double tolerance) const
 {
     const int dim = Dimension();
-    if (dim != 2 && dim != 3)
-        return false;
-    if (tolerance == 0.0)
-        tolerance = ON_ZERO_TOLERANCE;
+    if (dim != 2 && dim != 3) return false;
+    if (tolerance == 0.0) tolerance = ON_ZERO_TOLERANCE;
     const ON_3dPoint A = PointAtStart(), B = PointAtEnd();
     const ON_3dVector D = B - A;
     const double len2 = D * D;
-    if (!(std::sqrt(len2) > tolerance))
-        return false;
+    if (!(std::sqrt(len2) > tolerance)) return false;
     const int span_count = SpanCount();
-    if (span_count < 1)
-        return false;
+    if (span_count < 1) return false;
     std::vector<double> s(span_count + 1);
-    if (!GetSpanVector(s.data()))
-        return false;
+    if (!GetSpanVector(s.data())) return false;
     const int n = 2 * std::max(Degree(), 1) + 1;
     double prev = -ON_DBL_MAX;
     for (int span = 0; span < span_count; span++) {
@@ -233,11 +218,9 @@ bool ON_Curve::IsLinear(double tolerance) const
         for (int i = span ? 0 : 1; i < n; i++) {
             const ON_3dPoint P = PointAt(I.ParameterAt(double(i) / double(n)));
             const double t = ((P - A) * D) / len2;
-            if (t < prev || t > 1.0 + ON_SQRT_EPSILON)
-                return false;
+            if (t < prev || t > 1.0 + ON_SQRT_EPSILON) return false;
             prev = t;
-            if (P.DistanceTo(A + t * D) > tolerance)
-                return false;
+            if (P.DistanceTo(A + t * D) > tolerance) return false;
         }
     }
     return true;
@@ -245,17 +228,13 @@ bool ON_Curve::IsLinear(double tolerance) const
 
 bool ON_Curve::IsClosed() const
 {
-    if (Dimension() < 2)
-        return false;
+    if (Dimension() < 2) return false;
     const ON_Interval d = Domain();
     ON_3dPoint P0, P1, Q0, Q1;
-    if (!EvPoint(d[0], P0, 1) || !EvPoint(d[1], P1, -1))
-        return false;
-    if (!ON_PointsAreCoincident(3, false, &P0.x, &P1.x))
-        return false;
+    if (!EvPoint(d[0], P0, 1) || !EvPoint(d[1], P1, -1)) return false;
+    if (!ON_PointsAreCoincident(3, false, &P0.x, &P1.x)) return false;
     // A curve that collapses to one point is not closed.
-    if (!EvPoint(d.ParameterAt(1.0 / 3.0), Q0) || !EvPoint(d.ParameterAt(2.0 / 3.0), Q1))
-        return false;
+    if (!EvPoint(d.ParameterAt(1.0 / 3.0), Q0) || !EvPoint(d.ParameterAt(2.0 / 3.0), Q1)) return false;
     return !ON_PointsAreCoincident(3, false, &Q0.x, &P0.x) && !ON_PointsAreCoincident(3, false, &Q0.x, &P1.x) &&
            !ON_PointsAreCoincident(3, false, &Q1.x, &P0.x) && !ON_PointsAreCoincident(3, false, &Q1.x, &P1.x);
 }
@@ -272,8 +251,7 @@ bool ON_Curve::IsShort(double tolerance, const ON_Interval* sub_domain, double* 
         ON_Interval I = *sub_domain;
         I.MakeIncreasing();
         if (!d.Intersection(I) || !d.IsIncreasing()) {
-            if (length_estimate)
-                *length_estimate = 0.0;
+            if (length_estimate) *length_estimate = 0.0;
             return true;
         }
     }
@@ -287,11 +265,9 @@ bool ON_Curve::IsShort(double tolerance, const ON_Interval* sub_domain, double* 
             length += prev.DistanceTo(P);
             prev = P;
         }
-        if (length > tolerance)
-            break;
+        if (length > tolerance) break;
     }
-    if (length_estimate)
-        *length_estimate = length;
+    if (length_estimate) *length_estimate = length;
     return length <= tolerance;
 }
 
@@ -332,8 +308,7 @@ ON_NurbsCurve* ON_Curve::NurbsCurve(ON_NurbsCurve* pNurbsCurve, double tolerance
         made.reset(new ON_NurbsCurve());
         pNurbsCurve = made.get();
     }
-    if (!GetNurbForm(*pNurbsCurve, tolerance, sub_domain))
-        return nullptr;
+    if (!GetNurbForm(*pNurbsCurve, tolerance, sub_domain)) return nullptr;
     made.release();
     return pNurbsCurve;
 }
@@ -368,8 +343,7 @@ double SpeedIntegral(const ON_Curve& c, double a, double b)
             const int side = sgn < 0 ? 1 : -1;  // stay inside [a,b] at span ends
             ON_3dPoint p;
             ON_3dVector d;
-            if (c.Ev1Der(t, p, d, side))
-                sum += kGaussW[i] * d.Length();
+            if (c.Ev1Der(t, p, d, side)) sum += kGaussW[i] * d.Length();
         }
     return sum * h;
 }
@@ -379,8 +353,7 @@ double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, doubl
     const double m = 0.5 * (a + b);
     const double left = SpeedIntegral(c, a, m), right = SpeedIntegral(c, m, b);
     const double both = left + right;
-    if (depth >= 24 || std::fabs(both - whole) <= tol * std::max(both, ON_ZERO_TOLERANCE))
-        return both;
+    if (depth >= 24 || std::fabs(both - whole) <= tol * std::max(both, ON_ZERO_TOLERANCE)) return both;
     return AdaptiveLength(c, a, m, left, tol, depth + 1) + AdaptiveLength(c, m, b, right, tol, depth + 1);
 }
 
@@ -388,8 +361,7 @@ double AdaptiveLength(const ON_Curve& c, double a, double b, double whole, doubl
 
 bool ON_GetCurveArcLength(const ON_Curve& curve, double t0, double t1, double fractional_tolerance, double* length)
 {
-    if (!length || !(t0 <= t1))
-        return false;
+    if (!length || !(t0 <= t1)) return false;
     const int span_count = curve.SpanCount();
     std::vector<double> s(std::max(span_count, 1) + 1);
     if (span_count < 1 || !curve.GetSpanVector(s.data())) {
@@ -399,8 +371,7 @@ bool ON_GetCurveArcLength(const ON_Curve& curve, double t0, double t1, double fr
     double total = 0.0;
     for (size_t i = 0; i + 1 < s.size(); i++) {
         const double a = std::max(s[i], t0), b = std::min(s[i + 1], t1);
-        if (!(a < b))
-            continue;
+        if (!(a < b)) continue;
         total += AdaptiveLength(curve, a, b, SpeedIntegral(curve, a, b), tol, 0);
     }
     *length = total;
@@ -409,11 +380,9 @@ bool ON_GetCurveArcLength(const ON_Curve& curve, double t0, double t1, double fr
 
 bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub_domain) const
 {
-    if (!length)
-        return false;
+    if (!length) return false;
     ON_Interval d = Domain();
-    if (!on_curve::ClipToSubDomain(d, sub_domain))
-        return false;
+    if (!on_curve::ClipToSubDomain(d, sub_domain)) return false;
     return ON_GetCurveArcLength(*this, d[0], d[1], fractional_tolerance, length);
 }
 
@@ -421,8 +390,7 @@ ON_CurveTree* ON_Curve::CurveTree() const
 {
     if (!m_ctree) {
         ON_NurbsCurve nc;
-        if (GetNurbForm(nc) && nc.IsValid())
-            m_ctree = new ON_CurveTree(nc);
+        if (GetNurbForm(nc) && nc.IsValid()) m_ctree = new ON_CurveTree(nc);
     }
     return m_ctree;
 }

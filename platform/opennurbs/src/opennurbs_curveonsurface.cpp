@@ -16,8 +16,7 @@ ON_CurveOnSurface::ON_CurveOnSurface(const ON_CurveOnSurface& src) : ON_Curve(sr
 
 ON_CurveOnSurface& ON_CurveOnSurface::operator=(const ON_CurveOnSurface& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     ON_Curve::operator=(src);
     Destroy();
     m_c2 = src.m_c2 ? src.m_c2->DuplicateCurve() : nullptr;
@@ -54,8 +53,7 @@ int ON_CurveOnSurface::Dimension() const
 
 bool ON_CurveOnSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    if (m_c3)
-        return m_c3->GetBBox(boxmin, boxmax, bGrowBox);
+    if (m_c3) return m_c3->GetBBox(boxmin, boxmax, bGrowBox);
     return m_s && m_s->GetBBox(boxmin, boxmax, bGrowBox);
 }
 
@@ -99,16 +97,13 @@ bool ON_CurveOnSurface::Reverse()
 
 bool ON_CurveOnSurface::Evaluate(double t, int der_count, int v_stride, double* v, int side, int* hint) const
 {
-    if (!m_c2 || !m_s || der_count < 0 || der_count > 2)
-        return false;
+    if (!m_c2 || !m_s || der_count < 0 || der_count > 2) return false;
     const int d2 = m_c2->Dimension();
     std::vector<double> uv((der_count + 1) * d2);
-    if (!m_c2->Evaluate(t, der_count, d2, uv.data(), side, hint))
-        return false;
+    if (!m_c2->Evaluate(t, der_count, d2, uv.data(), side, hint)) return false;
     ON_3dPoint S;
     ON_3dVector Su, Sv, Suu, Suv, Svv;
-    if (!m_s->Ev2Der(uv[0], uv[1], S, Su, Sv, Suu, Suv, Svv))
-        return false;
+    if (!m_s->Ev2Der(uv[0], uv[1], S, Su, Sv, Suu, Suv, Svv)) return false;
     const int dim = Dimension();
     on_curve::Store(dim, v_stride, v, 0, S.x, S.y, S.z);
     if (der_count >= 1) {

@@ -44,23 +44,20 @@ bool ON_CurveProxy::SetProxyCurveDomain(ON_Interval proxy_curve_subdomain)
 double ON_CurveProxy::RealCurveParameter(double t) const
 {
     double s = m_this_domain.NormalizedParameterAt(t);
-    if (m_bReversed)
-        s = 1.0 - s;
+    if (m_bReversed) s = 1.0 - s;
     return m_real_curve_domain.ParameterAt(s);
 }
 
 double ON_CurveProxy::ThisCurveParameter(double real_curve_parameter) const
 {
     double s = m_real_curve_domain.NormalizedParameterAt(real_curve_parameter);
-    if (m_bReversed)
-        s = 1.0 - s;
+    if (m_bReversed) s = 1.0 - s;
     return m_this_domain.ParameterAt(s);
 }
 
 ON_Interval ON_CurveProxy::RealCurveInterval(const ON_Interval* sub_domain) const
 {
-    if (!sub_domain)
-        return m_real_curve_domain;
+    if (!sub_domain) return m_real_curve_domain;
     ON_Interval r(RealCurveParameter((*sub_domain)[0]), RealCurveParameter((*sub_domain)[1]));
     r.MakeIncreasing();
     return r;
@@ -95,8 +92,7 @@ ON_Interval ON_CurveProxy::Domain() const
 
 bool ON_CurveProxy::SetDomain(double t0, double t1)
 {
-    if (!(t0 < t1))
-        return false;
+    if (!(t0 < t1)) return false;
     DestroyRuntimeCache();
     m_this_domain.Set(t0, t1);
     return true;
@@ -104,37 +100,31 @@ bool ON_CurveProxy::SetDomain(double t0, double t1)
 
 int ON_CurveProxy::SpanCount() const
 {
-    if (!m_real_curve)
-        return 0;
+    if (!m_real_curve) return 0;
     const int n = m_real_curve->SpanCount();
     std::vector<double> s(n + 1);
-    if (!m_real_curve->GetSpanVector(s.data()))
-        return 0;
+    if (!m_real_curve->GetSpanVector(s.data())) return 0;
     int count = 0;
     for (int i = 0; i < n; i++)
-        if (s[i + 1] > m_real_curve_domain[0] && s[i] < m_real_curve_domain[1])
-            count++;
+        if (s[i + 1] > m_real_curve_domain[0] && s[i] < m_real_curve_domain[1]) count++;
     return count;
 }
 
 bool ON_CurveProxy::GetSpanVector(double* knots) const
 {
-    if (!m_real_curve)
-        return false;
+    if (!m_real_curve) return false;
     const int n = m_real_curve->SpanCount();
     std::vector<double> s(n + 1), out;
-    if (!m_real_curve->GetSpanVector(s.data()))
-        return false;
+    if (!m_real_curve->GetSpanVector(s.data())) return false;
     out.push_back(m_real_curve_domain[0]);
     for (int i = 1; i < n; i++)
-        if (s[i] > m_real_curve_domain[0] && s[i] < m_real_curve_domain[1])
-            out.push_back(s[i]);
+        if (s[i] > m_real_curve_domain[0] && s[i] < m_real_curve_domain[1]) out.push_back(s[i]);
     out.push_back(m_real_curve_domain[1]);
     const int m = int(out.size());
     for (int i = 0; i < m; i++)
         knots[m_bReversed ? m - 1 - i : i] = (i == 0 || i == m - 1)
-                                                  ? ((i == 0) != m_bReversed ? m_this_domain[0] : m_this_domain[1])
-                                                  : ThisCurveParameter(out[i]);
+                                                 ? ((i == 0) != m_bReversed ? m_this_domain[0] : m_this_domain[1])
+                                                 : ThisCurveParameter(out[i]);
     return true;
 }
 
@@ -160,8 +150,7 @@ bool ON_CurveProxy::IsPeriodic() const
 
 bool ON_CurveProxy::IsShort(double tolerance, const ON_Interval* sub_domain, double* length_estimate) const
 {
-    if (!m_real_curve)
-        return true;
+    if (!m_real_curve) return true;
     const ON_Interval r = RealCurveInterval(sub_domain);
     return m_real_curve->IsShort(tolerance, &r, length_estimate);
 }
@@ -176,23 +165,19 @@ bool ON_CurveProxy::Reverse()
 
 bool ON_CurveProxy::Evaluate(double t, int der_count, int v_stride, double* v, int side, int* hint) const
 {
-    if (!m_real_curve || !m_this_domain.IsIncreasing())
-        return false;
+    if (!m_real_curve || !m_this_domain.IsIncreasing()) return false;
     const double r = RealCurveParameter(t);
     const int real_side = m_bReversed ? -side : side;
-    if (!m_real_curve->Evaluate(r, der_count, v_stride, v, real_side, hint))
-        return false;
+    if (!m_real_curve->Evaluate(r, der_count, v_stride, v, real_side, hint)) return false;
     // Chain rule for the affine (and possibly reversing) parameter change.
     double f = m_real_curve_domain.Length() / m_this_domain.Length();
-    if (m_bReversed)
-        f = -f;
+    if (m_bReversed) f = -f;
     if (f != 1.0) {
         double scale = 1.0;
         const int dim = m_real_curve->Dimension();
         for (int k = 1; k <= der_count; k++) {
             scale *= f;
-            for (int m = 0; m < dim; m++)
-                v[k * v_stride + m] *= scale;
+            for (int m = 0; m < dim; m++) v[k * v_stride + m] *= scale;
         }
     }
     return true;
@@ -217,8 +202,7 @@ bool ON_CurveProxy::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side)
 
 bool ON_CurveProxy::Trim(const ON_Interval& domain)
 {
-    if (!IsValid() || !domain.IsIncreasing())
-        return false;
+    if (!IsValid() || !domain.IsIncreasing()) return false;
     DestroyRuntimeCache();
     m_real_curve_domain = RealCurveInterval(&domain);
     m_this_domain = domain;
@@ -227,15 +211,12 @@ bool ON_CurveProxy::Trim(const ON_Interval& domain)
 
 int ON_CurveProxy::GetNurbForm(ON_NurbsCurve& nc, double tolerance, const ON_Interval* sub_domain) const
 {
-    if (!IsValid())
-        return 0;
+    if (!IsValid()) return 0;
     const ON_Interval r = RealCurveInterval(sub_domain);
     const ON_Interval* real_sub = (r == m_real_curve->Domain()) ? nullptr : &r;
     const int rc = m_real_curve->GetNurbForm(nc, tolerance, real_sub);
-    if (!rc)
-        return 0;
-    if (m_bReversed && !nc.Reverse())
-        return 0;
+    if (!rc) return 0;
+    if (m_bReversed && !nc.Reverse()) return 0;
     const ON_Interval d = sub_domain ? *sub_domain : m_this_domain;
     return nc.SetDomain(d[0], d[1]) ? rc : 0;
 }
@@ -247,8 +228,7 @@ int ON_CurveProxy::HasNurbForm() const
 
 bool ON_CurveProxy::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub_domain) const
 {
-    if (!m_real_curve)
-        return false;
+    if (!m_real_curve) return false;
     const ON_Interval r = RealCurveInterval(sub_domain);
     return m_real_curve->GetLength(length, fractional_tolerance, &r);
 }

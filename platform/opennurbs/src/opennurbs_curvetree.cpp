@@ -20,52 +20,44 @@ void ON_CurveTreeNode::UpdateBoundingBox()
 
 bool ON_CurveTreeNode::Split(double fraction)
 {
-    if (!IsLeaf() || !m_bez || !(0.0 < fraction && fraction < 1.0))
-        return false;
+    if (!IsLeaf() || !m_bez || !(0.0 < fraction && fraction < 1.0)) return false;
     const double t = m_domain.ParameterAt(fraction);
-    if (!(m_domain[0] < t && t < m_domain[1]))
-        return false;
+    if (!(m_domain[0] < t && t < m_domain[1])) return false;
     const ON_BezierCurve* piece = m_bez;
-    if (!NodeAccess::AttachChildren(*this, [&](ON_BezierCurve& left, ON_BezierCurve& right) {
-            return piece->Split(fraction, left, right);
-        }))
+    if (!NodeAccess::AttachChildren(
+            *this, [&](ON_BezierCurve& left, ON_BezierCurve& right) { return piece->Split(fraction, left, right); }))
         return false;
     m_down[0]->m_domain = ON_Interval(m_domain[0], t);
     m_down[1]->m_domain = ON_Interval(t, m_domain[1]);
-    for (ON_CurveTreeNode* c : m_down)
-        c->UpdateBoundingBox();
+    for (ON_CurveTreeNode* c : m_down) c->UpdateBoundingBox();
     return true;
 }
 
 const ON_CurveTreeNode* ON_CurveTreeNode::FirstLeaf() const
 {
     const ON_CurveTreeNode* n = this;
-    while (!n->IsLeaf())
-        n = n->m_down[0] ? n->m_down[0] : n->m_down[1];
+    while (!n->IsLeaf()) n = n->m_down[0] ? n->m_down[0] : n->m_down[1];
     return n;
 }
 
 const ON_CurveTreeNode* ON_CurveTreeNode::LastLeaf() const
 {
     const ON_CurveTreeNode* n = this;
-    while (!n->IsLeaf())
-        n = n->m_down[1] ? n->m_down[1] : n->m_down[0];
+    while (!n->IsLeaf()) n = n->m_down[1] ? n->m_down[1] : n->m_down[0];
     return n;
 }
 
 const ON_CurveTreeNode* ON_CurveTreeNode::PrevLeaf() const
 {
     const ON_CurveTreeNode* n = this;
-    while (n->m_parent && (n->m_parent->m_down[0] == n || !n->m_parent->m_down[0]))
-        n = n->m_parent;
+    while (n->m_parent && (n->m_parent->m_down[0] == n || !n->m_parent->m_down[0])) n = n->m_parent;
     return n->m_parent ? n->m_parent->m_down[0]->LastLeaf() : nullptr;
 }
 
 const ON_CurveTreeNode* ON_CurveTreeNode::NextLeaf() const
 {
     const ON_CurveTreeNode* n = this;
-    while (n->m_parent && (n->m_parent->m_down[1] == n || !n->m_parent->m_down[1]))
-        n = n->m_parent;
+    while (n->m_parent && (n->m_parent->m_down[1] == n || !n->m_parent->m_down[1])) n = n->m_parent;
     return n->m_parent ? n->m_parent->m_down[1]->FirstLeaf() : nullptr;
 }
 
@@ -100,15 +92,12 @@ ON_CurveTree::ON_CurveTree(const ON_NurbsCurve& nc) : m_arena(new on_tree::Arena
     spans.reserve(size_t(std::max(0, nc.m_cv_count - nc.m_order + 1)));
     for (int i = 0; i <= nc.m_cv_count - nc.m_order; i++) {
         const double t0 = nc.m_knot[i + nc.m_order - 2], t1 = nc.m_knot[i + nc.m_order - 1];
-        if (!(t0 < t1))
-            continue;
+        if (!(t0 < t1)) continue;
         Span s;
         s.domain = ON_Interval(t0, t1);
-        if (nc.ConvertSpanToBezier(i, s.bez))
-            spans.push_back(std::move(s));
+        if (nc.ConvertSpanToBezier(i, s.bez)) spans.push_back(std::move(s));
     }
-    if (!spans.empty())
-        m_root = BuildNode(m_arena, spans, 0, spans.size(), nullptr);
+    if (!spans.empty()) m_root = BuildNode(m_arena, spans, 0, spans.size(), nullptr);
 }
 
 ON_CurveTree::~ON_CurveTree()

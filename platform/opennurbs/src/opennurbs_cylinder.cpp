@@ -1,6 +1,9 @@
 #include "opennurbs_cylinder.h"
 
-ON_Cylinder::ON_Cylinder(const ON_Circle& c, double h) { Create(c, h); }
+ON_Cylinder::ON_Cylinder(const ON_Circle& c, double h)
+{
+    Create(c, h);
+}
 
 bool ON_Cylinder::Create(const ON_Circle& c, double h)
 {
@@ -33,7 +36,10 @@ ON_Line ON_Cylinder::LineAt(double s) const
     return ON_Line(P + height[0] * circle.plane.zaxis, P + height[1] * circle.plane.zaxis);
 }
 
-ON_3dPoint ON_Cylinder::PointAt(double s, double t) const { return circle.PointAt(s) + t * circle.plane.zaxis; }
+ON_3dPoint ON_Cylinder::PointAt(double s, double t) const
+{
+    return circle.PointAt(s) + t * circle.plane.zaxis;
+}
 
 ON_3dVector ON_Cylinder::NormalAt(double s, double) const
 {
@@ -77,4 +83,7 @@ bool ON_Cylinder::Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint
 {
     return circle.Rotate(angle, axis, center);
 }
-bool ON_Cylinder::Translate(const ON_3dVector& delta) { return circle.Translate(delta); }
+bool ON_Cylinder::Translate(const ON_3dVector& delta)
+{
+    return circle.Translate(delta);
+}

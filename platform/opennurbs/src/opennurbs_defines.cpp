@@ -133,7 +133,8 @@ int ON_Solve3x3(const double row0[3], const double row1[3], const double row2[3]
                 double* x_addr, double* y_addr, double* z_addr, double* pivot_ratio)
 {
     // Gaussian elimination with full pivoting on [M | d].
-    double m[3][4] = {{row0[0], row0[1], row0[2], d0}, {row1[0], row1[1], row1[2], d1}, {row2[0], row2[1], row2[2], d2}};
+    double m[3][4] = {
+        {row0[0], row0[1], row0[2], d0}, {row1[0], row1[1], row1[2], d1}, {row2[0], row2[1], row2[2], d2}};
     int col[3] = {0, 1, 2};
     double max_pivot = 0.0, min_pivot = 0.0;
     int rank = 0;

@@ -1,7 +1,7 @@
 #include "opennurbs_evaluate_nurbs.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -9,20 +9,17 @@
 
 double ON_BinomialCoefficient(int i, int j)
 {
-    if (i < 0 || j < 0)
-        return 0.0;
+    if (i < 0 || j < 0) return 0.0;
     // (i+j)! / (i! j!) built multiplicatively; exact for the small values used here.
     double c = 1.0;
     const int n = i + j, k = i < j ? i : j;
-    for (int m = 1; m <= k; m++)
-        c = c * double(n - k + m) / double(m);
+    for (int m = 1; m <= k; m++) c = c * double(n - k + m) / double(m);
     return c;
 }
 
 bool ON_EvaluateNurbsBasis(int order, const double* knot, double t, double* N)
 {
-    if (order < 1 || !knot || !N)
-        return false;
+    if (order < 1 || !knot || !N) return false;
     const int d = order - 1;
     if (d == 0) {
         N[0] = 1.0;
@@ -61,15 +58,13 @@ bool ON_EvaluateNurbsBasis(int order, const double* knot, double t, double* N)
         const double v = N[k];
         if (v >= 1.0 - ON_SQRT_EPSILON && v != 1.0 && v <= 1.0 + ON_SQRT_EPSILON) {
             for (int i = 0; i <= d; i++)
-                if (i != k && N[i] != 0.0)
-                    return false;
+                if (i != k && N[i] != 0.0) return false;
             N[k] = 1.0;
             return true;
         }
         return false;
     };
-    if (!snap(0))
-        snap(d);
+    if (!snap(0)) snap(d);
     return true;
 }
 
@@ -93,8 +88,7 @@ void DerivativesFromTriangle(int order, const double* knot, int der_count, const
     }
     auto A = [&](int s, int c) -> double& { return a[s * order + c]; };
     for (int k = 1; k <= der_count; k++)
-        for (int j = 0; j <= p; j++)
-            ders[k * order + j] = 0.0;
+        for (int j = 0; j <= p; j++) ders[k * order + j] = 0.0;
     for (int r = 0; r <= p; r++) {
         int s1 = 0, s2 = 1;
         A(0, 0) = 1.0;
@@ -121,8 +115,7 @@ void DerivativesFromTriangle(int order, const double* knot, int der_count, const
     }
     double f = p;
     for (int k = 1; k <= n; k++) {
-        for (int j = 0; j <= p; j++)
-            ders[k * order + j] *= f;
+        for (int j = 0; j <= p; j++) ders[k * order + j] *= f;
         f *= (p - k);
     }
 }
@@ -137,18 +130,14 @@ bool BasisWithDerivatives(int order, const double* knot, double t, int der_count
         heap.resize(order * order);
         N = heap.data();
     }
-    if (order > 1 && knot[order - 2] == knot[order - 1])
-        return false;
-    if (!ON_EvaluateNurbsBasis(order, knot, t, N))
-        return false;
-    for (int j = 0; j < order; j++)
-        ders[j] = N[j];
+    if (order > 1 && knot[order - 2] == knot[order - 1]) return false;
+    if (!ON_EvaluateNurbsBasis(order, knot, t, N)) return false;
+    for (int j = 0; j < order; j++) ders[j] = N[j];
     if (der_count > 0 && order > 1)
         DerivativesFromTriangle(order, knot, der_count, N, ders);
     else
         for (int k = 1; k <= der_count; k++)
-            for (int j = 0; j < order; j++)
-                ders[k * order + j] = 0.0;
+            for (int j = 0; j < order; j++) ders[k * order + j] = 0.0;
     return true;
 }
 
@@ -156,74 +145,64 @@ bool BasisWithDerivatives(int order, const double* knot, double t, int der_count
 
 bool ON_EvaluateNurbsBasisDerivatives(int order, const double* knot, int der_count, double* N)
 {
-    if (order < 1 || !knot || !N || der_count < 0)
-        return false;
-    if (der_count == 0)
-        return true;
+    if (order < 1 || !knot || !N || der_count < 0) return false;
+    if (der_count == 0) return true;
     const int rows = der_count < order - 1 ? der_count : order - 1;
     if (order == 1 || knot[order - 2] == knot[order - 1]) {
         for (int k = 1; k <= rows; k++)
-            for (int j = 0; j < order; j++)
-                N[k * order + j] = 0.0;
+            for (int j = 0; j < order; j++) N[k * order + j] = 0.0;
         return true;
     }
     std::vector<double> triangle(N, N + order * order), ders((rows + 1) * order);
     DerivativesFromTriangle(order, knot, rows, triangle.data(), ders.data());
     for (int k = 1; k <= rows; k++)
-        for (int j = 0; j < order; j++)
-            N[k * order + j] = ders[k * order + j];
+        for (int j = 0; j < order; j++) N[k * order + j] = ders[k * order + j];
     return true;
 }
 
 bool ON_EvaluateQuotientRule(int dim, int der_count, int v_stride, double* v)
 {
-    if (dim < 1 || der_count < 0 || !v || v_stride <= dim)
-        return false;
+    if (dim < 1 || der_count < 0 || !v || v_stride <= dim) return false;
     const double w = v[dim];
-    if (w == 0.0)
-        return false;
+    if (w == 0.0) return false;
     const double iw = 1.0 / w;
     for (int k = 0; k <= der_count; k++) {
         double* vk = v + k * v_stride;
         for (int i = 1; i <= k; i++) {
             const double c = ON_BinomialCoefficient(i, k - i) * v[i * v_stride + dim];
             const double* vki = v + (k - i) * v_stride;
-            for (int m = 0; m < dim; m++)
-                vk[m] -= c * vki[m];
+            for (int m = 0; m < dim; m++) vk[m] -= c * vki[m];
         }
-        for (int m = 0; m < dim; m++)
-            vk[m] *= iw;
+        for (int m = 0; m < dim; m++) vk[m] *= iw;
     }
     return true;
 }
 
 bool ON_EvaluateQuotientRule2(int dim, int der_count, int v_stride, double* v)
 {
-    if (dim < 1 || der_count < 0 || !v || v_stride <= dim)
-        return false;
+    if (dim < 1 || der_count < 0 || !v || v_stride <= dim) return false;
     const double w = v[dim];
-    if (w == 0.0)
-        return false;
+    if (w == 0.0) return false;
     const double iw = 1.0 / w;
     // Item index of the partial (a,b): items are ordered by total degree, then by decreasing a.
-    auto item = [](int a, int b) { const int n = a + b; return n * (n + 1) / 2 + b; };
+    auto item = [](int a, int b) {
+        const int n = a + b;
+        return n * (n + 1) / 2 + b;
+    };
     for (int n = 0; n <= der_count; n++) {
         for (int b = 0; b <= n; b++) {
             const int a = n - b;
             double* S = v + item(a, b) * v_stride;
             for (int i = 0; i <= a; i++) {
                 for (int j = 0; j <= b; j++) {
-                    if (i == 0 && j == 0)
-                        continue;
+                    if (i == 0 && j == 0) continue;
                     const double c = ON_BinomialCoefficient(i, a - i) * ON_BinomialCoefficient(j, b - j) *
                                      v[item(i, j) * v_stride + dim];
                     const double* Sij = v + item(a - i, b - j) * v_stride;
-                    for (int m = 0; m < dim; m++)
-                        S[m] -= c * Sij[m];
+                    for (int m = 0; m < dim; m++) S[m] -= c * Sij[m];
                 }
             }
-            for (int m = 0; m < dim; m++)
-                S[m] *= iw;
+            for (int m = 0; m < dim; m++) S[m] *= iw;
         }
     }
     return true;
@@ -232,11 +211,9 @@ bool ON_EvaluateQuotientRule2(int dim, int der_count, int v_stride, double* v)
 bool ON_EvaluateNurbsSpan(int dim, bool is_rat, int order, const double* knot, int cv_stride, const double* cv,
                           int der_count, double t, int v_stride, double* v)
 {
-    if (dim < 1 || order < 1 || !knot || !cv || der_count < 0 || !v)
-        return false;
+    if (dim < 1 || order < 1 || !knot || !cv || der_count < 0 || !v) return false;
     const int cvdim = dim + (is_rat ? 1 : 0);
-    if (v_stride < dim)
-        return false;
+    if (v_stride < dim) return false;
     double local[64];
     std::vector<double> heap;
     double* ders = local;
@@ -244,8 +221,7 @@ bool ON_EvaluateNurbsSpan(int dim, bool is_rat, int order, const double* knot, i
         heap.resize((der_count + 1) * order);
         ders = heap.data();
     }
-    if (!BasisWithDerivatives(order, knot, t, der_count, ders))
-        return false;
+    if (!BasisWithDerivatives(order, knot, t, der_count, ders)) return false;
     const int rows = der_count < order ? der_count : order - 1;
     // Homogeneous results need cvdim room; use scratch when v_stride is only dim.
     std::vector<double> scratch;
@@ -258,32 +234,25 @@ bool ON_EvaluateNurbsSpan(int dim, bool is_rat, int order, const double* knot, i
     }
     for (int k = 0; k <= der_count; k++) {
         double* o = out + k * out_stride;
-        for (int m = 0; m < cvdim; m++)
-            o[m] = 0.0;
-        if (k > rows)
-            continue;
+        for (int m = 0; m < cvdim; m++) o[m] = 0.0;
+        if (k > rows) continue;
         for (int j = 0; j < order; j++) {
             const double b = ders[k * order + j];
-            if (b == 0.0)
-                continue;
+            if (b == 0.0) continue;
             const double* P = cv + j * cv_stride;
-            for (int m = 0; m < cvdim; m++)
-                o[m] += b * P[m];
+            for (int m = 0; m < cvdim; m++) o[m] += b * P[m];
         }
     }
     if (order == 2) {
         // Segments with equal coordinates evaluate exactly.
         for (int m = 0; m < cvdim; m++)
-            if (cv[m] == cv[cv_stride + m])
-                out[m] = cv[m];
+            if (cv[m] == cv[cv_stride + m]) out[m] = cv[m];
     }
     if (is_rat) {
-        if (!ON_EvaluateQuotientRule(dim, der_count, out_stride, out))
-            return false;
+        if (!ON_EvaluateQuotientRule(dim, der_count, out_stride, out)) return false;
         if (out != v)
             for (int k = 0; k <= der_count; k++)
-                for (int m = 0; m < dim; m++)
-                    v[k * v_stride + m] = out[k * out_stride + m];
+                for (int m = 0; m < dim; m++) v[k * v_stride + m] = out[k * out_stride + m];
     }
     return true;
 }
@@ -292,8 +261,7 @@ bool ON_EvaluateNurbsSurfaceSpan(int dim, bool is_rat, const int order[2], const
                                  const int cv_stride[2], const double* cv, int der_count, double s, double t,
                                  int v_stride, double* v)
 {
-    if (dim < 1 || !cv || !v || der_count < 0)
-        return false;
+    if (dim < 1 || !cv || !v || der_count < 0) return false;
     const int cvdim = dim + (is_rat ? 1 : 0);
     const int item_count = (der_count + 1) * (der_count + 2) / 2;
     // Small cases (the common ones) stay on the stack.
@@ -321,39 +289,31 @@ bool ON_EvaluateNurbsSurfaceSpan(int dim, bool is_rat, const int order[2], const
         for (int b = 0; b <= n; b++, item++) {
             const int a = n - b;
             double* o = out_ + item * cvdim;
-            if (a >= order[0] || b >= order[1])
-                continue;
+            if (a >= order[0] || b >= order[1]) continue;
             for (int i = 0; i < order[0]; i++) {
                 const double bu = du[a * order[0] + i];
-                if (bu == 0.0)
-                    continue;
+                if (bu == 0.0) continue;
                 std::fill(row_, row_ + cvdim, 0.0);
                 for (int j = 0; j < order[1]; j++) {
                     const double bv = dv[b * order[1] + j];
-                    if (bv == 0.0)
-                        continue;
+                    if (bv == 0.0) continue;
                     const double* P = cv + i * cv_stride[0] + j * cv_stride[1];
-                    for (int m = 0; m < cvdim; m++)
-                        row_[m] += bv * P[m];
+                    for (int m = 0; m < cvdim; m++) row_[m] += bv * P[m];
                 }
-                for (int m = 0; m < cvdim; m++)
-                    o[m] += bu * row_[m];
+                for (int m = 0; m < cvdim; m++) o[m] += bu * row_[m];
             }
         }
     }
-    if (is_rat && !ON_EvaluateQuotientRule2(dim, der_count, cvdim, out_))
-        return false;
+    if (is_rat && !ON_EvaluateQuotientRule2(dim, der_count, cvdim, out_)) return false;
     for (int k = 0; k < item_count; k++)
-        for (int m = 0; m < dim; m++)
-            v[k * v_stride + m] = out_[k * cvdim + m];
+        for (int m = 0; m < dim; m++) v[k * v_stride + m] = out_[k * cvdim + m];
     return true;
 }
 
 bool ON_EvaluateBezier(int dim, bool is_rat, int order, int cv_stride, const double* cv, double t0, double t1,
                        int der_count, double t, int v_stride, double* v)
 {
-    if (t0 == t1 || order < 1)
-        return false;
+    if (t0 == t1 || order < 1) return false;
     std::vector<double> knot(2 * (order - 1));
     for (int i = 0; i < order - 1; i++) {
         knot[i] = t0;
@@ -362,8 +322,7 @@ bool ON_EvaluateBezier(int dim, bool is_rat, int order, int cv_stride, const dou
     if (order == 1) {
         const int cvdim = dim + (is_rat ? 1 : 0);
         for (int k = 0; k <= der_count; k++)
-            for (int m = 0; m < dim; m++)
-                v[k * v_stride + m] = k ? 0.0 : (is_rat ? cv[m] / cv[dim] : cv[m]);
+            for (int m = 0; m < dim; m++) v[k * v_stride + m] = k ? 0.0 : (is_rat ? cv[m] / cv[dim] : cv[m]);
         (void)cvdim;
         return true;
     }
@@ -373,26 +332,22 @@ bool ON_EvaluateBezier(int dim, bool is_rat, int order, int cv_stride, const dou
 bool ON_EvaluateNurbsBlossom(int cvdim, int order, int cv_stride, const double* cv, const double* knot,
                              const double* args, double* P)
 {
-    if (cvdim < 1 || order < 1 || !cv || !P)
-        return false;
+    if (cvdim < 1 || order < 1 || !cv || !P) return false;
     const int p = order - 1;
     std::vector<double> d(order * cvdim);
     for (int j = 0; j <= p; j++)
-        for (int m = 0; m < cvdim; m++)
-            d[j * cvdim + m] = cv[j * cv_stride + m];
+        for (int m = 0; m < cvdim; m++) d[j * cvdim + m] = cv[j * cv_stride + m];
     for (int r = 1; r <= p; r++) {
         const double x = args[r - 1];
         for (int j = p; j >= r; j--) {
             const double k0 = knot[j - 1], k1 = knot[p + j - r];
-            if (!(k1 > k0))
-                return false;
+            if (!(k1 > k0)) return false;
             const double a = (x - k0) / (k1 - k0);
             for (int m = 0; m < cvdim; m++)
                 d[j * cvdim + m] = (1.0 - a) * d[(j - 1) * cvdim + m] + a * d[j * cvdim + m];
         }
     }
-    for (int m = 0; m < cvdim; m++)
-        P[m] = d[p * cvdim + m];
+    for (int m = 0; m < cvdim; m++) P[m] = d[p * cvdim + m];
     return true;
 }
 
@@ -407,8 +362,7 @@ bool ReplaceSpanCVs(int cvdim, int order, int cv_stride, double* cv, const doubl
         if (!ON_EvaluateNurbsBlossom(cvdim, order, cv_stride, cv, knot, window + i, out.data() + i * cvdim))
             return false;
     for (int i = 0; i <= p; i++)
-        for (int m = 0; m < cvdim; m++)
-            cv[i * cv_stride + m] = out[i * cvdim + m];
+        for (int m = 0; m < cvdim; m++) cv[i * cv_stride + m] = out[i * cvdim + m];
     return true;
 }
 
@@ -416,8 +370,7 @@ bool ReplaceSpanCVs(int cvdim, int order, int cv_stride, double* cv, const doubl
 
 bool ON_EvaluateNurbsDeBoor(int cv_dim, int order, int cv_stride, double* cv, const double* knot, int side, double t)
 {
-    if (order < 2 || !cv || !knot || !(knot[order - 2] < knot[order - 1]))
-        return false;
+    if (order < 2 || !cv || !knot || !(knot[order - 2] < knot[order - 1])) return false;
     const int p = order - 1;
     std::vector<double> window(2 * p);
     for (int i = 0; i < p; i++) {
@@ -432,10 +385,10 @@ bool ON_EvaluateNurbsDeBoor(int cv_dim, int order, int cv_stride, double* cv, co
     return ReplaceSpanCVs(cv_dim, order, cv_stride, cv, knot, window.data());
 }
 
-bool ON_ConvertNurbSpanToBezier(int cvdim, int order, int cvstride, double* cv, const double* knot, double t0, double t1)
+bool ON_ConvertNurbSpanToBezier(int cvdim, int order, int cvstride, double* cv, const double* knot, double t0,
+                                double t1)
 {
-    if (order < 2)
-        return order == 1;
+    if (order < 2) return order == 1;
     const int p = order - 1;
     std::vector<double> window(2 * p);
     for (int i = 0; i < p; i++) {

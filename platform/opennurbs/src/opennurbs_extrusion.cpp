@@ -12,7 +12,10 @@ ON_OBJECT_IMPLEMENT(ON_Extrusion, ON_Surface, "36F53175-72B8-4d47-BF1F-B4E6FC24F
 namespace {
 
 // A mitre normal is used only when it is a unit vector leaning less than about 89 degrees from the path.
-bool UsableMiter(bool have, const ON_3dVector& N) { return have && N.IsUnitVector() && N.z > 1.0 / 64.0; }
+bool UsableMiter(bool have, const ON_3dVector& N)
+{
+    return have && N.IsUnitVector() && N.z > 1.0 / 64.0;
+}
 
 ON_Xform Blend(const ON_Xform& a, const ON_Xform& b, double s)
 {
@@ -26,7 +29,10 @@ ON_Xform Blend(const ON_Xform& a, const ON_Xform& b, double s)
 
 ON_Extrusion::ON_Extrusion() = default;
 
-ON_Extrusion::ON_Extrusion(const ON_Extrusion& src) : ON_Surface(src) { *this = src; }
+ON_Extrusion::ON_Extrusion(const ON_Extrusion& src) : ON_Surface(src)
+{
+    *this = src;
+}
 
 ON_Extrusion& ON_Extrusion::operator=(const ON_Extrusion& src)
 {
@@ -48,7 +54,10 @@ ON_Extrusion& ON_Extrusion::operator=(const ON_Extrusion& src)
     return *this;
 }
 
-ON_Extrusion::~ON_Extrusion() { Destroy(); }
+ON_Extrusion::~ON_Extrusion()
+{
+    Destroy();
+}
 
 void ON_Extrusion::Destroy()
 {
@@ -75,7 +84,8 @@ bool ON_Extrusion::IsValid(ON_TextLog* text_log) const
         const ON_PolyCurve* poly = ON_PolyCurve::Cast(m_profile);
         if (!poly || poly->Count() != m_profile_count) return fail("several profiles without one segment each");
         for (int i = 0; i < m_profile_count; ++i)
-            if (!poly->SegmentCurve(i) || !poly->SegmentCurve(i)->IsClosed()) return fail("an open profile among several");
+            if (!poly->SegmentCurve(i) || !poly->SegmentCurve(i)->IsClosed())
+                return fail("an open profile among several");
     }
     return true;
 }
@@ -94,9 +104,18 @@ bool ON_Extrusion::SetPathAndUp(ON_3dPoint A, ON_3dPoint B, ON_3dVector up)
     return true;
 }
 
-ON_3dPoint ON_Extrusion::PathStart() const { return m_path.PointAt(m_t[0]); }
-ON_3dPoint ON_Extrusion::PathEnd() const { return m_path.PointAt(m_t[1]); }
-ON_3dVector ON_Extrusion::PathTangent() const { return m_path.Tangent(); }
+ON_3dPoint ON_Extrusion::PathStart() const
+{
+    return m_path.PointAt(m_t[0]);
+}
+ON_3dPoint ON_Extrusion::PathEnd() const
+{
+    return m_path.PointAt(m_t[1]);
+}
+ON_3dVector ON_Extrusion::PathTangent() const
+{
+    return m_path.Tangent();
+}
 
 int ON_Extrusion::ProfileCount() const
 {
@@ -261,8 +280,7 @@ bool ON_Extrusion::Transform(const ON_Xform& xform)
     const double k = X1.Length();
     if (!(k > ON_ZERO_TOLERANCE) || std::fabs(U1.Length() - k) > ON_SQRT_EPSILON * k ||
         std::fabs(X1 * U1) > ON_SQRT_EPSILON * k * k || std::fabs(X1 * T1) > ON_SQRT_EPSILON * k * T1.Length() ||
-        std::fabs(U1 * T1) > ON_SQRT_EPSILON * k * T1.Length() ||
-        ON_CrossProduct(U1, T1) * X1 <= 0.0)
+        std::fabs(U1 * T1) > ON_SQRT_EPSILON * k * T1.Length() || ON_CrossProduct(U1, T1) * X1 <= 0.0)
         return false;
     ON_Line path = m_path;
     if (!path.Transform(xform)) return false;
@@ -360,8 +378,12 @@ bool ON_Extrusion::Evaluate(double s, double t, int der_count, int v_stride, dou
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) D.m_xform[i][j] = (M1.m_xform[i][j] - M0.m_xform[i][j]) / len;
     // The side of the profile parameter a quadrant asks for: NE and SE lie above s, NE and NW above t.
-    const int side = m_bTransposed ? (quadrant == 1 || quadrant == 2 ? 1 : quadrant ? -1 : 0)
-                                   : (quadrant == 1 || quadrant == 4 ? 1 : quadrant ? -1 : 0);
+    const int side = m_bTransposed ? (quadrant == 1 || quadrant == 2 ? 1
+                                      : quadrant                     ? -1
+                                                                     : 0)
+                                   : (quadrant == 1 || quadrant == 4 ? 1
+                                      : quadrant                     ? -1
+                                                                     : 0);
     const int dim = m_profile->Dimension();
     std::vector<double> p(static_cast<size_t>(dim) * (der_count + 1), 0.0);
     if (!m_profile->Evaluate(u, der_count, dim, p.data(), side, hint)) return false;
@@ -370,9 +392,10 @@ bool ON_Extrusion::Evaluate(double s, double t, int der_count, int v_stride, dou
         return ON_3dVector(q[0], dim > 1 ? q[1] : 0.0, dim > 2 ? q[2] : 0.0);
     };
     auto apply = [](const ON_Xform& X, const ON_3dVector& a, double wgt) {
-        return ON_3dVector(X.m_xform[0][0] * a.x + X.m_xform[0][1] * a.y + X.m_xform[0][2] * a.z + X.m_xform[0][3] * wgt,
-                           X.m_xform[1][0] * a.x + X.m_xform[1][1] * a.y + X.m_xform[1][2] * a.z + X.m_xform[1][3] * wgt,
-                           X.m_xform[2][0] * a.x + X.m_xform[2][1] * a.y + X.m_xform[2][2] * a.z + X.m_xform[2][3] * wgt);
+        return ON_3dVector(
+            X.m_xform[0][0] * a.x + X.m_xform[0][1] * a.y + X.m_xform[0][2] * a.z + X.m_xform[0][3] * wgt,
+            X.m_xform[1][0] * a.x + X.m_xform[1][1] * a.y + X.m_xform[1][2] * a.z + X.m_xform[1][3] * wgt,
+            X.m_xform[2][0] * a.x + X.m_xform[2][1] * a.y + X.m_xform[2][2] * a.z + X.m_xform[2][3] * wgt);
     };
     int out = 0;
     for (int order = 0; order <= der_count; ++order) {
@@ -424,7 +447,10 @@ int ON_Extrusion::GetNurbForm(ON_NurbsSurface& srf, double tolerance) const
     return rc;
 }
 
-int ON_Extrusion::HasNurbForm() const { return ProfileCount() == 1 ? m_profile->HasNurbForm() : 0; }
+int ON_Extrusion::HasNurbForm() const
+{
+    return ProfileCount() == 1 ? m_profile->HasNurbForm() : 0;
+}
 
 ON_SumSurface* ON_Extrusion::SumSurfaceForm(ON_SumSurface* sum_surface) const
 {

@@ -4,8 +4,14 @@
 
 ON_VIRTUAL_OBJECT_IMPLEMENT(ON_Geometry, ON_Object, "4ED7D4DA-E947-11d3-BFE5-0010830122F0")
 
-int ON_Geometry::Dimension() const { return 3; }
-bool ON_Geometry::GetBBox(double*, double*, bool) const { return false; }
+int ON_Geometry::Dimension() const
+{
+    return 3;
+}
+bool ON_Geometry::GetBBox(double*, double*, bool) const
+{
+    return false;
+}
 
 bool ON_Geometry::GetTightBoundingBox(ON_BoundingBox& tight_bbox, bool bGrowBox, const ON_Xform* xform) const
 {

@@ -83,7 +83,8 @@ bool ON_Intersect(const ON_Line& line, const ON_PlaneEquation& e, double* t_out)
         t = std::fabs(a) < std::fabs(b) ? 0.0 : (std::fabs(b) < std::fabs(a) ? 1.0 : 0.5);
     } else {
         const double r = 1.0 / d;
-        if (std::fabs(r) > 1.0 && (std::fabs(a) >= ON_DBL_MAX * std::fabs(d) || std::fabs(b) >= ON_DBL_MAX * std::fabs(d))) {
+        if (std::fabs(r) > 1.0 &&
+            (std::fabs(a) >= ON_DBL_MAX * std::fabs(d) || std::fabs(b) >= ON_DBL_MAX * std::fabs(d))) {
             t = 0.5;
         } else {
             t = a / d;

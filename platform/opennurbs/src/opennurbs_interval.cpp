@@ -9,8 +9,10 @@ const ON_Interval ON_Interval::ZeroToOne(0.0, 1.0);
 const ON_Interval ON_Interval::ZeroToTwoPi(0.0, 2.0 * ON_PI);
 const ON_Interval ON_Interval::Nan(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
 
-
-void ON_Interval::Destroy() { m_t[0] = m_t[1] = ON_UNSET_VALUE; }
+void ON_Interval::Destroy()
+{
+    m_t[0] = m_t[1] = ON_UNSET_VALUE;
+}
 void ON_Interval::Set(double t0, double t1)
 {
     m_t[0] = t0;
@@ -29,8 +31,14 @@ double ON_Interval::Max() const
     if (m_t[1] < m_t[0]) return m_t[0];
     return std::numeric_limits<double>::quiet_NaN();
 }
-double ON_Interval::Mid() const { return 0.5 * (m_t[0] + m_t[1]); }
-double ON_Interval::Length() const { return IsValid() ? m_t[1] - m_t[0] : 0.0; }
+double ON_Interval::Mid() const
+{
+    return 0.5 * (m_t[0] + m_t[1]);
+}
+double ON_Interval::Length() const
+{
+    return IsValid() ? m_t[1] - m_t[0] : 0.0;
+}
 
 double ON_Interval::ParameterAt(double x) const
 {
@@ -38,7 +46,10 @@ double ON_Interval::ParameterAt(double x) const
     if (m_t[0] == m_t[1]) return m_t[0];
     return (1.0 - x) * m_t[0] + x * m_t[1];
 }
-ON_Interval ON_Interval::ParameterAt(ON_Interval x) const { return ON_Interval(ParameterAt(x[0]), ParameterAt(x[1])); }
+ON_Interval ON_Interval::ParameterAt(ON_Interval x) const
+{
+    return ON_Interval(ParameterAt(x[0]), ParameterAt(x[1]));
+}
 
 double ON_Interval::NormalizedParameterAt(double t) const
 {
@@ -70,11 +81,26 @@ bool ON_Interval::IsDecreasing() const
 {
     return ON_UNSET_POSITIVE_VALUE > m_t[0] && m_t[0] > m_t[1] && m_t[1] > ON_UNSET_VALUE;
 }
-bool ON_Interval::IsInterval() const { return IsIncreasing() || IsDecreasing(); }
-bool ON_Interval::IsSingleton() const { return m_t[0] == m_t[1] && ON_IS_VALID(m_t[0]); }
-bool ON_Interval::IsEmptyInterval() const { return m_t[0] == ON_UNSET_VALUE && m_t[1] == ON_UNSET_VALUE; }
-bool ON_Interval::IsEmptySet() const { return IsEmptyInterval(); }
-bool ON_Interval::IsValid() const { return ON_IS_VALID(m_t[0]) && ON_IS_VALID(m_t[1]); }
+bool ON_Interval::IsInterval() const
+{
+    return IsIncreasing() || IsDecreasing();
+}
+bool ON_Interval::IsSingleton() const
+{
+    return m_t[0] == m_t[1] && ON_IS_VALID(m_t[0]);
+}
+bool ON_Interval::IsEmptyInterval() const
+{
+    return m_t[0] == ON_UNSET_VALUE && m_t[1] == ON_UNSET_VALUE;
+}
+bool ON_Interval::IsEmptySet() const
+{
+    return IsEmptyInterval();
+}
+bool ON_Interval::IsValid() const
+{
+    return ON_IS_VALID(m_t[0]) && ON_IS_VALID(m_t[1]);
+}
 
 bool ON_Interval::Includes(double t, bool open) const
 {
@@ -125,7 +151,10 @@ bool ON_Interval::Union(const ON_Interval& a, const ON_Interval& b)
     *this = a;
     return Union(b);
 }
-bool ON_Interval::Union(double t) { return Union(1, &t); }
+bool ON_Interval::Union(double t)
+{
+    return Union(1, &t);
+}
 bool ON_Interval::Union(int count, const double* t)
 {
     bool rc = false;
@@ -144,7 +173,10 @@ void ON_Interval::Reverse()
 {
     if (!IsEmptyInterval()) Set(-m_t[1], -m_t[0]);
 }
-void ON_Interval::Swap() { std::swap(m_t[0], m_t[1]); }
+void ON_Interval::Swap()
+{
+    std::swap(m_t[0], m_t[1]);
+}
 bool ON_Interval::MakeIncreasing()
 {
     if (IsDecreasing()) Swap();
@@ -170,6 +202,15 @@ bool ON_Interval::Expand(double delta)
     return true;
 }
 
-int ON_Interval::Compare(const ON_Interval& other) const { return ON_CompareDoubleArray(2, m_t, other.m_t); }
-bool ON_Interval::operator==(const ON_Interval& o) const { return m_t[0] == o.m_t[0] && m_t[1] == o.m_t[1]; }
-bool ON_Interval::operator!=(const ON_Interval& o) const { return !(*this == o); }
+int ON_Interval::Compare(const ON_Interval& other) const
+{
+    return ON_CompareDoubleArray(2, m_t, other.m_t);
+}
+bool ON_Interval::operator==(const ON_Interval& o) const
+{
+    return m_t[0] == o.m_t[0] && m_t[1] == o.m_t[1];
+}
+bool ON_Interval::operator!=(const ON_Interval& o) const
+{
+    return !(*this == o);
+}

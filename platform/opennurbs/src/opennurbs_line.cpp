@@ -24,7 +24,10 @@ bool ON_Line::IsValid() const
     return true;
 }
 
-double ON_Line::Length() const { return from.DistanceTo(to); }
+double ON_Line::Length() const
+{
+    return from.DistanceTo(to);
+}
 
 ON_3dVector ON_Line::Direction() const
 {
@@ -42,7 +45,10 @@ ON_3dVector ON_Line::Tangent() const
 }
 
 // Interpolates from the nearer end, so both ends are reproduced exactly.
-ON_3dPoint ON_Line::PointAt(double t) const { return t < 0.5 ? from + t * (to - from) : to + (1.0 - t) * (from - to); }
+ON_3dPoint ON_Line::PointAt(double t) const
+{
+    return t < 0.5 ? from + t * (to - from) : to + (1.0 - t) * (from - to);
+}
 
 bool ON_Line::ClosestPointTo(const ON_3dPoint& P, double* t) const
 {
@@ -66,7 +72,10 @@ ON_3dPoint ON_Line::ClosestPointTo(const ON_3dPoint& P) const
     return PointAt(t);
 }
 
-double ON_Line::DistanceTo(ON_3dPoint P) const { return ClosestPointTo(P).DistanceTo(P); }
+double ON_Line::DistanceTo(ON_3dPoint P) const
+{
+    return ClosestPointTo(P).DistanceTo(P);
+}
 
 double ON_Line::MinimumDistanceTo(const ON_3dPoint& P) const
 {
@@ -92,7 +101,10 @@ double ON_Line::MinimumDistanceTo(const ON_Line& L) const
     return d;
 }
 
-double ON_Line::MaximumDistanceTo(const ON_3dPoint& P) const { return std::max(P.DistanceTo(from), P.DistanceTo(to)); }
+double ON_Line::MaximumDistanceTo(const ON_3dPoint& P) const
+{
+    return std::max(P.DistanceTo(from), P.DistanceTo(to));
+}
 
 bool ON_Line::InPlane(ON_Plane& plane, double tol) const
 {
@@ -155,6 +167,12 @@ bool ON_Line::Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint& ce
     return Rotate(std::sin(angle), std::cos(angle), axis, center);
 }
 
-bool ON_Line::Translate(const ON_3dVector& delta) { return Transform(ON_Xform::TranslationTransformation(delta)); }
+bool ON_Line::Translate(const ON_3dVector& delta)
+{
+    return Transform(ON_Xform::TranslationTransformation(delta));
+}
 
-void ON_Line::Reverse() { std::swap(from, to); }
+void ON_Line::Reverse()
+{
+    std::swap(from, to);
+}

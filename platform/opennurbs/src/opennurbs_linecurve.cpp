@@ -84,8 +84,7 @@ bool ON_LineCurve::SetDomain(double t0, double t1)
 
 bool ON_LineCurve::ChangeDimension(int desired_dimension)
 {
-    if (desired_dimension != 2 && desired_dimension != 3)
-        return false;
+    if (desired_dimension != 2 && desired_dimension != 3) return false;
     DestroyRuntimeCache();
     if (desired_dimension == 2) {
         m_line.from.z = 0.0;
@@ -151,8 +150,7 @@ bool ON_LineCurve::SetEndPoint(ON_3dPoint end_point)
 
 bool ON_LineCurve::Evaluate(double t, int der_count, int v_stride, double* v, int, int*) const
 {
-    if (!(m_t[0] != m_t[1]) || der_count < 0)
-        return false;
+    if (!(m_t[0] != m_t[1]) || der_count < 0) return false;
     const double s = m_t.NormalizedParameterAt(t);
     const ON_3dPoint P = m_line.PointAt(s);
     on_curve::Store(m_dim, v_stride, v, 0, P.x, P.y, P.z);
@@ -160,16 +158,14 @@ bool ON_LineCurve::Evaluate(double t, int der_count, int v_stride, double* v, in
         const ON_3dVector D = (m_line.to - m_line.from) * (1.0 / m_t.Length());
         on_curve::Store(m_dim, v_stride, v, 1, D.x, D.y, D.z);
     }
-    for (int k = 2; k <= der_count; k++)
-        on_curve::Store(m_dim, v_stride, v, k, 0.0, 0.0, 0.0);
+    for (int k = 2; k <= der_count; k++) on_curve::Store(m_dim, v_stride, v, k, 0.0, 0.0, 0.0);
     return true;
 }
 
 bool ON_LineCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) const
 {
     ON_LineCurve *left, *right;
-    if (!on_curve::SplitTargets(left_side, right_side, left, right) || !(m_t[0] < t && t < m_t[1]))
-        return false;
+    if (!on_curve::SplitTargets(left_side, right_side, left, right) || !(m_t[0] < t && t < m_t[1])) return false;
     const ON_3dPoint P = PointAt(t);
     ON_LineCurve l(ON_Line(m_line.from, P), m_t[0], t), r(ON_Line(P, m_line.to), t, m_t[1]);
     l.m_dim = r.m_dim = m_dim;
@@ -179,8 +175,7 @@ bool ON_LineCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) 
 
 bool ON_LineCurve::Trim(const ON_Interval& domain)
 {
-    if (!domain.IsIncreasing())
-        return false;
+    if (!domain.IsIncreasing()) return false;
     DestroyRuntimeCache();
     const ON_3dPoint a = PointAt(domain[0]), b = PointAt(domain[1]);
     m_line = ON_Line(a, b);
@@ -190,17 +185,14 @@ bool ON_LineCurve::Trim(const ON_Interval& domain)
 
 int ON_LineCurve::GetNurbForm(ON_NurbsCurve& nc, double, const ON_Interval* sub_domain) const
 {
-    if (!m_t.IsIncreasing())
-        return 0;
+    if (!m_t.IsIncreasing()) return 0;
     const int dim = m_dim == 2 ? 2 : 3;
-    if (!nc.Create(dim, false, 2, 2))
-        return 0;
+    if (!nc.Create(dim, false, 2, 2)) return 0;
     nc.SetCV(0, m_line.from);
     nc.SetCV(1, m_line.to);
     nc.m_knot[0] = m_t[0];
     nc.m_knot[1] = m_t[1];
-    if (sub_domain && !nc.Trim(*sub_domain))
-        return 0;
+    if (sub_domain && !nc.Trim(*sub_domain)) return 0;
     return 1;
 }
 
@@ -211,11 +203,9 @@ int ON_LineCurve::HasNurbForm() const
 
 bool ON_LineCurve::GetLength(double* length, double, const ON_Interval* sub_domain) const
 {
-    if (!length)
-        return false;
+    if (!length) return false;
     ON_Interval d = m_t;
-    if (!on_curve::ClipToSubDomain(d, sub_domain))
-        return false;
+    if (!on_curve::ClipToSubDomain(d, sub_domain)) return false;
     *length = PointAt(d[0]).DistanceTo(PointAt(d[1]));
     return true;
 }

@@ -14,10 +14,9 @@ int Cmp(const T& a, const T& b)
 // The colour fields in stored order, for the comparisons.
 int CompareColors(const ON_Material& a, const ON_Material& b, bool diffuse_twice)
 {
-    const ON_Color ON_Material::*fields[] = {&ON_Material::m_ambient,  &ON_Material::m_diffuse,
-                                             &ON_Material::m_diffuse,  &ON_Material::m_emission,
-                                             &ON_Material::m_specular, &ON_Material::m_reflection,
-                                             &ON_Material::m_transparent};
+    const ON_Color ON_Material::*fields[] = {
+        &ON_Material::m_ambient,  &ON_Material::m_diffuse,    &ON_Material::m_diffuse,    &ON_Material::m_emission,
+        &ON_Material::m_specular, &ON_Material::m_reflection, &ON_Material::m_transparent};
     for (size_t i = 0; i < std::size(fields); ++i) {
         if (i == 2 && !diffuse_twice) continue;
         if (const int rc = (a.*fields[i]).Compare(b.*fields[i])) return rc;
@@ -25,7 +24,10 @@ int CompareColors(const ON_Material& a, const ON_Material& b, bool diffuse_twice
     return 0;
 }
 
-bool SameFile(const ON_wString& a, const wchar_t* b) { return a.CompareOrdinal(ON_wString(b), false) == 0; }
+bool SameFile(const ON_wString& a, const wchar_t* b)
+{
+    return a.CompareOrdinal(ON_wString(b), false) == 0;
+}
 }  // namespace
 
 ON_Material::ON_Material()
@@ -33,14 +35,32 @@ ON_Material::ON_Material()
 {
 }
 
-void ON_Material::Default() { *this = ON_Material(); }
+void ON_Material::Default()
+{
+    *this = ON_Material();
+}
 
-bool ON_Material::IsValid(ON_TextLog*) const { return true; }
+bool ON_Material::IsValid(ON_TextLog*) const
+{
+    return true;
+}
 
-ON_Color ON_Material::Ambient() const { return ON_Color(m_ambient.WindowsRGB()); }
-ON_Color ON_Material::Diffuse() const { return ON_Color(m_diffuse.WindowsRGB()); }
-ON_Color ON_Material::Emission() const { return ON_Color(m_emission.WindowsRGB()); }
-ON_Color ON_Material::Specular() const { return ON_Color(m_specular.WindowsRGB()); }
+ON_Color ON_Material::Ambient() const
+{
+    return ON_Color(m_ambient.WindowsRGB());
+}
+ON_Color ON_Material::Diffuse() const
+{
+    return ON_Color(m_diffuse.WindowsRGB());
+}
+ON_Color ON_Material::Emission() const
+{
+    return ON_Color(m_emission.WindowsRGB());
+}
+ON_Color ON_Material::Specular() const
+{
+    return ON_Color(m_specular.WindowsRGB());
+}
 
 void ON_Material::SetShine(double shine)
 {
@@ -48,8 +68,14 @@ void ON_Material::SetShine(double shine)
     m_shine = shine < 0.0 ? 0.0 : (shine > MaxShine() ? MaxShine() : double(float(shine)));
 }
 
-void ON_Material::SetTransparency(double t) { m_transparency = std::clamp(t, 0.0, 1.0); }
-void ON_Material::SetReflectivity(double r) { m_reflectivity = std::clamp(r, 0.0, 1.0); }
+void ON_Material::SetTransparency(double t)
+{
+    m_transparency = std::clamp(t, 0.0, 1.0);
+}
+void ON_Material::SetReflectivity(double r)
+{
+    m_reflectivity = std::clamp(r, 0.0, 1.0);
+}
 
 int ON_Material::Compare(const ON_Material& a, const ON_Material& b)
 {
@@ -148,7 +174,8 @@ int ON_Material::DeleteTexture(const wchar_t* filename, ON_Texture::TYPE type)
     int removed = 0;
     for (int i = m_textures.Count() - 1; i >= 0; --i) {
         const ON_Texture& t = m_textures[i];
-        if ((type == ON_Texture::no_texture_type || t.m_type == type) && (!filename || SameFile(t.m_filename, filename))) {
+        if ((type == ON_Texture::no_texture_type || t.m_type == type) &&
+            (!filename || SameFile(t.m_filename, filename))) {
             m_textures.Remove(i);
             ++removed;
         }

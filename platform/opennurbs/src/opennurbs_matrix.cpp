@@ -3,12 +3,21 @@
 #include <cmath>
 #include <utility>
 
-#include "opennurbs_xform.h"
 #include "opennurbs_defines.h"
+#include "opennurbs_xform.h"
 
-ON_Matrix::ON_Matrix(int row_count, int col_count) { Create(row_count, col_count); }
-ON_Matrix::ON_Matrix(const ON_Xform& xform) { *this = xform; }
-ON_Matrix::ON_Matrix(const ON_Matrix& src) { *this = src; }
+ON_Matrix::ON_Matrix(int row_count, int col_count)
+{
+    Create(row_count, col_count);
+}
+ON_Matrix::ON_Matrix(const ON_Xform& xform)
+{
+    *this = xform;
+}
+ON_Matrix::ON_Matrix(const ON_Matrix& src)
+{
+    *this = src;
+}
 
 ON_Matrix& ON_Matrix::operator=(const ON_Matrix& src)
 {
@@ -53,7 +62,10 @@ void ON_Matrix::Destroy()
     m_rows.clear();
 }
 
-void ON_Matrix::Zero() { std::fill(m_data.begin(), m_data.end(), 0.0); }
+void ON_Matrix::Zero()
+{
+    std::fill(m_data.begin(), m_data.end(), 0.0);
+}
 
 void ON_Matrix::SetDiagonal(double d)
 {

@@ -59,19 +59,16 @@ void ON_NurbsSurface::CopyMembers(const ON_NurbsSurface& src)
     if (!Create(src.m_dim, src.m_is_rat != 0, src.m_order[0], src.m_order[1], src.m_cv_count[0], src.m_cv_count[1]))
         return;
     for (int dir = 0; dir < 2; dir++)
-        if (src.m_knot[dir])
-            std::memcpy(m_knot[dir], src.m_knot[dir], sizeof(double) * KnotCount(dir));
+        if (src.m_knot[dir]) std::memcpy(m_knot[dir], src.m_knot[dir], sizeof(double) * KnotCount(dir));
     if (src.m_cv)
         for (int i = 0; i < m_cv_count[0]; i++)
-            for (int j = 0; j < m_cv_count[1]; j++)
-                std::memcpy(CV(i, j), src.CV(i, j), sizeof(double) * CVSize());
+            for (int j = 0; j < m_cv_count[1]; j++) std::memcpy(CV(i, j), src.CV(i, j), sizeof(double) * CVSize());
 }
 
 bool ON_NurbsSurface::Create(int dim, bool is_rat, int order0, int order1, int cv_count0, int cv_count1)
 {
     DestroyRuntimeCache();
-    if (dim < 1 || order0 < 2 || order1 < 2 || cv_count0 < order0 || cv_count1 < order1)
-        return false;
+    if (dim < 1 || order0 < 2 || order1 < 2 || cv_count0 < order0 || cv_count1 < order1) return false;
     m_dim = dim;
     m_is_rat = is_rat ? 1 : 0;
     m_order[0] = order0;
@@ -113,8 +110,7 @@ void ON_NurbsSurface::Destroy()
 
 bool ON_NurbsSurface::IsValid(ON_TextLog*) const
 {
-    if (m_dim < 1 || !m_cv)
-        return false;
+    if (m_dim < 1 || !m_cv) return false;
     for (int dir = 0; dir < 2; dir++)
         if (m_order[dir] < 2 || m_cv_count[dir] < m_order[dir] ||
             !ON_IsValidKnotVector(m_order[dir], m_cv_count[dir], m_knot[dir]))
@@ -123,8 +119,7 @@ bool ON_NurbsSurface::IsValid(ON_TextLog*) const
         for (int j = 0; j < m_cv_count[1]; j++) {
             const double* cv = CV(i, j);
             for (int k = 0; k < CVSize(); k++)
-                if (!std::isfinite(cv[k]))
-                    return false;
+                if (!std::isfinite(cv[k])) return false;
         }
     return true;
 }
@@ -136,8 +131,7 @@ int ON_NurbsSurface::Dimension() const
 
 bool ON_NurbsSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    if (!m_cv || m_dim < 1)
-        return false;
+    if (!m_cv || m_dim < 1) return false;
     for (int i = 0; i < m_cv_count[0]; i++)
         for (int j = 0; j < m_cv_count[1]; j++)
             on_cv::GrowBox(CV(i, j), m_dim, m_is_rat != 0, boxmin, boxmax, bGrowBox);
@@ -146,22 +140,18 @@ bool ON_NurbsSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) con
 
 bool ON_NurbsSurface::Transform(const ON_Xform& xform)
 {
-    if (!m_cv)
-        return false;
+    if (!m_cv) return false;
     DestroyRuntimeCache();
-    if (!m_is_rat && !on_cv::IsAffine(xform))
-        MakeRational();
+    if (!m_is_rat && !on_cv::IsAffine(xform)) MakeRational();
     for (int i = 0; i < m_cv_count[0]; i++)
-        for (int j = 0; j < m_cv_count[1]; j++)
-            on_cv::Transform(CV(i, j), m_dim, m_is_rat != 0, xform);
+        for (int j = 0; j < m_cv_count[1]; j++) on_cv::Transform(CV(i, j), m_dim, m_is_rat != 0, xform);
     return ON_Geometry::Transform(xform);
 }
 
 ON_Interval ON_NurbsSurface::Domain(int dir) const
 {
     dir = dir ? 1 : 0;
-    if (!m_knot[dir] || m_order[dir] < 2)
-        return ON_Interval();
+    if (!m_knot[dir] || m_order[dir] < 2) return ON_Interval();
     return ON_Interval(m_knot[dir][m_order[dir] - 2], m_knot[dir][m_cv_count[dir] - 1]);
 }
 
@@ -192,8 +182,7 @@ int ON_NurbsSurface::Degree(int dir) const
 bool ON_NurbsSurface::GetParameterTolerance(int dir, double t, double* tminus, double* tplus) const
 {
     dir = dir ? 1 : 0;
-    if (m_order[dir] < 2 || !m_knot[dir])
-        return false;
+    if (m_order[dir] < 2 || !m_knot[dir]) return false;
     // Near the ends the first or last span sets the scale.
     const int span = ON_NurbsSpanIndex(m_order[dir], m_cv_count[dir], m_knot[dir], t, 0);
     const double a = m_knot[dir][span + m_order[dir] - 2], b = m_knot[dir][span + m_order[dir] - 1];
@@ -219,33 +208,27 @@ double ON_NurbsSurface::ControlPolygonLength(int dir) const
 
 bool ON_NurbsSurface::GetSurfaceSize(double* width, double* height) const
 {
-    if (width)
-        *width = ControlPolygonLength(0);
-    if (height)
-        *height = ControlPolygonLength(1);
+    if (width) *width = ControlPolygonLength(0);
+    if (height) *height = ControlPolygonLength(1);
     return true;
 }
 
 bool ON_NurbsSurface::IsClosed(int dir) const
 {
     dir = dir ? 1 : 0;
-    if (!m_cv)
-        return false;
-    if (!IsClamped(dir, 2))
-        return IsPeriodic(dir);
+    if (!m_cv) return false;
+    if (!IsClamped(dir, 2)) return IsPeriodic(dir);
     const int n = m_cv_count[dir] - 1, m = m_cv_count[1 - dir] - 1;
     // Corner pairs along dir, then the whole first and last rows.
     for (int k : {0, m}) {
         const double* a = dir ? CV(k, 0) : CV(0, k);
         const double* b = dir ? CV(k, n) : CV(n, k);
-        if (!ON_PointsAreCoincident(m_dim, m_is_rat != 0, a, b))
-            return false;
+        if (!ON_PointsAreCoincident(m_dim, m_is_rat != 0, a, b)) return false;
     }
     for (int k = 0; k <= m; k++) {
         const double* a = dir ? CV(k, 0) : CV(0, k);
         const double* b = dir ? CV(k, n) : CV(n, k);
-        if (ON_ComparePoint(m_dim, m_is_rat != 0, a, b) != 0)
-            return false;
+        if (ON_ComparePoint(m_dim, m_is_rat != 0, a, b) != 0) return false;
     }
     return true;
 }
@@ -253,28 +236,24 @@ bool ON_NurbsSurface::IsClosed(int dir) const
 bool ON_NurbsSurface::IsPeriodic(int dir) const
 {
     dir = dir ? 1 : 0;
-    if (!ON_IsKnotVectorPeriodic(m_order[dir], m_cv_count[dir], m_knot[dir]))
-        return false;
+    if (!ON_IsKnotVectorPeriodic(m_order[dir], m_cv_count[dir], m_knot[dir])) return false;
     // Compared along the first row only, as openNURBS does.
     for (int i = 0; i < m_order[dir] - 1; i++) {
         const int j = m_cv_count[dir] - m_order[dir] + 1 + i;
         const double* a = dir ? CV(0, i) : CV(i, 0);
         const double* b = dir ? CV(0, j) : CV(j, 0);
-        if (!ON_PointsAreCoincident(m_dim, m_is_rat != 0, a, b))
-            return false;
+        if (!ON_PointsAreCoincident(m_dim, m_is_rat != 0, a, b)) return false;
     }
     return true;
 }
 
 bool ON_NurbsSurface::IsSingular(int side) const
 {
-    if (side < 0 || side > 3 || !m_cv)
-        return false;
+    if (side < 0 || side > 3 || !m_cv) return false;
     // South/north run along u at v min/max; east/west along v at u max/min.
     const int perpendicular = (side == 0 || side == 2) ? 1 : 0;
     const int end = (side == 1 || side == 2) ? 1 : 0;
-    if (!IsClamped(perpendicular, end))
-        return false;
+    if (!IsClamped(perpendicular, end)) return false;
     const int along = 1 - perpendicular;
     const int fixed = end ? m_cv_count[perpendicular] - 1 : 0;
     const int count = m_cv_count[along];
@@ -286,8 +265,7 @@ bool ON_NurbsSurface::IsSingular(int side) const
 bool ON_NurbsSurface::Reverse(int dir)
 {
     dir = dir ? 1 : 0;
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     DestroyRuntimeCache();
     ON_ReverseKnotVector(m_order[dir], m_cv_count[dir], m_knot[dir]);
     on_cv::ReverseGrid(*this, dir, m_cv_count[dir], m_cv_count[1 - dir]);
@@ -296,14 +274,11 @@ bool ON_NurbsSurface::Reverse(int dir)
 
 bool ON_NurbsSurface::Transpose()
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     ON_NurbsSurface t(m_dim, m_is_rat != 0, m_order[1], m_order[0], m_cv_count[1], m_cv_count[0]);
-    for (int dir = 0; dir < 2; dir++)
-        std::memcpy(t.m_knot[1 - dir], m_knot[dir], sizeof(double) * KnotCount(dir));
+    for (int dir = 0; dir < 2; dir++) std::memcpy(t.m_knot[1 - dir], m_knot[dir], sizeof(double) * KnotCount(dir));
     for (int i = 0; i < m_cv_count[0]; i++)
-        for (int j = 0; j < m_cv_count[1]; j++)
-            std::memcpy(t.CV(j, i), CV(i, j), sizeof(double) * CVSize());
+        for (int j = 0; j < m_cv_count[1]; j++) std::memcpy(t.CV(j, i), CV(i, j), sizeof(double) * CVSize());
     *this = t;
     return true;
 }
@@ -311,8 +286,7 @@ bool ON_NurbsSurface::Transpose()
 bool ON_NurbsSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant,
                                int* hint) const
 {
-    if (!m_cv || !m_knot[0] || !m_knot[1])
-        return false;
+    if (!m_cv || !m_knot[0] || !m_knot[1]) return false;
     const int side_s = (quadrant == 2 || quadrant == 3) ? -1 : 1;
     const int side_t = (quadrant == 3 || quadrant == 4) ? -1 : 1;
     const int i = ON_NurbsSpanIndex(m_order[0], m_cv_count[0], m_knot[0], s, side_s, hint ? hint[0] : 0);
@@ -339,16 +313,14 @@ void ON_NurbsSurface::GetDirectionCurve(int dir, ON_NurbsCurve& curve) const
 bool ON_NurbsSurface::SetDirectionCurve(int dir, const ON_NurbsCurve& curve)
 {
     const int cvs = CVSize(), other = m_cv_count[1 - dir];
-    if (curve.m_dim != cvs * other)
-        return false;
+    if (curve.m_dim != cvs * other) return false;
     const int dim = m_dim;
     const bool rat = m_is_rat != 0;
     int order[2] = {m_order[0], m_order[1]}, count[2] = {m_cv_count[0], m_cv_count[1]};
     std::vector<double> other_knots(m_knot[1 - dir], m_knot[1 - dir] + KnotCount(1 - dir));
     order[dir] = curve.m_order;
     count[dir] = curve.m_cv_count;
-    if (!Create(dim, rat, order[0], order[1], count[0], count[1]))
-        return false;
+    if (!Create(dim, rat, order[0], order[1], count[0], count[1])) return false;
     std::memcpy(m_knot[dir], curve.m_knot, sizeof(double) * curve.KnotCount());
     std::memcpy(m_knot[1 - dir], other_knots.data(), sizeof(double) * other_knots.size());
     for (int i = 0; i < m_cv_count[dir]; i++)
@@ -359,8 +331,7 @@ bool ON_NurbsSurface::SetDirectionCurve(int dir, const ON_NurbsCurve& curve)
 
 ON_Curve* ON_NurbsSurface::IsoCurve(int dir, double c) const
 {
-    if ((dir != 0 && dir != 1) || !IsValid())
-        return nullptr;
+    if ((dir != 0 && dir != 1) || !IsValid()) return nullptr;
     // The curve varies along dir: its CVs are the other direction's rows evaluated at c.
     ON_NurbsCurve across;
     GetDirectionCurve(1 - dir, across);
@@ -373,8 +344,7 @@ ON_Curve* ON_NurbsSurface::IsoCurve(int dir, double c) const
         return nullptr;
     auto* iso = new ON_NurbsCurve(m_dim, m_is_rat != 0, m_order[dir], n);
     std::memcpy(iso->m_knot, m_knot[dir], sizeof(double) * KnotCount(dir));
-    for (int i = 0; i < n; i++)
-        std::memcpy(iso->CV(i), row.data() + i * cvs, sizeof(double) * cvs);
+    for (int i = 0; i < n; i++) std::memcpy(iso->CV(i), row.data() + i * cvs, sizeof(double) * cvs);
     return iso;
 }
 
@@ -383,22 +353,18 @@ bool ON_NurbsSurface::Split(int dir, double c, ON_Surface*& west_or_south_side, 
     dir = dir ? 1 : 0;
     ON_NurbsSurface* a = west_or_south_side ? ON_NurbsSurface::Cast(west_or_south_side) : nullptr;
     ON_NurbsSurface* b = east_or_north_side ? ON_NurbsSurface::Cast(east_or_north_side) : nullptr;
-    if ((west_or_south_side && !a) || (east_or_north_side && !b) || (a && a == b) || !IsValid())
-        return false;
+    if ((west_or_south_side && !a) || (east_or_north_side && !b) || (a && a == b) || !IsValid()) return false;
     ON_NurbsCurve dc;
     GetDirectionCurve(dir, dc);
     ON_Curve* l = nullptr;
     ON_Curve* r = nullptr;
-    if (!dc.Split(c, l, r))
-        return false;
+    if (!dc.Split(c, l, r)) return false;
     std::unique_ptr<ON_Curve> lp(l), rp(r);
     ON_NurbsSurface L(*this), R(*this);
     if (!L.SetDirectionCurve(dir, *ON_NurbsCurve::Cast(l)) || !R.SetDirectionCurve(dir, *ON_NurbsCurve::Cast(r)))
         return false;
-    if (!a)
-        a = new ON_NurbsSurface();
-    if (!b)
-        b = new ON_NurbsSurface();
+    if (!a) a = new ON_NurbsSurface();
+    if (!b) b = new ON_NurbsSurface();
     *a = L;
     *b = R;
     west_or_south_side = a;
@@ -408,10 +374,8 @@ bool ON_NurbsSurface::Split(int dir, double c, ON_Surface*& west_or_south_side, 
 
 int ON_NurbsSurface::GetNurbForm(ON_NurbsSurface& nurbs_surface, double) const
 {
-    if (!IsValid())
-        return 0;
-    if (&nurbs_surface != this)
-        nurbs_surface = *this;
+    if (!IsValid()) return 0;
+    if (&nurbs_surface != this) nurbs_surface = *this;
     return 1;
 }
 
@@ -428,8 +392,7 @@ int ON_NurbsSurface::KnotCount(int dir) const
 
 double* ON_NurbsSurface::CV(int i, int j) const
 {
-    if (!m_cv || i < 0 || j < 0 || i >= m_cv_count[0] || j >= m_cv_count[1])
-        return nullptr;
+    if (!m_cv || i < 0 || j < 0 || i >= m_cv_count[0] || j >= m_cv_count[1]) return nullptr;
     return m_cv + i * m_cv_stride[0] + j * m_cv_stride[1];
 }
 
@@ -441,15 +404,12 @@ double ON_NurbsSurface::Weight(int i, int j) const
 
 bool ON_NurbsSurface::SetWeight(int i, int j, double weight)
 {
-    if (!CV(i, j) || (!m_is_rat && weight != 1.0 && !MakeRational()))
-        return false;
+    if (!CV(i, j) || (!m_is_rat && weight != 1.0 && !MakeRational())) return false;
     double* cv = CV(i, j);
-    if (!m_is_rat)
-        return true;
+    if (!m_is_rat) return true;
     DestroyRuntimeCache();
     const double s = cv[m_dim] != 0.0 ? weight / cv[m_dim] : 0.0;
-    for (int k = 0; k < m_dim; k++)
-        cv[k] *= s;
+    for (int k = 0; k < m_dim; k++) cv[k] *= s;
     cv[m_dim] = weight;
     return true;
 }
@@ -485,8 +445,7 @@ double ON_NurbsSurface::Knot(int dir, int knot_index) const
 bool ON_NurbsSurface::SetKnot(int dir, int knot_index, double knot_value)
 {
     dir = dir ? 1 : 0;
-    if (!m_knot[dir] || knot_index < 0 || knot_index >= KnotCount(dir))
-        return false;
+    if (!m_knot[dir] || knot_index < 0 || knot_index >= KnotCount(dir)) return false;
     DestroyRuntimeCache();
     m_knot[dir][knot_index] = knot_value;
     return true;
@@ -505,14 +464,11 @@ bool ON_NurbsSurface::MakeRational()
 
 bool ON_NurbsSurface::SetRational(bool rational)
 {
-    if (!m_cv)
-        return false;
+    if (!m_cv) return false;
     ON_NurbsSurface r(m_dim, rational, m_order[0], m_order[1], m_cv_count[0], m_cv_count[1]);
-    for (int dir = 0; dir < 2; dir++)
-        std::memcpy(r.m_knot[dir], m_knot[dir], sizeof(double) * KnotCount(dir));
+    for (int dir = 0; dir < 2; dir++) std::memcpy(r.m_knot[dir], m_knot[dir], sizeof(double) * KnotCount(dir));
     for (int i = 0; i < m_cv_count[0]; i++)
-        for (int j = 0; j < m_cv_count[1]; j++)
-            on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
+        for (int j = 0; j < m_cv_count[1]; j++) on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
     *this = r;
     return true;
 }
@@ -524,21 +480,16 @@ bool ON_NurbsSurface::MakeNonRational()
 
 bool ON_NurbsSurface::ChangeDimension(int desired_dimension)
 {
-    if (desired_dimension < 1 || !m_cv)
-        return false;
-    if (desired_dimension == m_dim)
-        return true;
+    if (desired_dimension < 1 || !m_cv) return false;
+    if (desired_dimension == m_dim) return true;
     ON_NurbsSurface r(desired_dimension, m_is_rat != 0, m_order[0], m_order[1], m_cv_count[0], m_cv_count[1]);
-    for (int dir = 0; dir < 2; dir++)
-        std::memcpy(r.m_knot[dir], m_knot[dir], sizeof(double) * KnotCount(dir));
+    for (int dir = 0; dir < 2; dir++) std::memcpy(r.m_knot[dir], m_knot[dir], sizeof(double) * KnotCount(dir));
     for (int i = 0; i < m_cv_count[0]; i++)
         for (int j = 0; j < m_cv_count[1]; j++) {
             const double* src = CV(i, j);
             double* dst = r.CV(i, j);
-            for (int k = 0; k < desired_dimension; k++)
-                dst[k] = k < m_dim ? src[k] : 0.0;
-            if (m_is_rat)
-                dst[desired_dimension] = src[m_dim];
+            for (int k = 0; k < desired_dimension; k++) dst[k] = k < m_dim ? src[k] : 0.0;
+            if (m_is_rat) dst[desired_dimension] = src[m_dim];
         }
     *this = r;
     return true;
@@ -554,8 +505,7 @@ namespace {
 
 // Runs a curve operation on the surface seen as a curve in dir.
 template <class Op>
-bool InDirection(ON_NurbsSurface& srf, int dir, Op&& op,
-                 void (ON_NurbsSurface::*get)(int, ON_NurbsCurve&) const,
+bool InDirection(ON_NurbsSurface& srf, int dir, Op&& op, void (ON_NurbsSurface::*get)(int, ON_NurbsCurve&) const,
                  bool (ON_NurbsSurface::*set)(int, const ON_NurbsCurve&))
 {
     ON_NurbsCurve c;
@@ -568,59 +518,55 @@ bool InDirection(ON_NurbsSurface& srf, int dir, Op&& op,
 bool ON_NurbsSurface::ClampEnd(int dir, int end)
 {
     dir = dir ? 1 : 0;
-    if (IsClamped(dir, end))
-        return true;
-    return InDirection(*this, dir, [end](ON_NurbsCurve& c) { return c.ClampEnd(end); },
-                       &ON_NurbsSurface::GetDirectionCurve, &ON_NurbsSurface::SetDirectionCurve);
+    if (IsClamped(dir, end)) return true;
+    return InDirection(
+        *this, dir, [end](ON_NurbsCurve& c) { return c.ClampEnd(end); }, &ON_NurbsSurface::GetDirectionCurve,
+        &ON_NurbsSurface::SetDirectionCurve);
 }
 
 bool ON_NurbsSurface::InsertKnot(int dir, double knot_value, int knot_multiplicity)
 {
     dir = dir ? 1 : 0;
-    return InDirection(*this, dir,
-                       [&](ON_NurbsCurve& c) { return c.InsertKnot(knot_value, knot_multiplicity); },
-                       &ON_NurbsSurface::GetDirectionCurve, &ON_NurbsSurface::SetDirectionCurve);
+    return InDirection(
+        *this, dir, [&](ON_NurbsCurve& c) { return c.InsertKnot(knot_value, knot_multiplicity); },
+        &ON_NurbsSurface::GetDirectionCurve, &ON_NurbsSurface::SetDirectionCurve);
 }
 
 bool ON_NurbsSurface::IncreaseDegree(int dir, int desired_degree)
 {
     dir = dir ? 1 : 0;
-    if (desired_degree == Degree(dir))
-        return true;
-    return InDirection(*this, dir, [&](ON_NurbsCurve& c) { return c.IncreaseDegree(desired_degree); },
-                       &ON_NurbsSurface::GetDirectionCurve, &ON_NurbsSurface::SetDirectionCurve);
+    if (desired_degree == Degree(dir)) return true;
+    return InDirection(
+        *this, dir, [&](ON_NurbsCurve& c) { return c.IncreaseDegree(desired_degree); },
+        &ON_NurbsSurface::GetDirectionCurve, &ON_NurbsSurface::SetDirectionCurve);
 }
 
 bool ON_NurbsSurface::Trim(int dir, const ON_Interval& domain)
 {
     dir = dir ? 1 : 0;
-    return InDirection(*this, dir, [&](ON_NurbsCurve& c) { return c.Trim(domain); },
-                       &ON_NurbsSurface::GetDirectionCurve, &ON_NurbsSurface::SetDirectionCurve);
+    return InDirection(
+        *this, dir, [&](ON_NurbsCurve& c) { return c.Trim(domain); }, &ON_NurbsSurface::GetDirectionCurve,
+        &ON_NurbsSurface::SetDirectionCurve);
 }
 
 bool ON_NurbsSurface::ConvertSpanToBezier(int span_index0, int span_index1, ON_BezierSurface& bez) const
 {
     const int si[2] = {span_index0, span_index1};
     for (int dir = 0; dir < 2; dir++) {
-        if (si[dir] < 0 || si[dir] > m_cv_count[dir] - m_order[dir] || !m_knot[dir])
-            return false;
-        if (!(m_knot[dir][si[dir] + m_order[dir] - 2] < m_knot[dir][si[dir] + m_order[dir] - 1]))
-            return false;
+        if (si[dir] < 0 || si[dir] > m_cv_count[dir] - m_order[dir] || !m_knot[dir]) return false;
+        if (!(m_knot[dir][si[dir] + m_order[dir] - 2] < m_knot[dir][si[dir] + m_order[dir] - 1])) return false;
     }
-    if (!bez.Create(m_dim, m_is_rat != 0, m_order[0], m_order[1]))
-        return false;
+    if (!bez.Create(m_dim, m_is_rat != 0, m_order[0], m_order[1])) return false;
     const int cvs = CVSize();
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            std::memcpy(bez.CV(i, j), CV(si[0] + i, si[1] + j), sizeof(double) * cvs);
+        for (int j = 0; j < m_order[1]; j++) std::memcpy(bez.CV(i, j), CV(si[0] + i, si[1] + j), sizeof(double) * cvs);
     // Convert every column in u, then every row in v.
     for (int dir = 0; dir < 2; dir++) {
         const double* k = m_knot[dir] + si[dir];
         const double t0 = k[m_order[dir] - 2], t1 = k[m_order[dir] - 1];
         for (int r = 0; r < m_order[1 - dir]; r++) {
             double* first = dir ? bez.CV(r, 0) : bez.CV(0, r);
-            if (!ON_ConvertNurbSpanToBezier(cvs, m_order[dir], bez.m_cv_stride[dir], first, k, t0, t1))
-                return false;
+            if (!ON_ConvertNurbSpanToBezier(cvs, m_order[dir], bez.m_cv_stride[dir], first, k, t0, t1)) return false;
         }
     }
     return true;
@@ -632,18 +578,15 @@ int ON_NurbsSurface::CreateRuledSurface(const ON_Curve& curveA, const ON_Curve& 
     ON_NurbsCurve A, B;
     const int rcA = curveA.GetNurbForm(A, 0.0, curveA_domain);
     const int rcB = curveB.GetNurbForm(B, 0.0, curveB_domain);
-    if (!rcA || !rcB)
-        return 0;
+    if (!rcA || !rcB) return 0;
     if (A.IsRational() || B.IsRational()) {
         A.MakeRational();
         B.MakeRational();
     }
     const int degree = std::max(A.Degree(), B.Degree());
-    if (!A.IncreaseDegree(degree) || !B.IncreaseDegree(degree))
-        return 0;
+    if (!A.IncreaseDegree(degree) || !B.IncreaseDegree(degree)) return 0;
     const int dim = std::max(3, std::max(A.m_dim, B.m_dim));
-    if (!A.ChangeDimension(dim) || !B.ChangeDimension(dim) || !A.ClampEnd(2) || !B.ClampEnd(2))
-        return 0;
+    if (!A.ChangeDimension(dim) || !B.ChangeDimension(dim) || !A.ClampEnd(2) || !B.ClampEnd(2)) return 0;
     // The shorter domain takes the longer one.
     if (A.Domain().Length() >= B.Domain().Length())
         B.SetDomain(A.Domain()[0], A.Domain()[1]);
@@ -656,26 +599,20 @@ int ON_NurbsSurface::CreateRuledSurface(const ON_Curve& curveA, const ON_Curve& 
         const ON_Interval d = from.Domain();
         for (int i = from.m_order - 1; i < from.m_cv_count - 1; i++) {
             const double k = from.m_knot[i];
-            if (i > from.m_order - 1 && k == from.m_knot[i - 1])
-                continue;
+            if (i > from.m_order - 1 && k == from.m_knot[i - 1]) continue;
             for (int j = 0; j < to.KnotCount(); j++)
                 if (to.m_knot[j] != k && std::fabs(to.m_knot[j] - k) <= ON_SQRT_EPSILON * (d.Length() + std::fabs(k)))
                     to.m_knot[j] = k;
             const int want = from.KnotMultiplicity(i);
             int have = 0;
-            for (int j = 0; j < to.KnotCount(); j++)
-                have += to.m_knot[j] == k ? 1 : 0;
-            if (have < want && !to.InsertKnot(k, want))
-                return 0;
+            for (int j = 0; j < to.KnotCount(); j++) have += to.m_knot[j] == k ? 1 : 0;
+            if (have < want && !to.InsertKnot(k, want)) return 0;
         }
     }
-    if (A.m_cv_count != B.m_cv_count)
-        return 0;
+    if (A.m_cv_count != B.m_cv_count) return 0;
     for (int i = 0; i < A.KnotCount(); i++)
-        if (A.m_knot[i] != B.m_knot[i])
-            return 0;
-    if (!Create(dim, A.IsRational(), A.m_order, 2, A.m_cv_count, 2))
-        return 0;
+        if (A.m_knot[i] != B.m_knot[i]) return 0;
+    if (!Create(dim, A.IsRational(), A.m_order, 2, A.m_cv_count, 2)) return 0;
     std::memcpy(m_knot[0], A.m_knot, sizeof(double) * A.KnotCount());
     m_knot[1][0] = 0.0;
     m_knot[1][1] = 1.0;
@@ -692,8 +629,7 @@ int ON_BezierSurface::GetNurbForm(ON_NurbsSurface& srf) const
         !srf.Create(m_dim, m_is_rat != 0, m_order[0], m_order[1], m_order[0], m_order[1]))
         return 0;
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++)
-            std::memcpy(srf.CV(i, j), CV(i, j), sizeof(double) * CVSize());
+        for (int j = 0; j < m_order[1]; j++) std::memcpy(srf.CV(i, j), CV(i, j), sizeof(double) * CVSize());
     for (int dir = 0; dir < 2; dir++)
         for (int i = 0; i < m_order[dir] - 1; i++) {
             srf.m_knot[dir][i] = 0.0;

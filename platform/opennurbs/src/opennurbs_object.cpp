@@ -86,7 +86,10 @@ bool ON_ClassId::IsDerivedFrom(const ON_ClassId* parent) const
 
 const ON_ClassId ON_Object::m_ON_Object_class_rtti("ON_Object", "", nullptr, "60B5DBBD-E660-11d3-BFE4-0010830122F0");
 
-ON_Object::ON_Object(const ON_Object& src) { CopyUserData(src); }
+ON_Object::ON_Object(const ON_Object& src)
+{
+    CopyUserData(src);
+}
 
 ON_Object& ON_Object::operator=(const ON_Object& src)
 {
@@ -97,15 +100,24 @@ ON_Object& ON_Object::operator=(const ON_Object& src)
     return *this;
 }
 
-ON_Object::~ON_Object() { PurgeUserData(); }
+ON_Object::~ON_Object()
+{
+    PurgeUserData();
+}
 
-const ON_ClassId* ON_Object::ClassId() const { return &m_ON_Object_class_rtti; }
+const ON_ClassId* ON_Object::ClassId() const
+{
+    return &m_ON_Object_class_rtti;
+}
 bool ON_Object::IsKindOf(const ON_ClassId* pClassId) const
 {
     const ON_ClassId* mine = ClassId();
     return mine && mine->IsDerivedFrom(pClassId);
 }
-ON_Object* ON_Object::DuplicateObject() const { return nullptr; }
+ON_Object* ON_Object::DuplicateObject() const
+{
+    return nullptr;
+}
 
 // Only this object's own class copies: a base class's copy would leave the derived part stale.
 bool ON_Object::CopyFrom(const ON_Object* source)
@@ -116,15 +128,33 @@ bool ON_Object::CopyFrom(const ON_Object* source)
     const ON_ClassId::CopyFunction copy = id ? id->Copy() : nullptr;
     return copy && copy(source, this);
 }
-bool ON_Object::IsValid(ON_TextLog*) const { return true; }
+bool ON_Object::IsValid(ON_TextLog*) const
+{
+    return true;
+}
 void ON_Object::Dump(ON_TextLog&) const {}
-unsigned int ON_Object::SizeOf() const { return sizeof(*this); }
-ON::object_type ON_Object::ObjectType() const { return ON::unknown_object_type; }
-ON_UUID ON_Object::ModelObjectId() const { return ON_nil_uuid; }
+unsigned int ON_Object::SizeOf() const
+{
+    return sizeof(*this);
+}
+ON::object_type ON_Object::ObjectType() const
+{
+    return ON::unknown_object_type;
+}
+ON_UUID ON_Object::ModelObjectId() const
+{
+    return ON_nil_uuid;
+}
 void ON_Object::DestroyRuntimeCache(bool) {}
 // Classes with an archive form override these.
-bool ON_Object::Write(ON_BinaryArchive&) const { return false; }
-bool ON_Object::Read(ON_BinaryArchive&) { return false; }
+bool ON_Object::Write(ON_BinaryArchive&) const
+{
+    return false;
+}
+bool ON_Object::Read(ON_BinaryArchive&)
+{
+    return false;
+}
 
 bool ON_Object::AttachUserData(ON_UserData* ud)
 {

@@ -21,7 +21,10 @@ E FromList(int i, std::initializer_list<E> values)
 }
 }  // namespace
 
-void ON::Begin() { ++g_begin_count; }
+void ON::Begin()
+{
+    ++g_begin_count;
+}
 
 void ON::End()
 {
@@ -31,7 +34,10 @@ void ON::End()
     }
 }
 
-int ON::BeginCount() { return g_begin_count.load(); }
+int ON::BeginCount()
+{
+    return g_begin_count.load();
+}
 
 ON::archive_mode ON::ArchiveMode(int i)
 {
@@ -50,7 +56,10 @@ FILE* ON::OpenFile(const wchar_t* filename, const wchar_t* filemode)
     return OpenFile(ON_String(filename).Array(), ON_String(filemode).Array());
 }
 
-int ON::CloseFile(FILE* fp) { return fp ? std::fclose(fp) : -1; }
+int ON::CloseFile(FILE* fp)
+{
+    return fp ? std::fclose(fp) : -1;
+}
 
 ON::LengthUnitSystem ON::LengthUnitSystemFromUnsigned(unsigned int u)
 {
@@ -61,33 +70,59 @@ ON::LengthUnitSystem ON::LengthUnitSystemFromUnsigned(unsigned int u)
 double ON::MetersPerUnit(LengthUnitSystem us)
 {
     switch (us) {
-    case LengthUnitSystem::None: return 1.0;
-    case LengthUnitSystem::Angstroms: return 1.0e-10;
-    case LengthUnitSystem::Nanometers: return 1.0e-9;
-    case LengthUnitSystem::Microns: return 1.0e-6;
-    case LengthUnitSystem::Millimeters: return 1.0e-3;
-    case LengthUnitSystem::Centimeters: return 1.0e-2;
-    case LengthUnitSystem::Decimeters: return 1.0e-1;
-    case LengthUnitSystem::Meters: return 1.0;
-    case LengthUnitSystem::Dekameters: return 1.0e+1;
-    case LengthUnitSystem::Hectometers: return 1.0e+2;
-    case LengthUnitSystem::Kilometers: return 1.0e+3;
-    case LengthUnitSystem::Megameters: return 1.0e+6;
-    case LengthUnitSystem::Gigameters: return 1.0e+9;
-    case LengthUnitSystem::Microinches: return 2.54e-8;
-    case LengthUnitSystem::Mils: return 2.54e-5;
-    case LengthUnitSystem::Inches: return 0.0254;
-    case LengthUnitSystem::Feet: return 0.3048;
-    case LengthUnitSystem::Yards: return 0.9144;
-    case LengthUnitSystem::Miles: return 1609.344;
-    case LengthUnitSystem::PrinterPoints: return 0.0254 / 72.0;
-    case LengthUnitSystem::PrinterPicas: return 0.0254 / 6.0;
-    case LengthUnitSystem::NauticalMiles: return 1852.0;
-    case LengthUnitSystem::AstronomicalUnits: return 1.4959787e+11;
-    case LengthUnitSystem::LightYears: return 9.4607304725808e+15;
-    case LengthUnitSystem::Parsecs: return 3.08567758e+16;
-    case LengthUnitSystem::CustomUnits:
-    case LengthUnitSystem::Unset: break;
+        case LengthUnitSystem::None:
+            return 1.0;
+        case LengthUnitSystem::Angstroms:
+            return 1.0e-10;
+        case LengthUnitSystem::Nanometers:
+            return 1.0e-9;
+        case LengthUnitSystem::Microns:
+            return 1.0e-6;
+        case LengthUnitSystem::Millimeters:
+            return 1.0e-3;
+        case LengthUnitSystem::Centimeters:
+            return 1.0e-2;
+        case LengthUnitSystem::Decimeters:
+            return 1.0e-1;
+        case LengthUnitSystem::Meters:
+            return 1.0;
+        case LengthUnitSystem::Dekameters:
+            return 1.0e+1;
+        case LengthUnitSystem::Hectometers:
+            return 1.0e+2;
+        case LengthUnitSystem::Kilometers:
+            return 1.0e+3;
+        case LengthUnitSystem::Megameters:
+            return 1.0e+6;
+        case LengthUnitSystem::Gigameters:
+            return 1.0e+9;
+        case LengthUnitSystem::Microinches:
+            return 2.54e-8;
+        case LengthUnitSystem::Mils:
+            return 2.54e-5;
+        case LengthUnitSystem::Inches:
+            return 0.0254;
+        case LengthUnitSystem::Feet:
+            return 0.3048;
+        case LengthUnitSystem::Yards:
+            return 0.9144;
+        case LengthUnitSystem::Miles:
+            return 1609.344;
+        case LengthUnitSystem::PrinterPoints:
+            return 0.0254 / 72.0;
+        case LengthUnitSystem::PrinterPicas:
+            return 0.0254 / 6.0;
+        case LengthUnitSystem::NauticalMiles:
+            return 1852.0;
+        case LengthUnitSystem::AstronomicalUnits:
+            return 1.4959787e+11;
+        case LengthUnitSystem::LightYears:
+            return 9.4607304725808e+15;
+        case LengthUnitSystem::Parsecs:
+            return 3.08567758e+16;
+        case LengthUnitSystem::CustomUnits:
+        case LengthUnitSystem::Unset:
+            break;
     }
     return std::numeric_limits<double>::quiet_NaN();
 }
@@ -100,14 +135,18 @@ double ON::UnitScale(LengthUnitSystem from, LengthUnitSystem to)
     return a / b;
 }
 
-ON::object_mode ON::ObjectMode(int i) { return FromList(i, {normal_object, hidden_object, locked_object, idef_object}); }
+ON::object_mode ON::ObjectMode(int i)
+{
+    return FromList(i, {normal_object, hidden_object, locked_object, idef_object});
+}
 ON::object_color_source ON::ObjectColorSource(int i)
 {
     return FromList(i, {color_from_layer, color_from_object, color_from_material, color_from_parent});
 }
 ON::plot_color_source ON::PlotColorSource(int i)
 {
-    return FromList(i, {plot_color_from_layer, plot_color_from_object, plot_color_from_display, plot_color_from_parent});
+    return FromList(i,
+                    {plot_color_from_layer, plot_color_from_object, plot_color_from_display, plot_color_from_parent});
 }
 ON::plot_weight_source ON::PlotWeightSource(int i)
 {
@@ -125,15 +164,45 @@ ON::object_decoration ON::ObjectDecoration(int i)
 {
     return FromList(i, {no_object_decoration, start_arrowhead, end_arrowhead, both_arrowhead});
 }
-ON::active_space ON::ActiveSpace(int i) { return FromList(i, {no_space, model_space, page_space}); }
+ON::active_space ON::ActiveSpace(int i)
+{
+    return FromList(i, {no_space, model_space, page_space});
+}
 
 ON::object_type ON::ObjectType(int i)
 {
-    return FromList(i, {unknown_object_type, point_object, pointset_object, curve_object, surface_object, brep_object,
-                        mesh_object, layer_object, material_object, light_object, annotation_object,
-                        userdata_object, instance_definition, instance_reference, text_dot, grip_object,
-                        detail_object, hatch_object, morph_control_object, subd_object, loop_object,
-                        brepvertex_filter, polysrf_filter, edge_filter, polyedge_filter, meshvertex_filter,
-                        meshedge_filter, meshface_filter, meshcomponent_reference, cage_object, phantom_object,
-                        clipplane_object, extrusion_object, any_object});
+    return FromList(i, {unknown_object_type,
+                        point_object,
+                        pointset_object,
+                        curve_object,
+                        surface_object,
+                        brep_object,
+                        mesh_object,
+                        layer_object,
+                        material_object,
+                        light_object,
+                        annotation_object,
+                        userdata_object,
+                        instance_definition,
+                        instance_reference,
+                        text_dot,
+                        grip_object,
+                        detail_object,
+                        hatch_object,
+                        morph_control_object,
+                        subd_object,
+                        loop_object,
+                        brepvertex_filter,
+                        polysrf_filter,
+                        edge_filter,
+                        polyedge_filter,
+                        meshvertex_filter,
+                        meshedge_filter,
+                        meshface_filter,
+                        meshcomponent_reference,
+                        cage_object,
+                        phantom_object,
+                        clipplane_object,
+                        extrusion_object,
+                        any_object});
 }

@@ -59,7 +59,10 @@ bool ON_PlaneEquation::IsSet() const
 {
     return ON_IS_VALID(x) && ON_IS_VALID(y) && ON_IS_VALID(z) && ON_IS_VALID(d);
 }
-ON_3dVector ON_PlaneEquation::UnitNormal() const { return Direction().UnitVector(); }
+ON_3dVector ON_PlaneEquation::UnitNormal() const
+{
+    return Direction().UnitVector();
+}
 ON_3dPoint ON_PlaneEquation::ClosestPointTo(ON_3dPoint P) const
 {
     const ON_3dVector N = Direction();
@@ -93,11 +96,26 @@ const ON_Plane ON_xy_plane;
 const ON_Plane ON_yz_plane = MakeWorldPlane(ON_3dVector::YAxis, ON_3dVector::ZAxis, ON_3dVector::XAxis);
 const ON_Plane ON_zx_plane = MakeWorldPlane(ON_3dVector::ZAxis, ON_3dVector::XAxis, ON_3dVector::YAxis);
 
-ON_Plane::ON_Plane(const ON_3dPoint& P, const ON_3dVector& N) { CreateFromNormal(P, N); }
-ON_Plane::ON_Plane(const ON_3dPoint& P, const ON_3dVector& X, const ON_3dVector& Y) { CreateFromFrame(P, X, Y); }
-ON_Plane::ON_Plane(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R) { CreateFromPoints(P, Q, R); }
-ON_Plane::ON_Plane(const double e[4]) { CreateFromEquation(e); }
-ON_Plane::ON_Plane(const ON_PlaneEquation& e) { CreateFromEquation(e); }
+ON_Plane::ON_Plane(const ON_3dPoint& P, const ON_3dVector& N)
+{
+    CreateFromNormal(P, N);
+}
+ON_Plane::ON_Plane(const ON_3dPoint& P, const ON_3dVector& X, const ON_3dVector& Y)
+{
+    CreateFromFrame(P, X, Y);
+}
+ON_Plane::ON_Plane(const ON_3dPoint& P, const ON_3dPoint& Q, const ON_3dPoint& R)
+{
+    CreateFromPoints(P, Q, R);
+}
+ON_Plane::ON_Plane(const double e[4])
+{
+    CreateFromEquation(e);
+}
+ON_Plane::ON_Plane(const ON_PlaneEquation& e)
+{
+    CreateFromEquation(e);
+}
 
 bool ON_Plane::CreateFromNormal(const ON_3dPoint& P, const ON_3dVector& N)
 {
@@ -166,7 +184,10 @@ bool ON_Plane::CreateFromEquation(const ON_PlaneEquation& e)
     return true;
 }
 
-bool ON_Plane::UpdateEquation() { return plane_equation.Create(origin, zaxis); }
+bool ON_Plane::UpdateEquation()
+{
+    return plane_equation.Create(origin, zaxis);
+}
 
 bool ON_Plane::IsValid() const
 {
@@ -187,15 +208,24 @@ void ON_Plane::SetOrigin(const ON_3dPoint& P)
     UpdateEquation();
 }
 
-ON_3dPoint ON_Plane::PointAt(double s, double t) const { return origin + s * xaxis + t * yaxis; }
-ON_3dPoint ON_Plane::PointAt(double s, double t, double c) const { return origin + s * xaxis + t * yaxis + c * zaxis; }
+ON_3dPoint ON_Plane::PointAt(double s, double t) const
+{
+    return origin + s * xaxis + t * yaxis;
+}
+ON_3dPoint ON_Plane::PointAt(double s, double t, double c) const
+{
+    return origin + s * xaxis + t * yaxis + c * zaxis;
+}
 
 ON_Line ON_Plane::IsoLine(int dir, double c) const
 {
     return dir ? ON_Line(PointAt(0.0, c), PointAt(1.0, c)) : ON_Line(PointAt(c, 0.0), PointAt(c, 1.0));
 }
 
-double ON_Plane::DistanceTo(const ON_3dPoint& P) const { return (P - origin) * zaxis; }
+double ON_Plane::DistanceTo(const ON_3dPoint& P) const
+{
+    return (P - origin) * zaxis;
+}
 
 bool ON_Plane::GetDistanceToBoundingBox(const ON_BoundingBox& bbox, double* min, double* max) const
 {
@@ -242,10 +272,19 @@ bool ON_Plane::Transform(const ON_Xform& xform)
     return CreateFromFrame(O, X, Y);
 }
 
-bool ON_Plane::Translate(const ON_3dVector& delta) { return Transform(ON_Xform::TranslationTransformation(delta)); }
+bool ON_Plane::Translate(const ON_3dVector& delta)
+{
+    return Transform(ON_Xform::TranslationTransformation(delta));
+}
 
-bool ON_Plane::Rotate(double s, double c, const ON_3dVector& axis) { return Rotate(s, c, axis, origin); }
-bool ON_Plane::Rotate(double angle, const ON_3dVector& axis) { return Rotate(std::sin(angle), std::cos(angle), axis); }
+bool ON_Plane::Rotate(double s, double c, const ON_3dVector& axis)
+{
+    return Rotate(s, c, axis, origin);
+}
+bool ON_Plane::Rotate(double angle, const ON_3dVector& axis)
+{
+    return Rotate(std::sin(angle), std::cos(angle), axis);
+}
 bool ON_Plane::Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint& center)
 {
     return Rotate(std::sin(angle), std::cos(angle), axis, center);

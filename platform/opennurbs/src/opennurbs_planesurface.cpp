@@ -14,8 +14,7 @@ ON_OBJECT_IMPLEMENT(ON_PlaneSurface, ON_Surface, "4ED7D4DF-E947-11d3-BFE5-001083
 
 ON_PlaneSurface::ON_PlaneSurface()
 {
-    for (int dir = 0; dir < 2; dir++)
-        m_domain[dir] = m_extents[dir] = ON_Interval(0.0, 1.0);
+    for (int dir = 0; dir < 2; dir++) m_domain[dir] = m_extents[dir] = ON_Interval(0.0, 1.0);
 }
 
 ON_PlaneSurface::ON_PlaneSurface(const ON_Plane& plane) : ON_PlaneSurface()
@@ -26,19 +25,16 @@ ON_PlaneSurface::ON_PlaneSurface(const ON_Plane& plane) : ON_PlaneSurface()
 bool ON_PlaneSurface::SetExtents(int dir, ON_Interval extents, bool bSyncDomain)
 {
     dir = dir ? 1 : 0;
-    if (!extents.IsIncreasing())
-        return false;
+    if (!extents.IsIncreasing()) return false;
     DestroyRuntimeCache();
     m_extents[dir] = extents;
-    if (bSyncDomain)
-        m_domain[dir] = extents;
+    if (bSyncDomain) m_domain[dir] = extents;
     return true;
 }
 
 double ON_PlaneSurface::PlaneCoordinate(int dir, double p) const
 {
-    if (m_extents[dir] == m_domain[dir])
-        return p;
+    if (m_extents[dir] == m_domain[dir]) return p;
     return m_extents[dir].ParameterAt(m_domain[dir].NormalizedParameterAt(p));
 }
 
@@ -72,8 +68,7 @@ bool ON_PlaneSurface::Transform(const ON_Xform& xform)
     const ON_3dVector Y = xform * (m_plane.origin + m_plane.yaxis) - O;
     const double sx = X.Length(), sy = Y.Length();
     ON_Plane p;
-    if (!(sx > 0.0 && sy > 0.0) || !p.CreateFromFrame(O, X, Y))
-        return false;
+    if (!(sx > 0.0 && sy > 0.0) || !p.CreateFromFrame(O, X, Y)) return false;
     m_plane = p;
     m_extents[0].Set(m_extents[0][0] * sx, m_extents[0][1] * sx);
     m_extents[1].Set(m_extents[1][0] * sy, m_extents[1][1] * sy);
@@ -87,8 +82,7 @@ ON_Interval ON_PlaneSurface::Domain(int dir) const
 
 bool ON_PlaneSurface::SetDomain(int dir, double t0, double t1)
 {
-    if (!(t0 < t1))
-        return false;
+    if (!(t0 < t1)) return false;
     DestroyRuntimeCache();
     m_domain[dir ? 1 : 0].Set(t0, t1);
     return true;
@@ -113,10 +107,8 @@ int ON_PlaneSurface::Degree(int) const
 
 bool ON_PlaneSurface::GetSurfaceSize(double* width, double* height) const
 {
-    if (width)
-        *width = m_extents[0].Length();
-    if (height)
-        *height = m_extents[1].Length();
+    if (width) *width = m_extents[0].Length();
+    if (height) *height = m_extents[1].Length();
     return true;
 }
 
@@ -159,8 +151,7 @@ bool ON_PlaneSurface::Transpose()
 
 bool ON_PlaneSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int, int*) const
 {
-    if (der_count < 0)
-        return false;
+    if (der_count < 0) return false;
     const ON_3dPoint P = m_plane.PointAt(PlaneCoordinate(0, s), PlaneCoordinate(1, t));
     on_curve::Store(3, v_stride, v, 0, P.x, P.y, P.z);
     if (der_count >= 1) {
@@ -170,15 +161,13 @@ bool ON_PlaneSurface::Evaluate(double s, double t, int der_count, int v_stride, 
         on_curve::Store(3, v_stride, v, 2, Dt.x, Dt.y, Dt.z);
     }
     const int items = (der_count + 1) * (der_count + 2) / 2;
-    for (int k = 3; k < items; k++)
-        on_curve::Store(3, v_stride, v, k, 0.0, 0.0, 0.0);
+    for (int k = 3; k < items; k++) on_curve::Store(3, v_stride, v, k, 0.0, 0.0, 0.0);
     return true;
 }
 
 ON_Curve* ON_PlaneSurface::IsoCurve(int dir, double c) const
 {
-    if (dir != 0 && dir != 1)
-        return nullptr;
+    if (dir != 0 && dir != 1) return nullptr;
     const ON_Interval d = m_domain[dir];
     const ON_3dPoint a = dir ? PointAt(c, d[0]) : PointAt(d[0], c);
     const ON_3dPoint b = dir ? PointAt(c, d[1]) : PointAt(d[1], c);
@@ -199,10 +188,8 @@ bool ON_PlaneSurface::Split(int dir, double c, ON_Surface*& west_or_south_side, 
     lo.m_extents[dir].Set(m_extents[dir][0], x);
     hi.m_domain[dir].Set(c, m_domain[dir][1]);
     hi.m_extents[dir].Set(x, m_extents[dir][1]);
-    if (!a)
-        a = new ON_PlaneSurface();
-    if (!b)
-        b = new ON_PlaneSurface();
+    if (!a) a = new ON_PlaneSurface();
+    if (!b) b = new ON_PlaneSurface();
     *a = lo;
     *b = hi;
     west_or_south_side = a;
@@ -212,15 +199,13 @@ bool ON_PlaneSurface::Split(int dir, double c, ON_Surface*& west_or_south_side, 
 
 int ON_PlaneSurface::GetNurbForm(ON_NurbsSurface& ns, double) const
 {
-    if (!IsValid() || !ns.Create(3, false, 2, 2, 2, 2))
-        return 0;
+    if (!IsValid() || !ns.Create(3, false, 2, 2, 2, 2)) return 0;
     for (int dir = 0; dir < 2; dir++) {
         ns.m_knot[dir][0] = m_domain[dir][0];
         ns.m_knot[dir][1] = m_domain[dir][1];
     }
     for (int i = 0; i < 2; i++)
-        for (int j = 0; j < 2; j++)
-            ns.SetCV(i, j, m_plane.PointAt(m_extents[0][i], m_extents[1][j]));
+        for (int j = 0; j < 2; j++) ns.SetCV(i, j, m_plane.PointAt(m_extents[0][i], m_extents[1][j]));
     return 1;
 }
 
@@ -232,8 +217,7 @@ int ON_PlaneSurface::HasNurbForm() const
 ON_Curve* ON_PlaneSurface::Pushup(const ON_Curve& curve_2d, double, const ON_Interval* curve_2d_subdomain) const
 {
     auto nc = std::make_unique<ON_NurbsCurve>();
-    if (!curve_2d.GetNurbForm(*nc, 0.0, curve_2d_subdomain) || !nc->ChangeDimension(3))
-        return nullptr;
+    if (!curve_2d.GetNurbForm(*nc, 0.0, curve_2d_subdomain) || !nc->ChangeDimension(3)) return nullptr;
     for (int i = 0; i < nc->CVCount(); i++) {
         ON_3dPoint uv;
         nc->GetCV(i, uv);

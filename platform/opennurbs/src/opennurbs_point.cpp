@@ -119,7 +119,10 @@ void ON_2dPoint::Transform(const ON_Xform& m)
     x = xx;
 }
 
-void ON_2dPoint::Rotate(double angle, const ON_2dPoint& center) { Rotate(std::sin(angle), std::cos(angle), center); }
+void ON_2dPoint::Rotate(double angle, const ON_2dPoint& center)
+{
+    Rotate(std::sin(angle), std::cos(angle), center);
+}
 void ON_2dPoint::Rotate(double s, double c, const ON_2dPoint& center)
 {
     ON_Xform rot;
@@ -127,17 +130,41 @@ void ON_2dPoint::Rotate(double s, double c, const ON_2dPoint& center)
     Transform(rot);
 }
 
-ON_2dPoint& ON_2dPoint::operator+=(const ON_2dVector& v) { return *this = *this + v; }
-ON_2dPoint& ON_2dPoint::operator-=(const ON_2dVector& v) { return *this = *this - v; }
-ON_2dPoint& ON_2dPoint::operator+=(const ON_2dPoint& p) { return *this = *this + p; }
-ON_2dPoint ON_2dPoint::operator+(const ON_2dPoint& p) const { return Combine(*this, p, kAdd); }
-ON_2dPoint ON_2dPoint::operator+(const ON_2dVector& v) const { return Combine(*this, v, kAdd); }
-ON_2dVector ON_2dPoint::operator-(const ON_2dPoint& p) const { return ON_2dVector(x - p.x, y - p.y); }
-ON_2dPoint ON_2dPoint::operator-(const ON_2dVector& v) const { return Combine(*this, v, kSub); }
+ON_2dPoint& ON_2dPoint::operator+=(const ON_2dVector& v)
+{
+    return *this = *this + v;
+}
+ON_2dPoint& ON_2dPoint::operator-=(const ON_2dVector& v)
+{
+    return *this = *this - v;
+}
+ON_2dPoint& ON_2dPoint::operator+=(const ON_2dPoint& p)
+{
+    return *this = *this + p;
+}
+ON_2dPoint ON_2dPoint::operator+(const ON_2dPoint& p) const
+{
+    return Combine(*this, p, kAdd);
+}
+ON_2dPoint ON_2dPoint::operator+(const ON_2dVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_2dVector ON_2dPoint::operator-(const ON_2dPoint& p) const
+{
+    return ON_2dVector(x - p.x, y - p.y);
+}
+ON_2dPoint ON_2dPoint::operator-(const ON_2dVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
 
 ON_2dVector::ON_2dVector(const ON_3dVector& v) : x(v.x), y(v.y) {}
 ON_2dVector::ON_2dVector(const ON_2fVector& v) : x(v.x), y(v.y) {}
-bool ON_2dVector::Unitize() { return UnitizeDouble(*this); }
+bool ON_2dVector::Unitize()
+{
+    return UnitizeDouble(*this);
+}
 ON_2dVector ON_2dVector::UnitVector() const
 {
     ON_2dVector u = *this;
@@ -154,27 +181,54 @@ bool ON_2dVector::PerpendicularTo(const ON_2dVector& v)
     x = -v.y;
     return x != 0.0 || y != 0.0;
 }
-bool ON_2dVector::PerpendicularTo(const ON_2dPoint& p0, const ON_2dPoint& p1) { return PerpendicularTo(p1 - p0); }
-int ON_2dVector::IsParallelTo(const ON_2dVector& v, double tol) const { return ParallelTest(*this, v, tol); }
-bool ON_2dVector::IsPerpendicularTo(const ON_2dVector& v, double tol) const { return PerpendicularTest(*this, v, tol); }
+bool ON_2dVector::PerpendicularTo(const ON_2dPoint& p0, const ON_2dPoint& p1)
+{
+    return PerpendicularTo(p1 - p0);
+}
+int ON_2dVector::IsParallelTo(const ON_2dVector& v, double tol) const
+{
+    return ParallelTest(*this, v, tol);
+}
+bool ON_2dVector::IsPerpendicularTo(const ON_2dVector& v, double tol) const
+{
+    return PerpendicularTest(*this, v, tol);
+}
 void ON_2dVector::Transform(const ON_Xform& m)
 {
     const double xx = m.m_xform[0][0] * x + m.m_xform[0][1] * y;
     y = m.m_xform[1][0] * x + m.m_xform[1][1] * y;
     x = xx;
 }
-void ON_2dVector::Rotate(double angle) { Rotate(std::sin(angle), std::cos(angle)); }
+void ON_2dVector::Rotate(double angle)
+{
+    Rotate(std::sin(angle), std::cos(angle));
+}
 void ON_2dVector::Rotate(double s, double c)
 {
     ON_Xform rot;
     rot.Rotation(s, c, ON_3dVector::ZAxis, ON_3dPoint::Origin);
     Transform(rot);
 }
-ON_2dVector& ON_2dVector::operator+=(const ON_2dVector& v) { return *this = *this + v; }
-ON_2dVector& ON_2dVector::operator-=(const ON_2dVector& v) { return *this = *this - v; }
-ON_2dVector ON_2dVector::operator+(const ON_2dVector& v) const { return Combine(*this, v, kAdd); }
-ON_2dVector ON_2dVector::operator-(const ON_2dVector& v) const { return Combine(*this, v, kSub); }
-ON_2dPoint ON_2dVector::operator+(const ON_2dPoint& p) const { return p + *this; }
+ON_2dVector& ON_2dVector::operator+=(const ON_2dVector& v)
+{
+    return *this = *this + v;
+}
+ON_2dVector& ON_2dVector::operator-=(const ON_2dVector& v)
+{
+    return *this = *this - v;
+}
+ON_2dVector ON_2dVector::operator+(const ON_2dVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_2dVector ON_2dVector::operator-(const ON_2dVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
+ON_2dPoint ON_2dVector::operator+(const ON_2dPoint& p) const
+{
+    return p + *this;
+}
 
 // ---- ON_3dPoint
 
@@ -218,15 +272,42 @@ void ON_3dPoint::Rotate(double s, double c, const ON_3dVector& axis, const ON_3d
     Transform(rot);
 }
 
-ON_3dPoint& ON_3dPoint::operator+=(const ON_3dVector& v) { return *this = *this + v; }
-ON_3dPoint& ON_3dPoint::operator-=(const ON_3dVector& v) { return *this = *this - v; }
-ON_3dPoint& ON_3dPoint::operator+=(const ON_3dPoint& p) { return *this = *this + p; }
-ON_3dPoint& ON_3dPoint::operator-=(const ON_3dPoint& p) { return *this = Combine(*this, p, kSub); }
-ON_3dPoint ON_3dPoint::operator+(const ON_3dPoint& p) const { return Combine(*this, p, kAdd); }
-ON_3dPoint ON_3dPoint::operator+(const ON_3dVector& v) const { return Combine(*this, v, kAdd); }
-ON_3dVector ON_3dPoint::operator-(const ON_3dPoint& p) const { return ON_3dVector(x - p.x, y - p.y, z - p.z); }
-ON_3dPoint ON_3dPoint::operator-(const ON_3dVector& v) const { return Combine(*this, v, kSub); }
-ON_3dVector ON_3dPoint::operator-(const ON_2dPoint& p) const { return *this - ON_3dPoint(p); }
+ON_3dPoint& ON_3dPoint::operator+=(const ON_3dVector& v)
+{
+    return *this = *this + v;
+}
+ON_3dPoint& ON_3dPoint::operator-=(const ON_3dVector& v)
+{
+    return *this = *this - v;
+}
+ON_3dPoint& ON_3dPoint::operator+=(const ON_3dPoint& p)
+{
+    return *this = *this + p;
+}
+ON_3dPoint& ON_3dPoint::operator-=(const ON_3dPoint& p)
+{
+    return *this = Combine(*this, p, kSub);
+}
+ON_3dPoint ON_3dPoint::operator+(const ON_3dPoint& p) const
+{
+    return Combine(*this, p, kAdd);
+}
+ON_3dPoint ON_3dPoint::operator+(const ON_3dVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_3dVector ON_3dPoint::operator-(const ON_3dPoint& p) const
+{
+    return ON_3dVector(x - p.x, y - p.y, z - p.z);
+}
+ON_3dPoint ON_3dPoint::operator-(const ON_3dVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
+ON_3dVector ON_3dPoint::operator-(const ON_2dPoint& p) const
+{
+    return *this - ON_3dPoint(p);
+}
 
 // ---- ON_3dVector
 
@@ -237,7 +318,10 @@ double ON_3dVector::Fuzz(double absolute_tolerance) const
 {
     return std::fmax(MaximumCoordinate() * ON_RELATIVE_TOLERANCE, absolute_tolerance);
 }
-bool ON_3dVector::Unitize() { return UnitizeDouble(*this); }
+bool ON_3dVector::Unitize()
+{
+    return UnitizeDouble(*this);
+}
 double ON_3dVector::LengthAndUnitize()
 {
     const double d = Length();
@@ -252,10 +336,14 @@ ON_3dVector ON_3dVector::UnitVector() const
 const ON_3dVector& ON_3dVector::UnitVector(int index)
 {
     switch (index) {
-    case 0: return XAxis;
-    case 1: return YAxis;
-    case 2: return ZAxis;
-    default: return ZeroVector;
+        case 0:
+            return XAxis;
+        case 1:
+            return YAxis;
+        case 2:
+            return ZAxis;
+        default:
+            return ZeroVector;
     }
 }
 bool ON_3dVector::IsUnitVector() const
@@ -312,8 +400,14 @@ bool ON_3dVector::PerpendicularTo(const ON_3dPoint& p0, const ON_3dPoint& p1, co
     return true;
 }
 
-int ON_3dVector::IsParallelTo(const ON_3dVector& v, double tol) const { return ParallelTest(*this, v, tol); }
-bool ON_3dVector::IsPerpendicularTo(const ON_3dVector& v, double tol) const { return PerpendicularTest(*this, v, tol); }
+int ON_3dVector::IsParallelTo(const ON_3dVector& v, double tol) const
+{
+    return ParallelTest(*this, v, tol);
+}
+bool ON_3dVector::IsPerpendicularTo(const ON_3dVector& v, double tol) const
+{
+    return PerpendicularTest(*this, v, tol);
+}
 
 void ON_3dVector::Transform(const ON_Xform& m)
 {
@@ -323,7 +417,10 @@ void ON_3dVector::Transform(const ON_Xform& m)
     x = xx;
     y = yy;
 }
-void ON_3dVector::Rotate(double angle, const ON_3dVector& axis) { Rotate(std::sin(angle), std::cos(angle), axis); }
+void ON_3dVector::Rotate(double angle, const ON_3dVector& axis)
+{
+    Rotate(std::sin(angle), std::cos(angle), axis);
+}
 void ON_3dVector::Rotate(double s, double c, const ON_3dVector& axis)
 {
     ON_Xform rot;
@@ -331,19 +428,34 @@ void ON_3dVector::Rotate(double s, double c, const ON_3dVector& axis)
     Transform(rot);
 }
 
-ON_3dVector& ON_3dVector::operator+=(const ON_3dVector& v) { return *this = *this + v; }
-ON_3dVector& ON_3dVector::operator-=(const ON_3dVector& v) { return *this = *this - v; }
-ON_3dVector ON_3dVector::operator+(const ON_3dVector& v) const { return Combine(*this, v, kAdd); }
-ON_3dVector ON_3dVector::operator-(const ON_3dVector& v) const { return Combine(*this, v, kSub); }
-ON_3dPoint ON_3dVector::operator+(const ON_3dPoint& p) const { return p + *this; }
-ON_3dPoint ON_3dVector::operator-(const ON_3dPoint& p) const { return ON_3dPoint(x - p.x, y - p.y, z - p.z); }
+ON_3dVector& ON_3dVector::operator+=(const ON_3dVector& v)
+{
+    return *this = *this + v;
+}
+ON_3dVector& ON_3dVector::operator-=(const ON_3dVector& v)
+{
+    return *this = *this - v;
+}
+ON_3dVector ON_3dVector::operator+(const ON_3dVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_3dVector ON_3dVector::operator-(const ON_3dVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
+ON_3dPoint ON_3dVector::operator+(const ON_3dPoint& p) const
+{
+    return p + *this;
+}
+ON_3dPoint ON_3dVector::operator-(const ON_3dPoint& p) const
+{
+    return ON_3dPoint(x - p.x, y - p.y, z - p.z);
+}
 
 // ---- ON_4dPoint
 
-ON_4dPoint::ON_4dPoint(const double* p)
-    : x(p ? p[0] : 0.0), y(p ? p[1] : 0.0), z(p ? p[2] : 0.0), w(p ? p[3] : 1.0)
-{
-}
+ON_4dPoint::ON_4dPoint(const double* p) : x(p ? p[0] : 0.0), y(p ? p[1] : 0.0), z(p ? p[2] : 0.0), w(p ? p[3] : 1.0) {}
 
 bool ON_4dPoint::Normalize()
 {
@@ -379,10 +491,22 @@ ON_4dPoint HomogeneousSum(const ON_4dPoint& a, const ON_4dPoint& b, double sign)
 }
 }  // namespace
 
-ON_4dPoint& ON_4dPoint::operator+=(const ON_4dPoint& p) { return *this = *this + p; }
-ON_4dPoint& ON_4dPoint::operator-=(const ON_4dPoint& p) { return *this = *this - p; }
-ON_4dPoint ON_4dPoint::operator+(const ON_4dPoint& p) const { return HomogeneousSum(*this, p, 1.0); }
-ON_4dPoint ON_4dPoint::operator-(const ON_4dPoint& p) const { return HomogeneousSum(*this, p, -1.0); }
+ON_4dPoint& ON_4dPoint::operator+=(const ON_4dPoint& p)
+{
+    return *this = *this + p;
+}
+ON_4dPoint& ON_4dPoint::operator-=(const ON_4dPoint& p)
+{
+    return *this = *this - p;
+}
+ON_4dPoint ON_4dPoint::operator+(const ON_4dPoint& p) const
+{
+    return HomogeneousSum(*this, p, 1.0);
+}
+ON_4dPoint ON_4dPoint::operator-(const ON_4dPoint& p) const
+{
+    return HomogeneousSum(*this, p, -1.0);
+}
 
 // ---- float types
 
@@ -392,9 +516,18 @@ void ON_2fPoint::Transform(const ON_Xform& m)
     p.Transform(m);
     Set(float(p.x), float(p.y));
 }
-ON_2fPoint ON_2fPoint::operator+(const ON_2fPoint& p) const { return Combine(*this, p, kAdd); }
-ON_2fPoint ON_2fPoint::operator+(const ON_2fVector& v) const { return Combine(*this, v, kAdd); }
-ON_2fVector ON_2fPoint::operator-(const ON_2fPoint& p) const { return ON_2fVector(x - p.x, y - p.y); }
+ON_2fPoint ON_2fPoint::operator+(const ON_2fPoint& p) const
+{
+    return Combine(*this, p, kAdd);
+}
+ON_2fPoint ON_2fPoint::operator+(const ON_2fVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_2fVector ON_2fPoint::operator-(const ON_2fPoint& p) const
+{
+    return ON_2fVector(x - p.x, y - p.y);
+}
 
 bool ON_2fVector::Unitize()
 {
@@ -403,8 +536,14 @@ bool ON_2fVector::Unitize()
     Set(float(x / d), float(y / d));
     return true;
 }
-ON_2fVector ON_2fVector::operator+(const ON_2fVector& v) const { return Combine(*this, v, kAdd); }
-ON_2fVector ON_2fVector::operator-(const ON_2fVector& v) const { return Combine(*this, v, kSub); }
+ON_2fVector ON_2fVector::operator+(const ON_2fVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_2fVector ON_2fVector::operator-(const ON_2fVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
 
 ON_3fPoint::ON_3fPoint(const ON_3fVector& v) : x(v.x), y(v.y), z(v.z) {}
 
@@ -430,14 +569,38 @@ void ON_3fPoint::Rotate(double s, double c, const ON_3fVector& axis, const ON_3f
     rot.Rotation(s, c, ON_3dVector(axis), ON_3dPoint(center));
     Transform(rot);
 }
-ON_3fPoint& ON_3fPoint::operator+=(const ON_3fVector& v) { return *this = *this + v; }
-ON_3fPoint& ON_3fPoint::operator-=(const ON_3fVector& v) { return *this = *this - v; }
-ON_3fPoint ON_3fPoint::operator+(const ON_3fPoint& p) const { return Combine(*this, p, kAdd); }
-ON_3fPoint ON_3fPoint::operator+(const ON_3fVector& v) const { return Combine(*this, v, kAdd); }
-ON_3fVector ON_3fPoint::operator-(const ON_3fPoint& p) const { return ON_3fVector(x - p.x, y - p.y, z - p.z); }
-ON_3fPoint ON_3fPoint::operator-(const ON_3fVector& v) const { return Combine(*this, v, kSub); }
-ON_3dPoint ON_3fPoint::operator+(const ON_3dVector& v) const { return ON_3dPoint(*this) + v; }
-ON_3dVector ON_3fPoint::operator-(const ON_3dPoint& p) const { return ON_3dPoint(*this) - p; }
+ON_3fPoint& ON_3fPoint::operator+=(const ON_3fVector& v)
+{
+    return *this = *this + v;
+}
+ON_3fPoint& ON_3fPoint::operator-=(const ON_3fVector& v)
+{
+    return *this = *this - v;
+}
+ON_3fPoint ON_3fPoint::operator+(const ON_3fPoint& p) const
+{
+    return Combine(*this, p, kAdd);
+}
+ON_3fPoint ON_3fPoint::operator+(const ON_3fVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_3fVector ON_3fPoint::operator-(const ON_3fPoint& p) const
+{
+    return ON_3fVector(x - p.x, y - p.y, z - p.z);
+}
+ON_3fPoint ON_3fPoint::operator-(const ON_3fVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
+ON_3dPoint ON_3fPoint::operator+(const ON_3dVector& v) const
+{
+    return ON_3dPoint(*this) + v;
+}
+ON_3dVector ON_3fPoint::operator-(const ON_3dPoint& p) const
+{
+    return ON_3dPoint(*this) - p;
+}
 
 bool ON_3fVector::Unitize()
 {
@@ -452,35 +615,77 @@ ON_3fVector ON_3fVector::UnitVector() const
     u.Unitize();
     return u;
 }
-bool ON_3fVector::IsUnitVector() const { return std::fabs(Length() - 1.0) <= ON_SQRT_FLOAT_EPSILON; }
-bool ON_3fVector::PerpendicularTo(const ON_3fVector& v) const { return IsPerpendicularTo(v); }
-bool ON_3fVector::IsPerpendicularTo(const ON_3fVector& v, double tol) const { return PerpendicularTest(*this, v, tol); }
-int ON_3fVector::IsParallelTo(const ON_3fVector& v, double tol) const { return ParallelTest(*this, v, tol); }
+bool ON_3fVector::IsUnitVector() const
+{
+    return std::fabs(Length() - 1.0) <= ON_SQRT_FLOAT_EPSILON;
+}
+bool ON_3fVector::PerpendicularTo(const ON_3fVector& v) const
+{
+    return IsPerpendicularTo(v);
+}
+bool ON_3fVector::IsPerpendicularTo(const ON_3fVector& v, double tol) const
+{
+    return PerpendicularTest(*this, v, tol);
+}
+int ON_3fVector::IsParallelTo(const ON_3fVector& v, double tol) const
+{
+    return ParallelTest(*this, v, tol);
+}
 void ON_3fVector::Transform(const ON_Xform& m)
 {
     ON_3dVector v(*this);
     v.Transform(m);
     *this = ON_3fVector(v);
 }
-void ON_3fVector::Rotate(double angle, const ON_3fVector& axis) { Rotate(std::sin(angle), std::cos(angle), axis); }
+void ON_3fVector::Rotate(double angle, const ON_3fVector& axis)
+{
+    Rotate(std::sin(angle), std::cos(angle), axis);
+}
 void ON_3fVector::Rotate(double s, double c, const ON_3fVector& axis)
 {
     ON_3dVector v(*this);
     v.Rotate(s, c, ON_3dVector(axis));
     *this = ON_3fVector(v);
 }
-ON_3fVector& ON_3fVector::operator+=(const ON_3fVector& v) { return *this = *this + v; }
-ON_3fVector& ON_3fVector::operator-=(const ON_3fVector& v) { return *this = *this - v; }
-ON_3fVector ON_3fVector::operator+(const ON_3fVector& v) const { return Combine(*this, v, kAdd); }
-ON_3fVector ON_3fVector::operator-(const ON_3fVector& v) const { return Combine(*this, v, kSub); }
+ON_3fVector& ON_3fVector::operator+=(const ON_3fVector& v)
+{
+    return *this = *this + v;
+}
+ON_3fVector& ON_3fVector::operator-=(const ON_3fVector& v)
+{
+    return *this = *this - v;
+}
+ON_3fVector ON_3fVector::operator+(const ON_3fVector& v) const
+{
+    return Combine(*this, v, kAdd);
+}
+ON_3fVector ON_3fVector::operator-(const ON_3fVector& v) const
+{
+    return Combine(*this, v, kSub);
+}
 
 // ---- products
 
-double ON_DotProduct(const ON_2dVector& a, const ON_2dVector& b) { return a.x * b.x + a.y * b.y; }
-double ON_DotProduct(const ON_3dVector& a, const ON_3dVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double ON_DotProduct(const ON_3dVector& a, const ON_3fVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double ON_DotProduct(const ON_3fVector& a, const ON_3dVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float ON_DotProduct(const ON_3fVector& a, const ON_3fVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double ON_DotProduct(const ON_2dVector& a, const ON_2dVector& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double ON_DotProduct(const ON_3dVector& a, const ON_3dVector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double ON_DotProduct(const ON_3dVector& a, const ON_3fVector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double ON_DotProduct(const ON_3fVector& a, const ON_3dVector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float ON_DotProduct(const ON_3fVector& a, const ON_3fVector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 ON_3dVector ON_CrossProduct(const ON_2dVector& a, const ON_2dVector& b)
 {
     return ON_3dVector(0.0, 0.0, a.x * b.y - b.x * a.y);

@@ -18,12 +18,10 @@ ON_PolyCurve::ON_PolyCurve(const ON_PolyCurve& src) : ON_Curve(src)
 
 ON_PolyCurve& ON_PolyCurve::operator=(const ON_PolyCurve& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     ON_Curve::operator=(src);
     Destroy();
-    for (ON_Curve* c : src.m_segment)
-        m_segment.Append(c ? c->DuplicateCurve() : nullptr);
+    for (ON_Curve* c : src.m_segment) m_segment.Append(c ? c->DuplicateCurve() : nullptr);
     m_t = src.m_t;
     return *this;
 }
@@ -36,20 +34,17 @@ ON_PolyCurve::~ON_PolyCurve()
 void ON_PolyCurve::Destroy()
 {
     DestroyRuntimeCache();
-    for (ON_Curve* c : m_segment)
-        delete c;
+    for (ON_Curve* c : m_segment) delete c;
     m_segment.Empty();
     m_t.Empty();
 }
 
 bool ON_PolyCurve::Append(ON_Curve* curve)
 {
-    if (!curve || !curve->Domain().IsIncreasing())
-        return false;
+    if (!curve || !curve->Domain().IsIncreasing()) return false;
     DestroyRuntimeCache();
     const ON_Interval d = curve->Domain();
-    if (m_t.Count() == 0)
-        m_t.Append(d[0]);
+    if (m_t.Count() == 0) m_t.Append(d[0]);
     m_t.Append(m_t[m_t.Count() - 1] + d.Length());
     m_segment.Append(curve);
     return true;
@@ -57,8 +52,7 @@ bool ON_PolyCurve::Append(ON_Curve* curve)
 
 bool ON_PolyCurve::Prepend(ON_Curve* curve)
 {
-    if (!curve || !curve->Domain().IsIncreasing())
-        return false;
+    if (!curve || !curve->Domain().IsIncreasing()) return false;
     DestroyRuntimeCache();
     const ON_Interval d = curve->Domain();
     if (m_t.Count() == 0) {
@@ -77,16 +71,14 @@ ON_Curve* ON_PolyCurve::SegmentCurve(int segment_index) const
 
 ON_Interval ON_PolyCurve::SegmentDomain(int segment_index) const
 {
-    if (segment_index < 0 || segment_index + 1 >= m_t.Count())
-        return ON_Interval();
+    if (segment_index < 0 || segment_index + 1 >= m_t.Count()) return ON_Interval();
     return ON_Interval(m_t[segment_index], m_t[segment_index + 1]);
 }
 
 int ON_PolyCurve::SegmentIndex(double t) const
 {
     const int n = m_segment.Count();
-    if (n < 1 || m_t.Count() != n + 1)
-        return -1;
+    if (n < 1 || m_t.Count() != n + 1) return -1;
     // The order-2 span search on m_t: a joint parameter belongs to the segment that starts there.
     return ON_NurbsSpanIndex(2, n + 1, m_t.Array(), t, 0);
 }
@@ -96,8 +88,7 @@ namespace {
 // Segment parameter for t in [t0,t1] mapped onto [s0,s1], with the exact end handling of the format.
 double MapParameter(double t, double t0, double t1, const ON_Interval& sd)
 {
-    if (sd[0] == t0 && sd[1] == t1)
-        return t;
+    if (sd[0] == t0 && sd[1] == t1) return t;
     const double d = t1 - t0;
     double a = (t - t0) / d, b = (t1 - t) / d;
     if (b == 0.0)
@@ -123,8 +114,7 @@ double ON_PolyCurve::SegmentCurveParameter(double polycurve_t) const
 double ON_PolyCurve::PolyCurveParameter(int segment_index, double segmentcurve_t) const
 {
     const ON_Curve* c = SegmentCurve(segment_index);
-    if (!c)
-        return ON_UNSET_VALUE;
+    if (!c) return ON_UNSET_VALUE;
     const ON_Interval sd = c->Domain();
     return MapParameter(segmentcurve_t, sd[0], sd[1], SegmentDomain(segment_index));
 }
@@ -132,8 +122,7 @@ double ON_PolyCurve::PolyCurveParameter(int segment_index, double segmentcurve_t
 bool ON_PolyCurve::IsValid(ON_TextLog*) const
 {
     const int n = m_segment.Count();
-    if (n < 1 || m_t.Count() != n + 1)
-        return false;
+    if (n < 1 || m_t.Count() != n + 1) return false;
     for (int i = 0; i < n; i++)
         if (!m_segment[i] || !(m_t[i] < m_t[i + 1]) || m_segment[i]->Dimension() != m_segment[0]->Dimension())
             return false;
@@ -149,8 +138,7 @@ bool ON_PolyCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
     bool rc = false;
     for (ON_Curve* c : m_segment)
-        if (c && c->GetBBox(boxmin, boxmax, bGrowBox || rc))
-            rc = true;
+        if (c && c->GetBBox(boxmin, boxmax, bGrowBox || rc)) rc = true;
     return rc;
 }
 
@@ -158,8 +146,7 @@ bool ON_PolyCurve::Transform(const ON_Xform& xform)
 {
     DestroyRuntimeCache();
     for (ON_Curve* c : m_segment)
-        if (!c || !c->Transform(xform))
-            return false;
+        if (!c || !c->Transform(xform)) return false;
     return ON_Geometry::Transform(xform);
 }
 
@@ -177,29 +164,25 @@ bool ON_PolyCurve::SetDomain(double t0, double t1)
 bool ON_PolyCurve::ChangeDimension(int desired_dimension)
 {
     for (ON_Curve* c : m_segment)
-        if (!c || !c->ChangeDimension(desired_dimension))
-            return false;
+        if (!c || !c->ChangeDimension(desired_dimension)) return false;
     return true;
 }
 
 int ON_PolyCurve::SpanCount() const
 {
     int count = 0;
-    for (ON_Curve* c : m_segment)
-        count += c ? c->SpanCount() : 0;
+    for (ON_Curve* c : m_segment) count += c ? c->SpanCount() : 0;
     return count;
 }
 
 bool ON_PolyCurve::GetSpanVector(double* knots) const
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     int n = 0;
     for (int i = 0; i < m_segment.Count(); i++) {
         const int sc = m_segment[i]->SpanCount();
         std::vector<double> s(sc + 1);
-        if (!m_segment[i]->GetSpanVector(s.data()))
-            return false;
+        if (!m_segment[i]->GetSpanVector(s.data())) return false;
         for (int k = (i ? 1 : 0); k <= sc; k++)
             knots[n++] = (k == 0) ? m_t[i] : (k == sc ? m_t[i + 1] : PolyCurveParameter(i, s[k]));
     }
@@ -209,8 +192,7 @@ bool ON_PolyCurve::GetSpanVector(double* knots) const
 int ON_PolyCurve::Degree() const
 {
     int degree = 0;
-    for (ON_Curve* c : m_segment)
-        degree = std::max(degree, c ? c->Degree() : 0);
+    for (ON_Curve* c : m_segment) degree = std::max(degree, c ? c->Degree() : 0);
     return degree;
 }
 
@@ -226,16 +208,13 @@ bool ON_PolyCurve::IsShort(double tolerance, const ON_Interval* sub_domain, doub
 
 bool ON_PolyCurve::Reverse()
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     DestroyRuntimeCache();
     for (ON_Curve* c : m_segment)
-        if (!c->Reverse())
-            return false;
+        if (!c->Reverse()) return false;
     m_segment.Reverse();
     m_t.Reverse();
-    for (double& t : m_t)
-        t = -t;
+    for (double& t : m_t) t = -t;
     return true;
 }
 
@@ -255,25 +234,21 @@ bool ON_PolyCurve::SetEndPoint(ON_3dPoint end_point)
 bool ON_PolyCurve::Evaluate(double t, int der_count, int v_stride, double* v, int side, int*) const
 {
     const int n = m_segment.Count();
-    if (n < 1 || m_t.Count() != n + 1)
-        return false;
+    if (n < 1 || m_t.Count() != n + 1) return false;
     int i = ON_NurbsSpanIndex(2, n + 1, m_t.Array(), t, side);
     const ON_Curve* c = m_segment[i];
-    if (!c)
-        return false;
+    if (!c) return false;
     const ON_Interval sd = c->Domain();
     const double s = MapParameter(t, m_t[i], m_t[i + 1], sd);
     // At a joint, the side selects the segment; inside it, the limit from that side.
-    if (!c->Evaluate(s, der_count, v_stride, v, side))
-        return false;
+    if (!c->Evaluate(s, der_count, v_stride, v, side)) return false;
     const double f = sd.Length() / (m_t[i + 1] - m_t[i]);
     if (f != 1.0) {
         double scale = 1.0;
         const int dim = c->Dimension();
         for (int k = 1; k <= der_count; k++) {
             scale *= f;
-            for (int m = 0; m < dim; m++)
-                v[k * v_stride + m] *= scale;
+            for (int m = 0; m < dim; m++) v[k * v_stride + m] *= scale;
         }
     }
     return true;
@@ -287,10 +262,8 @@ bool ON_PolyCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) 
         return false;
     const int i = SegmentIndex(t);
     ON_PolyCurve l, r;
-    for (int k = 0; k < i; k++)
-        l.m_segment.Append(m_segment[k]->DuplicateCurve());
-    for (int k = 0; k <= i; k++)
-        l.m_t.Append(m_t[k]);
+    for (int k = 0; k < i; k++) l.m_segment.Append(m_segment[k]->DuplicateCurve());
+    for (int k = 0; k <= i; k++) l.m_t.Append(m_t[k]);
     if (t == m_t[i]) {
         // At a joint: whole segments on either side.
         l.m_t.Remove();
@@ -308,8 +281,7 @@ bool ON_PolyCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) 
         r.m_t.Append(t);
         r.m_t.Append(m_t[i + 1]);
     }
-    if (r.m_t.Count() == 0)
-        r.m_t.Append(t);
+    if (r.m_t.Count() == 0) r.m_t.Append(t);
     for (int k = (t == m_t[i]) ? i : i + 1; k < m_segment.Count(); k++) {
         r.m_segment.Append(m_segment[k]->DuplicateCurve());
         r.m_t.Append(m_t[k + 1]);
@@ -320,14 +292,12 @@ bool ON_PolyCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) 
 
 int ON_PolyCurve::GetNurbForm(ON_NurbsCurve& nc, double tolerance, const ON_Interval* sub_domain) const
 {
-    if (!IsValid())
-        return 0;
+    if (!IsValid()) return 0;
     int rc = 0;
     for (int i = 0; i < m_segment.Count(); i++) {
         ON_NurbsCurve c;
         const int rci = m_segment[i]->GetNurbForm(c, tolerance);
-        if (!rci || !c.SetDomain(m_t[i], m_t[i + 1]))
-            return 0;
+        if (!rci || !c.SetDomain(m_t[i], m_t[i + 1])) return 0;
         rc = std::max(rc, rci);
         if (i == 0) {
             nc = c;
@@ -345,40 +315,34 @@ int ON_PolyCurve::GetNurbForm(ON_NurbsCurve& nc, double tolerance, const ON_Inte
             const double w = c.Weight(0);
             c.SetCV(0, ON_4dPoint(P.x * w, P.y * w, P.z * w, w));
         }
-        if (!nc.Append(c))
-            return 0;
+        if (!nc.Append(c)) return 0;
     }
-    if (sub_domain && !nc.Trim(*sub_domain))
-        return 0;
+    if (sub_domain && !nc.Trim(*sub_domain)) return 0;
     return rc;
 }
 
 int ON_PolyCurve::HasNurbForm() const
 {
     int rc = 1;
-    for (ON_Curve* c : m_segment)
-        rc = std::max(rc, c ? c->HasNurbForm() : 0);
+    for (ON_Curve* c : m_segment) rc = std::max(rc, c ? c->HasNurbForm() : 0);
     return m_segment.Count() ? rc : 0;
 }
 
 bool ON_PolyCurve::GetLength(double* length, double fractional_tolerance, const ON_Interval* sub_domain) const
 {
-    if (!length || !IsValid())
-        return false;
+    if (!length || !IsValid()) return false;
     ON_Interval d = Domain();
-    if (!on_curve::ClipToSubDomain(d, sub_domain))
-        return false;
+    if (!on_curve::ClipToSubDomain(d, sub_domain)) return false;
     double total = 0.0;
     for (int i = 0; i < m_segment.Count(); i++) {
         const double a = std::max(d[0], m_t[i]), b = std::min(d[1], m_t[i + 1]);
-        if (!(a < b))
-            continue;
-        const ON_Interval part(SegmentCurveParameter(a), i + 1 < m_segment.Count() && b == m_t[i + 1]
-                                                             ? m_segment[i]->Domain()[1]
-                                                             : MapParameter(b, m_t[i], m_t[i + 1], m_segment[i]->Domain()));
+        if (!(a < b)) continue;
+        const ON_Interval part(SegmentCurveParameter(a),
+                               i + 1 < m_segment.Count() && b == m_t[i + 1]
+                                   ? m_segment[i]->Domain()[1]
+                                   : MapParameter(b, m_t[i], m_t[i + 1], m_segment[i]->Domain()));
         double len = 0.0;
-        if (!m_segment[i]->GetLength(&len, fractional_tolerance, &part))
-            return false;
+        if (!m_segment[i]->GetLength(&len, fractional_tolerance, &part)) return false;
         total += len;
     }
     *length = total;

@@ -27,7 +27,8 @@ bool ON_Polyline::IsValid(double tolerance) const
 {
     if (Count() < 2) return false;
     for (int i = 1; i < Count(); ++i) {
-        const bool same = tolerance > 0.0 ? (*this)[i - 1].DistanceTo((*this)[i]) <= tolerance : (*this)[i - 1] == (*this)[i];
+        const bool same =
+            tolerance > 0.0 ? (*this)[i - 1].DistanceTo((*this)[i]) <= tolerance : (*this)[i - 1] == (*this)[i];
         if (same) return false;
     }
     return Count() != 2 || !((*this)[0] == (*this)[1]);
@@ -49,7 +50,10 @@ bool ON_Polyline::IsClosed(double tolerance) const
     return a == b;
 }
 
-double ON_Polyline::Length() const { return ON_3dPointArray::Length(); }
+double ON_Polyline::Length() const
+{
+    return ON_3dPointArray::Length();
+}
 
 ON_Line ON_Polyline::Segment(int i) const
 {

@@ -28,11 +28,9 @@ ON_PolylineCurve& ON_PolylineCurve::operator=(const ON_3dPointArray& points)
 
 bool ON_PolylineCurve::IsValid(ON_TextLog*) const
 {
-    if (m_pline.Count() < 2 || m_t.Count() != m_pline.Count() || (m_dim != 2 && m_dim != 3))
-        return false;
+    if (m_pline.Count() < 2 || m_t.Count() != m_pline.Count() || (m_dim != 2 && m_dim != 3)) return false;
     for (int i = 1; i < m_t.Count(); i++)
-        if (!(m_t[i - 1] < m_t[i]))
-            return false;
+        if (!(m_t[i - 1] < m_t[i])) return false;
     return true;
 }
 
@@ -43,8 +41,7 @@ int ON_PolylineCurve::Dimension() const
 
 bool ON_PolylineCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    for (const ON_3dPoint& q : m_pline)
-        on_cv::GrowBox(&q.x, m_dim, false, boxmin, boxmax, bGrowBox);
+    for (const ON_3dPoint& q : m_pline) on_cv::GrowBox(&q.x, m_dim, false, boxmin, boxmax, bGrowBox);
     return m_pline.Count() > 0;
 }
 
@@ -67,12 +64,10 @@ bool ON_PolylineCurve::SetDomain(double t0, double t1)
 
 bool ON_PolylineCurve::ChangeDimension(int desired_dimension)
 {
-    if (desired_dimension != 2 && desired_dimension != 3)
-        return false;
+    if (desired_dimension != 2 && desired_dimension != 3) return false;
     DestroyRuntimeCache();
     if (desired_dimension == 2)
-        for (ON_3dPoint& p : m_pline)
-            p.z = 0.0;
+        for (ON_3dPoint& p : m_pline) p.z = 0.0;
     m_dim = desired_dimension;
     return true;
 }
@@ -84,8 +79,7 @@ int ON_PolylineCurve::SpanCount() const
 
 bool ON_PolylineCurve::GetSpanVector(double* knots) const
 {
-    for (int i = 0; i < m_t.Count(); i++)
-        knots[i] = m_t[i];
+    for (int i = 0; i < m_t.Count(); i++) knots[i] = m_t[i];
     return m_t.Count() >= 2;
 }
 
@@ -104,15 +98,13 @@ bool ON_PolylineCurve::Reverse()
     DestroyRuntimeCache();
     m_pline.Reverse();
     m_t.Reverse();
-    for (double& t : m_t)
-        t = -t;
+    for (double& t : m_t) t = -t;
     return true;
 }
 
 bool ON_PolylineCurve::SetStartPoint(ON_3dPoint start_point)
 {
-    if (m_pline.Count() < 2)
-        return false;
+    if (m_pline.Count() < 2) return false;
     DestroyRuntimeCache();
     m_pline[0] = start_point;
     return true;
@@ -120,8 +112,7 @@ bool ON_PolylineCurve::SetStartPoint(ON_3dPoint start_point)
 
 bool ON_PolylineCurve::SetEndPoint(ON_3dPoint end_point)
 {
-    if (m_pline.Count() < 2)
-        return false;
+    if (m_pline.Count() < 2) return false;
     DestroyRuntimeCache();
     m_pline[m_pline.Count() - 1] = end_point;
     return true;
@@ -130,11 +121,9 @@ bool ON_PolylineCurve::SetEndPoint(ON_3dPoint end_point)
 bool ON_PolylineCurve::Evaluate(double t, int der_count, int v_stride, double* v, int side, int* hint) const
 {
     const int n = m_pline.Count();
-    if (n < 2 || m_t.Count() != n || der_count < 0)
-        return false;
+    if (n < 2 || m_t.Count() != n || der_count < 0) return false;
     const int i = ON_NurbsSpanIndex(2, n, m_t.Array(), t, side, hint ? *hint : 0);
-    if (hint)
-        *hint = i;
+    if (hint) *hint = i;
     const double t0 = m_t[i], t1 = m_t[i + 1];
     const double u = (t == t1) ? 1.0 : (t - t0) / (t1 - t0);
     const ON_3dPoint P = ON_Line(m_pline[i], m_pline[i + 1]).PointAt(u);
@@ -143,8 +132,7 @@ bool ON_PolylineCurve::Evaluate(double t, int der_count, int v_stride, double* v
         const ON_3dVector D = (m_pline[i + 1] - m_pline[i]) * (1.0 / (t1 - t0));
         on_curve::Store(m_dim, v_stride, v, 1, D.x, D.y, D.z);
     }
-    for (int k = 2; k <= der_count; k++)
-        on_curve::Store(m_dim, v_stride, v, k, 0.0, 0.0, 0.0);
+    for (int k = 2; k <= der_count; k++) on_curve::Store(m_dim, v_stride, v, k, 0.0, 0.0, 0.0);
     return true;
 }
 
@@ -179,23 +167,20 @@ bool ON_PolylineCurve::Split(double t, ON_Curve*& left_side, ON_Curve*& right_si
 
 bool ON_PolylineCurve::Trim(const ON_Interval& domain)
 {
-    if (!domain.IsIncreasing() || !IsValid())
-        return false;
+    if (!domain.IsIncreasing() || !IsValid()) return false;
     const ON_Interval d = Domain();
     ON_Curve* l = nullptr;
     ON_Curve* r = nullptr;
     ON_PolylineCurve piece(*this);
     if (domain[1] < d[1]) {
-        if (!piece.Split(domain[1], l, r))
-            return false;
+        if (!piece.Split(domain[1], l, r)) return false;
         piece = *ON_PolylineCurve::Cast(l);
         delete l;
         delete r;
         l = r = nullptr;
     }
     if (domain[0] > d[0]) {
-        if (!piece.Split(domain[0], l, r))
-            return false;
+        if (!piece.Split(domain[0], l, r)) return false;
         piece = *ON_PolylineCurve::Cast(r);
         delete l;
         delete r;
@@ -207,14 +192,12 @@ bool ON_PolylineCurve::Trim(const ON_Interval& domain)
 int ON_PolylineCurve::GetNurbForm(ON_NurbsCurve& nc, double, const ON_Interval* sub_domain) const
 {
     const int n = m_pline.Count();
-    if (n < 2 || m_t.Count() != n || !nc.Create(m_dim, false, 2, n))
-        return 0;
+    if (n < 2 || m_t.Count() != n || !nc.Create(m_dim, false, 2, n)) return 0;
     for (int i = 0; i < n; i++) {
         nc.SetCV(i, m_pline[i]);
         nc.m_knot[i] = m_t[i];
     }
-    if (sub_domain && !nc.Trim(*sub_domain))
-        return 0;
+    if (sub_domain && !nc.Trim(*sub_domain)) return 0;
     return 1;
 }
 
@@ -225,16 +208,13 @@ int ON_PolylineCurve::HasNurbForm() const
 
 bool ON_PolylineCurve::GetLength(double* length, double, const ON_Interval* sub_domain) const
 {
-    if (!length || !IsValid())
-        return false;
+    if (!length || !IsValid()) return false;
     ON_Interval d = Domain();
-    if (!on_curve::ClipToSubDomain(d, sub_domain))
-        return false;
+    if (!on_curve::ClipToSubDomain(d, sub_domain)) return false;
     double total = 0.0;
     for (int i = 0; i + 1 < m_pline.Count(); i++) {
         const double a = std::max(d[0], m_t[i]), b = std::min(d[1], m_t[i + 1]);
-        if (a < b)
-            total += m_pline[i].DistanceTo(m_pline[i + 1]) * (b - a) / (m_t[i + 1] - m_t[i]);
+        if (a < b) total += m_pline[i].DistanceTo(m_pline[i + 1]) * (b - a) / (m_t[i + 1] - m_t[i]);
     }
     *length = total;
     return true;

@@ -63,8 +63,7 @@ ON_RevSurface::ON_RevSurface(const ON_RevSurface& src) : ON_Surface(src)
 
 ON_RevSurface& ON_RevSurface::operator=(const ON_RevSurface& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     ON_Surface::operator=(src);
     delete m_curve;
     m_curve = src.m_curve ? src.m_curve->DuplicateCurve() : nullptr;
@@ -91,8 +90,7 @@ void ON_RevSurface::Destroy()
 
 bool ON_RevSurface::Create(ON_Curve* curve, const ON_Line& axis, double start_angle, double end_angle)
 {
-    if (!curve)
-        return false;
+    if (!curve) return false;
     DestroyRuntimeCache();
     delete m_curve;
     m_curve = curve;
@@ -105,8 +103,7 @@ bool ON_RevSurface::Create(ON_Curve* curve, const ON_Line& axis, double start_an
 bool ON_RevSurface::SetAngleRadians(double start_angle, double end_angle)
 {
     const double d = end_angle - start_angle;
-    if (!(d > 0.0) || d > 2.0 * ON_PI + ON_ZERO_TOLERANCE)
-        return false;
+    if (!(d > 0.0) || d > 2.0 * ON_PI + ON_ZERO_TOLERANCE) return false;
     DestroyRuntimeCache();
     m_angle.Set(start_angle, end_angle);
     m_t = m_angle;
@@ -147,8 +144,7 @@ bool ON_RevSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 
 bool ON_RevSurface::Transform(const ON_Xform& xform)
 {
-    if (!m_curve)
-        return false;
+    if (!m_curve) return false;
     DestroyRuntimeCache();
     m_bbox = ON_BoundingBox();
     return m_curve->Transform(xform) && m_axis.Transform(xform) && ON_Geometry::Transform(xform);
@@ -157,16 +153,14 @@ bool ON_RevSurface::Transform(const ON_Xform& xform)
 ON_Interval ON_RevSurface::Domain(int dir) const
 {
     const int d = m_bTransposed ? 1 - (dir ? 1 : 0) : (dir ? 1 : 0);
-    if (d == 0)
-        return m_t;
+    if (d == 0) return m_t;
     return m_curve ? m_curve->Domain() : ON_Interval();
 }
 
 bool ON_RevSurface::SetDomain(int dir, double t0, double t1)
 {
     const int d = m_bTransposed ? 1 - (dir ? 1 : 0) : (dir ? 1 : 0);
-    if (!(t0 < t1))
-        return false;
+    if (!(t0 < t1)) return false;
     DestroyRuntimeCache();
     if (d == 0) {
         m_t.Set(t0, t1);
@@ -189,11 +183,9 @@ int ON_RevSurface::SpanCount(int dir) const
 bool ON_RevSurface::GetSpanVector(int dir, double* span_vector) const
 {
     const int d = m_bTransposed ? 1 - (dir ? 1 : 0) : (dir ? 1 : 0);
-    if (d == 1)
-        return m_curve && m_curve->GetSpanVector(span_vector);
+    if (d == 1) return m_curve && m_curve->GetSpanVector(span_vector);
     const int n = SpanCount(dir);
-    for (int i = 0; i <= n; i++)
-        span_vector[i] = i == n ? m_t[1] : m_t.ParameterAt(double(i) / n);
+    for (int i = 0; i <= n; i++) span_vector[i] = i == n ? m_t[1] : m_t.ParameterAt(double(i) / n);
     return true;
 }
 
@@ -215,12 +207,10 @@ ON_3dVector RotateAbout(const ON_3dVector& v, const ON_3dVector& Z, double c, do
 
 bool ON_RevSurface::GetSurfaceSize(double* width, double* height) const
 {
-    if (!m_curve)
-        return false;
+    if (!m_curve) return false;
     // Curve direction: the profile's length; angle direction: the widest circle's arc.
     double length = 0.0;
-    if (!m_curve->GetLength(&length, 1.0e-4))
-        return false;
+    if (!m_curve->GetLength(&length, 1.0e-4)) return false;
     const ON_3dVector Z = m_axis.Tangent();
     double radius = 0.0;
     const ON_Interval d = m_curve->Domain();
@@ -229,12 +219,9 @@ bool ON_RevSurface::GetSurfaceSize(double* width, double* height) const
         radius = std::max(radius, (r - Z * (r * Z)).Length());
     }
     double size[2] = {radius * m_angle.Length(), length};
-    if (m_bTransposed)
-        std::swap(size[0], size[1]);
-    if (width)
-        *width = size[0];
-    if (height)
-        *height = size[1];
+    if (m_bTransposed) std::swap(size[0], size[1]);
+    if (width) *width = size[0];
+    if (height) *height = size[1];
     return true;
 }
 
@@ -252,16 +239,14 @@ bool ON_RevSurface::IsPeriodic(int dir) const
 
 bool ON_RevSurface::IsSingular(int side) const
 {
-    if (!m_curve || side < 0 || side > 3)
-        return false;
+    if (!m_curve || side < 0 || side > 3) return false;
     // The curve's ends lie on sides south/north (untransposed) or west/east (transposed).
     int end = -1;
     if (!m_bTransposed)
         end = side == 0 ? 0 : (side == 2 ? 1 : -1);
     else
         end = side == 3 ? 0 : (side == 1 ? 1 : -1);
-    if (end < 0)
-        return false;
+    if (end < 0) return false;
     const ON_3dPoint P = end ? m_curve->PointAtEnd() : m_curve->PointAtStart();
     const ON_3dPoint A = m_axis.ClosestPointTo(P);
     return P.DistanceTo(A) <= ON_ZERO_TOLERANCE;
@@ -271,8 +256,7 @@ bool ON_RevSurface::Reverse(int dir)
 {
     const int d = m_bTransposed ? 1 - (dir ? 1 : 0) : (dir ? 1 : 0);
     DestroyRuntimeCache();
-    if (d == 1)
-        return m_curve && m_curve->Reverse();
+    if (d == 1) return m_curve && m_curve->Reverse();
     // Turning the other way about the reversed axis: angle a becomes 2pi - a.
     m_angle.Set(2.0 * ON_PI - m_angle[1], 2.0 * ON_PI - m_angle[0]);
     m_t.Reverse();
@@ -291,15 +275,13 @@ bool ON_RevSurface::Transpose()
 
 bool ON_RevSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant, int*) const
 {
-    if (!IsValid() || der_count < 0)
-        return false;
+    if (!IsValid() || der_count < 0) return false;
     const double a_param = m_bTransposed ? t : s, c_param = m_bTransposed ? s : t;
     const int side_s = (quadrant == 2 || quadrant == 3) ? -1 : 1, side_t = (quadrant == 3 || quadrant == 4) ? -1 : 1;
     const int curve_side = m_bTransposed ? side_s : side_t;
     const int dim = m_curve->Dimension();
     std::vector<double> cv((der_count + 1) * dim);
-    if (!m_curve->Evaluate(c_param, der_count, dim, cv.data(), curve_side))
-        return false;
+    if (!m_curve->Evaluate(c_param, der_count, dim, cv.data(), curve_side)) return false;
     const double angle = m_angle.ParameterAt(m_t.NormalizedParameterAt(a_param));
     const double f = m_angle.Length() / m_t.Length();
     const double c = std::cos(angle), sn = std::sin(angle);
@@ -318,10 +300,8 @@ bool ON_RevSurface::Evaluate(double s, double t, int der_count, int v_stride, do
             const int ds = n - q, dt = q;
             const int a = m_bTransposed ? dt : ds, b = m_bTransposed ? ds : dt;
             ON_3dVector r = RotateAbout(curve_vec(b), Z, c, sn);
-            for (int k = 0; k < a; k++)
-                r = ON_CrossProduct(Z, r) * f;
-            if (a == 0 && b == 0)
-                r = r + ON_3dVector(O.x, O.y, O.z);
+            for (int k = 0; k < a; k++) r = ON_CrossProduct(Z, r) * f;
+            if (a == 0 && b == 0) r = r + ON_3dVector(O.x, O.y, O.z);
             double* out = v + item * v_stride;
             out[0] = r.x;
             out[1] = r.y;
@@ -332,8 +312,7 @@ bool ON_RevSurface::Evaluate(double s, double t, int der_count, int v_stride, do
 
 ON_Curve* ON_RevSurface::IsoCurve(int dir, double c) const
 {
-    if (!IsValid() || (dir != 0 && dir != 1))
-        return nullptr;
+    if (!IsValid() || (dir != 0 && dir != 1)) return nullptr;
     // Along the curve parameter: the profile turned to the angle at c.
     const bool along_curve = m_bTransposed ? dir == 0 : dir == 1;
     if (along_curve) {
@@ -352,37 +331,28 @@ ON_Curve* ON_RevSurface::IsoCurve(int dir, double c) const
     const ON_3dVector Z = m_axis.Tangent();
     ON_3dVector X = P - C;
     const double r = X.Length();
-    if (!(r > ON_ZERO_TOLERANCE))
-        return nullptr;
+    if (!(r > ON_ZERO_TOLERANCE)) return nullptr;
     X = X * (1.0 / r);
     ON_Plane plane(C, X, ON_CrossProduct(Z, X));
     ON_Arc arc;
-    if (!arc.Create(ON_Circle(plane, r), m_angle))
-        return nullptr;
+    if (!arc.Create(ON_Circle(plane, r), m_angle)) return nullptr;
     return new ON_ArcCurve(arc, m_t[0], m_t[1]);
 }
 
 int ON_RevSurface::GetNurbForm(ON_NurbsSurface& ns, double tolerance) const
 {
-    if (!IsValid())
-        return 0;
+    if (!IsValid()) return 0;
     // The unit arc of the turn, its knots remapped to m_t.
     ON_Plane xy;
     xy.CreateFromNormal(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1));
     ON_Arc unit;
-    if (!unit.Create(ON_Circle(xy, 1.0), ON_Interval(0.0, m_angle.Length())))
-        return 0;
+    if (!unit.Create(ON_Circle(xy, 1.0), ON_Interval(0.0, m_angle.Length()))) return 0;
     ON_NurbsCurve a, c;
-    if (!unit.GetNurbForm(a))
-        return 0;
-    if (m_t.IsIncreasing())
-        a.SetDomain(m_t[0], m_t[1]);
-    if (!m_curve->GetNurbForm(c, tolerance))
-        return 0;
-    if (c.Dimension() == 2)
-        c.ChangeDimension(3);
-    if (m_angle[0] != 0.0)
-        c.Transform(ON_Xform::RotationTransformation(m_angle[0], m_axis.Direction(), m_axis.from));
+    if (!unit.GetNurbForm(a)) return 0;
+    if (m_t.IsIncreasing()) a.SetDomain(m_t[0], m_t[1]);
+    if (!m_curve->GetNurbForm(c, tolerance)) return 0;
+    if (c.Dimension() == 2) c.ChangeDimension(3);
+    if (m_angle[0] != 0.0) c.Transform(ON_Xform::RotationTransformation(m_angle[0], m_axis.Direction(), m_axis.from));
     const ON_3dPoint O = m_axis.from;
     ON_3dVector Z = m_axis.Direction();
     Z.Unitize();
@@ -391,8 +361,7 @@ int ON_RevSurface::GetNurbForm(ON_NurbsSurface& ns, double tolerance) const
     X.Unitize();
     ON_3dVector Y = ON_CrossProduct(Z, X);
     Y.Unitize();
-    if (!ns.Create(3, true, 3, c.Order(), a.CVCount(), c.CVCount()))
-        return 0;
+    if (!ns.Create(3, true, 3, c.Order(), a.CVCount(), c.CVCount())) return 0;
     std::copy(a.m_knot, a.m_knot + a.KnotCount(), ns.m_knot[0]);
     std::copy(c.m_knot, c.m_knot + c.KnotCount(), ns.m_knot[1]);
     for (int i = 0; i < a.CVCount(); i++) {
@@ -423,8 +392,7 @@ int ON_RevSurface::GetNurbForm(ON_NurbsSurface& ns, double tolerance) const
             }
         }
     }
-    if (m_bTransposed)
-        ns.Transpose();
+    if (m_bTransposed) ns.Transpose();
     return 2;
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-ON_Sphere::ON_Sphere(const ON_3dPoint& C, double r) { Create(C, r); }
+ON_Sphere::ON_Sphere(const ON_3dPoint& C, double r)
+{
+    Create(C, r);
+}
 
 bool ON_Sphere::Create(const ON_3dPoint& C, double r)
 {
@@ -13,10 +16,19 @@ bool ON_Sphere::Create(const ON_3dPoint& C, double r)
     return r > 0.0;
 }
 
-bool ON_Sphere::IsValid() const { return radius > 0.0 && radius < ON_UNSET_POSITIVE_VALUE && plane.IsValid(); }
+bool ON_Sphere::IsValid() const
+{
+    return radius > 0.0 && radius < ON_UNSET_POSITIVE_VALUE && plane.IsValid();
+}
 
-ON_3dPoint ON_Sphere::NorthPole() const { return PointAt(0.0, 0.5 * ON_PI); }
-ON_3dPoint ON_Sphere::SouthPole() const { return PointAt(0.0, -0.5 * ON_PI); }
+ON_3dPoint ON_Sphere::NorthPole() const
+{
+    return PointAt(0.0, 0.5 * ON_PI);
+}
+ON_3dPoint ON_Sphere::SouthPole() const
+{
+    return PointAt(0.0, -0.5 * ON_PI);
+}
 
 ON_Circle ON_Sphere::LatitudeRadians(double latitude) const
 {
@@ -34,7 +46,10 @@ ON_3dVector ON_Sphere::NormalAt(double lon, double lat) const
     return std::cos(lat) * (std::cos(lon) * plane.xaxis + std::sin(lon) * plane.yaxis) + std::sin(lat) * plane.zaxis;
 }
 
-ON_3dPoint ON_Sphere::PointAt(double lon, double lat) const { return Center() + radius * NormalAt(lon, lat); }
+ON_3dPoint ON_Sphere::PointAt(double lon, double lat) const
+{
+    return Center() + radius * NormalAt(lon, lat);
+}
 
 bool ON_Sphere::ClosestPointTo(ON_3dPoint P, double* lon, double* lat) const
 {
@@ -78,4 +93,7 @@ bool ON_Sphere::Rotate(double angle, const ON_3dVector& axis, const ON_3dPoint& 
 {
     return plane.Rotate(angle, axis, center);
 }
-bool ON_Sphere::Translate(const ON_3dVector& delta) { return plane.Translate(delta); }
+bool ON_Sphere::Translate(const ON_3dVector& delta)
+{
+    return plane.Translate(delta);
+}

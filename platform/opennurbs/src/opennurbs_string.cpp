@@ -42,8 +42,10 @@ std::wstring DecodeUtf8(const char* s)
         unsigned long c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
         bool ok = extra >= 0;
         for (int i = 1; ok && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (p[i] & 0x3F);
+            if ((p[i] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (p[i] & 0x3F);
         }
         const unsigned long min_value[4] = {0, 0x80, 0x800, 0x10000};
         if (ok && (c < min_value[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
@@ -87,7 +89,9 @@ std::wstring VFormat(const wchar_t* format, va_list args)
 const ON_String ON_String::EmptyString;
 const ON_wString ON_wString::EmptyString;
 
-ON_String::ON_String(const char* s, int length) : ON_StringBase(s && length > 0 ? std::string(s, size_t(length)) : "") {}
+ON_String::ON_String(const char* s, int length) : ON_StringBase(s && length > 0 ? std::string(s, size_t(length)) : "")
+{
+}
 ON_String::ON_String(char c, int n) : ON_StringBase(std::string(size_t(n > 0 ? n : 0), c)) {}
 ON_String::ON_String(const wchar_t* s) : ON_StringBase(EncodeUtf8(s)) {}
 ON_String::ON_String(const ON_wString& s) : ON_StringBase(EncodeUtf8(s.Array())) {}
@@ -139,4 +143,3 @@ ON_wString ON_wString::FormatToString(const wchar_t* format, ...)
     va_end(args);
     return s;
 }
-

@@ -16,12 +16,10 @@ ON_SumSurface::ON_SumSurface(const ON_SumSurface& src) : ON_Surface(src)
 
 ON_SumSurface& ON_SumSurface::operator=(const ON_SumSurface& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     ON_Surface::operator=(src);
     Destroy();
-    for (int i = 0; i < 2; i++)
-        m_curve[i] = src.m_curve[i] ? src.m_curve[i]->DuplicateCurve() : nullptr;
+    for (int i = 0; i < 2; i++) m_curve[i] = src.m_curve[i] ? src.m_curve[i]->DuplicateCurve() : nullptr;
     m_basepoint = src.m_basepoint;
     return *this;
 }
@@ -43,8 +41,7 @@ void ON_SumSurface::Destroy()
 
 bool ON_SumSurface::Create(ON_Curve* curveA, ON_Curve* curveB)
 {
-    if (!curveA || !curveB || curveA->Dimension() != curveB->Dimension())
-        return false;
+    if (!curveA || !curveB || curveA->Dimension() != curveB->Dimension()) return false;
     Destroy();
     m_curve[0] = curveA;
     m_curve[1] = curveB;
@@ -53,8 +50,7 @@ bool ON_SumSurface::Create(ON_Curve* curveA, ON_Curve* curveB)
 
 bool ON_SumSurface::Create(const ON_Curve& curveA, const ON_Curve& curveB)
 {
-    if (!Create(curveA.DuplicateCurve(), curveB.DuplicateCurve()))
-        return false;
+    if (!Create(curveA.DuplicateCurve(), curveB.DuplicateCurve())) return false;
     const ON_3dPoint b0 = curveB.PointAtStart();
     m_basepoint = -ON_3dVector(b0.x, b0.y, b0.z);
     return true;
@@ -74,8 +70,7 @@ int ON_SumSurface::Dimension() const
 bool ON_SumSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
     ON_BoundingBox a, b;
-    if (!IsValid() || !m_curve[0]->GetBoundingBox(a) || !m_curve[1]->GetBoundingBox(b))
-        return false;
+    if (!IsValid() || !m_curve[0]->GetBoundingBox(a) || !m_curve[1]->GetBoundingBox(b)) return false;
     const ON_3dPoint mn = a.m_min + b.m_min + m_basepoint, mx = a.m_max + b.m_max + m_basepoint;
     const double lo[3] = {mn.x, mn.y, mn.z}, hi[3] = {mx.x, mx.y, mx.z};
     for (int k = 0; k < Dimension() && k < 3; k++) {
@@ -87,14 +82,12 @@ bool ON_SumSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 
 bool ON_SumSurface::Transform(const ON_Xform& xform)
 {
-    if (!IsValid())
-        return false;
+    if (!IsValid()) return false;
     DestroyRuntimeCache();
     // M(A + B + b) = M(A) + L(B) + L(b) for an affine M with linear part L.
     ON_Xform linear = xform;
     linear.m_xform[0][3] = linear.m_xform[1][3] = linear.m_xform[2][3] = 0.0;
-    if (!m_curve[0]->Transform(xform) || !m_curve[1]->Transform(linear))
-        return false;
+    if (!m_curve[0]->Transform(xform) || !m_curve[1]->Transform(linear)) return false;
     m_basepoint = linear * m_basepoint;
     return ON_Geometry::Transform(xform);
 }
@@ -134,12 +127,9 @@ bool ON_SumSurface::GetSurfaceSize(double* width, double* height) const
 {
     double size[2] = {0.0, 0.0};
     for (int dir = 0; dir < 2; dir++)
-        if (!m_curve[dir] || !m_curve[dir]->GetLength(&size[dir], 1.0e-4))
-            return false;
-    if (width)
-        *width = size[0];
-    if (height)
-        *height = size[1];
+        if (!m_curve[dir] || !m_curve[dir]->GetLength(&size[dir], 1.0e-4)) return false;
+    if (width) *width = size[0];
+    if (height) *height = size[1];
     return true;
 }
 
@@ -176,8 +166,7 @@ bool ON_SumSurface::Transpose()
 
 bool ON_SumSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant, int*) const
 {
-    if (!IsValid() || der_count < 0)
-        return false;
+    if (!IsValid() || der_count < 0) return false;
     const int dim = Dimension();
     std::vector<double> a((der_count + 1) * dim), b((der_count + 1) * dim);
     const int side_s = (quadrant == 2 || quadrant == 3) ? -1 : 1, side_t = (quadrant == 3 || quadrant == 4) ? -1 : 1;
@@ -206,8 +195,7 @@ bool ON_SumSurface::Evaluate(double s, double t, int der_count, int v_stride, do
 
 ON_Curve* ON_SumSurface::IsoCurve(int dir, double c) const
 {
-    if (!IsValid() || (dir != 0 && dir != 1))
-        return nullptr;
+    if (!IsValid() || (dir != 0 && dir != 1)) return nullptr;
     // dir 0: A moved by B(c) + base; dir 1: B moved by A(c) + base.
     ON_Curve* iso = m_curve[dir]->DuplicateCurve();
     const ON_3dPoint other = m_curve[1 - dir]->PointAt(c);
@@ -221,16 +209,13 @@ ON_Curve* ON_SumSurface::IsoCurve(int dir, double c) const
 
 int ON_SumSurface::GetNurbForm(ON_NurbsSurface& ns, double tolerance) const
 {
-    if (!IsValid())
-        return 0;
+    if (!IsValid()) return 0;
     ON_NurbsCurve A, B;
     const int rcA = m_curve[0]->GetNurbForm(A, tolerance), rcB = m_curve[1]->GetNurbForm(B, tolerance);
-    if (!rcA || !rcB)
-        return 0;
+    if (!rcA || !rcB) return 0;
     const int dim = A.Dimension();
     const bool rat = A.IsRational() || B.IsRational();
-    if (!ns.Create(dim, rat, A.Order(), B.Order(), A.CVCount(), B.CVCount()))
-        return 0;
+    if (!ns.Create(dim, rat, A.Order(), B.Order(), A.CVCount(), B.CVCount())) return 0;
     std::copy(A.m_knot, A.m_knot + A.KnotCount(), ns.m_knot[0]);
     std::copy(B.m_knot, B.m_knot + B.KnotCount(), ns.m_knot[1]);
     for (int i = 0; i < A.CVCount(); i++)

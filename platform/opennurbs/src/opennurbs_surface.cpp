@@ -62,10 +62,8 @@ bool ON_Surface::Transform(const ON_Xform& xform)
 bool ON_Surface::GetDomain(int dir, double* t0, double* t1) const
 {
     const ON_Interval d = Domain(dir);
-    if (t0)
-        *t0 = d[0];
-    if (t1)
-        *t1 = d[1];
+    if (t0) *t0 = d[0];
+    if (t1) *t1 = d[1];
     return d.IsIncreasing();
 }
 
@@ -87,10 +85,8 @@ bool ON_Surface::GetParameterTolerance(int dir, double t, double* tminus, double
 
 bool ON_Surface::GetSurfaceSize(double* width, double* height) const
 {
-    if (width)
-        *width = 0.0;
-    if (height)
-        *height = 0.0;
+    if (width) *width = 0.0;
+    if (height) *height = 0.0;
     return false;
 }
 
@@ -105,8 +101,7 @@ bool SamePointsAcross(const ON_Surface& srf, int dir)
         ON_3dPoint a, b;
         const bool ok = dir ? (srf.EvPoint(c, d[0], a) && srf.EvPoint(c, d[1], b))
                             : (srf.EvPoint(d[0], c, a) && srf.EvPoint(d[1], c, b));
-        if (!ok || !ON_PointsAreCoincident(3, false, &a.x, &b.x))
-            return false;
+        if (!ok || !ON_PointsAreCoincident(3, false, &a.x, &b.x)) return false;
     }
     return true;
 }
@@ -125,8 +120,7 @@ bool ON_Surface::IsPeriodic(int) const
 
 bool ON_Surface::IsSingular(int side) const
 {
-    if (side < 0 || side > 3)
-        return false;
+    if (side < 0 || side > 3) return false;
     // The side varies in dir; the other parameter is fixed at an end.
     const int dir = (side == 0 || side == 2) ? 0 : 1;
     const ON_Interval d = Domain(dir), o = Domain(1 - dir);
@@ -135,8 +129,7 @@ bool ON_Surface::IsSingular(int side) const
     for (int i = 0; i <= 4; i++) {
         const double x = d.ParameterAt(i / 4.0);
         ON_3dPoint p;
-        if (!(dir ? EvPoint(c, x, p) : EvPoint(x, c, p)))
-            return false;
+        if (!(dir ? EvPoint(c, x, p) : EvPoint(x, c, p))) return false;
         if (i == 0)
             first = p;
         else if (!ON_PointsAreCoincident(3, false, &first.x, &p.x))
@@ -151,8 +144,7 @@ int ON_Surface::IsAtSeam(double s, double t) const
     const double p[2] = {s, t};
     for (int dir = 0; dir < 2; dir++) {
         const ON_Interval d = Domain(dir);
-        if ((p[dir] == d[0] || p[dir] == d[1]) && IsClosed(dir))
-            rc |= (dir ? 2 : 1);
+        if ((p[dir] == d[0] || p[dir] == d[1]) && IsClosed(dir)) rc |= (dir ? 2 : 1);
     }
     return rc;
 }
@@ -163,8 +155,7 @@ bool EvaluateItems(const ON_Surface& srf, double s, double t, int der_count, ON_
 {
     const int dim = srf.Dimension();
     const int items = (der_count + 1) * (der_count + 2) / 2;
-    if (dim < 1)
-        return false;
+    if (dim < 1) return false;
     double local[64];
     std::vector<double> heap;
     double* v = local;
@@ -172,8 +163,7 @@ bool EvaluateItems(const ON_Surface& srf, double s, double t, int der_count, ON_
         heap.resize(items * dim);
         v = heap.data();
     }
-    if (!srf.Evaluate(s, t, der_count, dim, v, quadrant, hint))
-        return false;
+    if (!srf.Evaluate(s, t, der_count, dim, v, quadrant, hint)) return false;
     for (int k = 0; k < items; k++) {
         const double* p = v + k * dim;
         out[k] = ON_3dVector(p[0], dim > 1 ? p[1] : 0.0, dim > 2 ? p[2] : 0.0);
@@ -186,8 +176,7 @@ bool EvaluateItems(const ON_Surface& srf, double s, double t, int der_count, ON_
 bool ON_Surface::EvPoint(double s, double t, ON_3dPoint& point, int quadrant, int* hint) const
 {
     ON_3dVector v[1];
-    if (!EvaluateItems(*this, s, t, 0, v, quadrant, hint))
-        return false;
+    if (!EvaluateItems(*this, s, t, 0, v, quadrant, hint)) return false;
     point = ON_3dPoint(v[0].x, v[0].y, v[0].z);
     return true;
 }
@@ -196,8 +185,7 @@ bool ON_Surface::Ev1Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, 
                         int* hint) const
 {
     ON_3dVector v[3];
-    if (!EvaluateItems(*this, s, t, 1, v, quadrant, hint))
-        return false;
+    if (!EvaluateItems(*this, s, t, 1, v, quadrant, hint)) return false;
     point = ON_3dPoint(v[0].x, v[0].y, v[0].z);
     ds = v[1];
     dt = v[2];
@@ -208,8 +196,7 @@ bool ON_Surface::Ev2Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, 
                         ON_3dVector& dst, ON_3dVector& dtt, int quadrant, int* hint) const
 {
     ON_3dVector v[6];
-    if (!EvaluateItems(*this, s, t, 2, v, quadrant, hint))
-        return false;
+    if (!EvaluateItems(*this, s, t, 2, v, quadrant, hint)) return false;
     point = ON_3dPoint(v[0].x, v[0].y, v[0].z);
     ds = v[1];
     dt = v[2];
@@ -222,18 +209,15 @@ bool ON_Surface::Ev2Der(double s, double t, ON_3dPoint& point, ON_3dVector& ds, 
 bool ON_Surface::EvNormal(double s, double t, ON_3dPoint& point, ON_3dVector& normal, int quadrant, int* hint) const
 {
     ON_3dVector ds, dt;
-    if (!Ev1Der(s, t, point, ds, dt, quadrant, hint))
-        return false;
+    if (!Ev1Der(s, t, point, ds, dt, quadrant, hint)) return false;
     normal = ON_CrossProduct(ds, dt);
-    if (normal.Unitize())
-        return true;
+    if (normal.Unitize()) return true;
     // At a pole or a degenerate edge: the limit of the normal from just inside the domain.
     const ON_Interval u = Domain(0), v = Domain(1);
     const double hs = 1.0e-8 * u.Length(), ht = 1.0e-8 * v.Length();
     const double s1 = s + (s < u.Mid() ? hs : -hs), t1 = t + (t < v.Mid() ? ht : -ht);
     ON_3dPoint p;
-    if (!Ev1Der(s1, t1, p, ds, dt, quadrant))
-        return false;
+    if (!Ev1Der(s1, t1, p, ds, dt, quadrant)) return false;
     normal = ON_CrossProduct(ds, dt);
     return normal.Unitize();
 }
@@ -254,8 +238,7 @@ ON_3dVector ON_Surface::NormalAt(double s, double t) const
 ON_Curve* ON_Surface::IsoCurve(int dir, double c) const
 {
     ON_NurbsSurface ns;
-    if (!GetNurbForm(ns))
-        return nullptr;
+    if (!GetNurbForm(ns)) return nullptr;
     return ns.IsoCurve(dir, c);
 }
 
@@ -281,45 +264,34 @@ ON_NurbsSurface* ON_Surface::NurbsSurface(ON_NurbsSurface* pNurbsSurface, double
         made.reset(new ON_NurbsSurface());
         pNurbsSurface = made.get();
     }
-    if (!GetNurbForm(*pNurbsSurface, tolerance))
-        return nullptr;
+    if (!GetNurbForm(*pNurbsSurface, tolerance)) return nullptr;
     made.release();
     return pNurbsSurface;
 }
 
 ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_BoundingBox& bbox) const
 {
-    if (bbox.m_min.z != bbox.m_max.z)
-        return not_iso;
+    if (bbox.m_min.z != bbox.m_max.z) return not_iso;
     const ON_Interval U = Domain(0), V = Domain(1);
-    if (!U.IsIncreasing() || !V.IsIncreasing())
-        return not_iso;
+    if (!U.IsIncreasing() || !V.IsIncreasing()) return not_iso;
     const double s0 = U[0], s1 = U[1], t0 = V[0], t1 = V[1];
     const double stol = (s1 - s0) / 32.0, ttol = (t1 - t0) / 32.0;
     const double ds = bbox.m_max.x - bbox.m_min.x, dt = bbox.m_max.y - bbox.m_min.y;
-    if (!(ds <= stol || dt <= ttol))
-        return not_iso;
+    if (!(ds <= stol || dt <= ttol)) return not_iso;
     auto inside = [&](int dir, double at, double a, double b, bool strict_low) {
         double lo, hi;
-        if (!GetParameterTolerance(dir, at, &lo, &hi))
-            return false;
+        if (!GetParameterTolerance(dir, at, &lo, &hi)) return false;
         return (strict_low ? lo < a : lo <= a) && b <= hi;
     };
     if (ds * (t1 - t0) <= dt * (s1 - s0)) {
         // A vertical box: constant s.
-        if (bbox.m_max.x <= s0 + stol && inside(0, s0, bbox.m_min.x, bbox.m_max.x, false))
-            return W_iso;
-        if (bbox.m_min.x >= s1 - stol && inside(0, s1, bbox.m_min.x, bbox.m_max.x, false))
-            return E_iso;
-        if (inside(0, 0.5 * (bbox.m_min.x + bbox.m_max.x), bbox.m_min.x, bbox.m_max.x, false))
-            return x_iso;
+        if (bbox.m_max.x <= s0 + stol && inside(0, s0, bbox.m_min.x, bbox.m_max.x, false)) return W_iso;
+        if (bbox.m_min.x >= s1 - stol && inside(0, s1, bbox.m_min.x, bbox.m_max.x, false)) return E_iso;
+        if (inside(0, 0.5 * (bbox.m_min.x + bbox.m_max.x), bbox.m_min.x, bbox.m_max.x, false)) return x_iso;
     } else {
-        if (bbox.m_max.y <= t0 + ttol && inside(1, t0, bbox.m_min.y, bbox.m_max.y, true))
-            return S_iso;
-        if (bbox.m_min.y >= t1 - ttol && inside(1, t1, bbox.m_min.y, bbox.m_max.y, true))
-            return N_iso;
-        if (inside(1, 0.5 * (bbox.m_min.y + bbox.m_max.y), bbox.m_min.y, bbox.m_max.y, true))
-            return y_iso;
+        if (bbox.m_max.y <= t0 + ttol && inside(1, t0, bbox.m_min.y, bbox.m_max.y, true)) return S_iso;
+        if (bbox.m_min.y >= t1 - ttol && inside(1, t1, bbox.m_min.y, bbox.m_max.y, true)) return N_iso;
+        if (inside(1, 0.5 * (bbox.m_min.y + bbox.m_max.y), bbox.m_min.y, bbox.m_max.y, true)) return y_iso;
     }
     return not_iso;
 }
@@ -328,16 +300,13 @@ ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_Curve& curve, const ON_Inte
 {
     if (curve_domain && curve_domain->IsIncreasing() && !(*curve_domain == curve.Domain())) {
         ON_NurbsCurve piece;
-        if (!curve.GetNurbForm(piece, 0.0, curve_domain))
-            return not_iso;
+        if (!curve.GetNurbForm(piece, 0.0, curve_domain)) return not_iso;
         return IsIsoparametric(piece);
     }
     const int dim = curve.Dimension();
-    if (dim != 2 && dim != 3)
-        return not_iso;
+    if (dim != 2 && dim != 3) return not_iso;
     ON_BoundingBox box;
-    if (!curve.GetBoundingBox(box))
-        return not_iso;
+    if (!curve.GetBoundingBox(box)) return not_iso;
     const ISO iso = IsIsoparametric(box);
     const double dx = box.m_max.x - box.m_min.x, dy = box.m_max.y - box.m_min.y;
     double tol = 0.0;
@@ -361,8 +330,7 @@ ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_Curve& curve, const ON_Inte
 ON_Curve* ON_Surface::Pushup(const ON_Curve& curve_2d, double, const ON_Interval* curve_2d_subdomain) const
 {
     const ISO iso = IsIsoparametric(curve_2d, curve_2d_subdomain);
-    if (iso == not_iso)
-        return nullptr;
+    if (iso == not_iso) return nullptr;
     const ON_Interval cd = curve_2d_subdomain ? *curve_2d_subdomain : curve_2d.Domain();
     const ON_3dPoint a = curve_2d.PointAt(cd[0]), b = curve_2d.PointAt(cd[1]);
     // dir of the 3-D iso-curve: t varies for constant s, s for constant t.
@@ -370,18 +338,13 @@ ON_Curve* ON_Surface::Pushup(const ON_Curve& curve_2d, double, const ON_Interval
     const int dir = constant_s ? 1 : 0;
     const double c = constant_s ? (a.x == b.x ? a.x : 0.5 * (a.x + b.x)) : (a.y == b.y ? a.y : 0.5 * (a.y + b.y));
     std::unique_ptr<ON_Curve> iso_curve(IsoCurve(dir, c));
-    if (!iso_curve)
-        return nullptr;
+    if (!iso_curve) return nullptr;
     double p0 = constant_s ? a.y : a.x, p1 = constant_s ? b.y : b.x;
     const bool reversed = p0 > p1;
-    if (reversed)
-        std::swap(p0, p1);
-    if (!(p0 < p1) || !iso_curve->Trim(ON_Interval(p0, p1)))
-        return nullptr;
-    if (reversed && !iso_curve->Reverse())
-        return nullptr;
-    if (!iso_curve->SetDomain(cd[0], cd[1]))
-        return nullptr;
+    if (reversed) std::swap(p0, p1);
+    if (!(p0 < p1) || !iso_curve->Trim(ON_Interval(p0, p1))) return nullptr;
+    if (reversed && !iso_curve->Reverse()) return nullptr;
+    if (!iso_curve->SetDomain(cd[0], cd[1])) return nullptr;
     return iso_curve.release();
 }
 
@@ -414,14 +377,12 @@ void InitialLines(const ON_Surface& srf, int dir, std::vector<double>& x)
 {
     const int spans = srf.SpanCount(dir);
     std::vector<double> k(std::max(spans, 1) + 1);
-    if (spans < 1 || !srf.GetSpanVector(dir, k.data()))
-        k = {srf.Domain(dir)[0], srf.Domain(dir)[1]};
+    if (spans < 1 || !srf.GetSpanVector(dir, k.data())) k = {srf.Domain(dir)[0], srf.Domain(dir)[1]};
     // Every span gets degree-many cells to start with, so a closed span is never taken for flat.
     const int per_span = std::max(srf.Degree(dir), 1);
     x.clear();
     for (size_t i = 0; i + 1 < k.size(); i++)
-        for (int j = 0; j < per_span; j++)
-            x.push_back(k[i] + (k[i + 1] - k[i]) * j / per_span);
+        for (int j = 0; j < per_span; j++) x.push_back(k[i] + (k[i + 1] - k[i]) * j / per_span);
     x.push_back(k.back());
 }
 
@@ -430,8 +391,7 @@ void InitialLines(const ON_Surface& srf, int dir, std::vector<double>& x)
 bool ON_Surface::GetMeshGrid(double relative_tolerance, std::vector<double>& s, std::vector<double>& t,
                              int max_count) const
 {
-    if (!Domain(0).IsIncreasing() || !Domain(1).IsIncreasing())
-        return false;
+    if (!Domain(0).IsIncreasing() || !Domain(1).IsIncreasing()) return false;
     double w = 0.0, h = 0.0;
     if (!GetSurfaceSize(&w, &h) || !(w > 0.0 || h > 0.0)) {
         const ON_BoundingBox box = BoundingBox();
@@ -446,8 +406,7 @@ bool ON_Surface::GetMeshGrid(double relative_tolerance, std::vector<double>& s, 
         for (int dir = 0; dir < 2; dir++) {
             std::vector<double>& x = dir ? t : s;
             const std::vector<double>& y = dir ? s : t;
-            if (int(x.size()) >= max_count)
-                continue;
+            if (int(x.size()) >= max_count) continue;
             std::vector<double> refined;
             refined.reserve(2 * x.size());
             for (size_t i = 0; i + 1 < x.size(); i++) {
@@ -472,8 +431,7 @@ ON_SurfaceTree* ON_Surface::SurfaceTree() const
 {
     if (!m_stree) {
         ON_NurbsSurface ns;
-        if (GetNurbForm(ns) && ns.IsValid())
-            m_stree = new ON_SurfaceTree(ns);
+        if (GetNurbForm(ns) && ns.IsValid()) m_stree = new ON_SurfaceTree(ns);
     }
     return m_stree;
 }

@@ -63,8 +63,7 @@ bool ON_SurfaceProxy::GetParameterTolerance(int dir, double t, double* tminus, d
 
 bool ON_SurfaceProxy::GetSurfaceSize(double* width, double* height) const
 {
-    if (!m_surface)
-        return false;
+    if (!m_surface) return false;
     return m_bTransposed ? m_surface->GetSurfaceSize(height, width) : m_surface->GetSurfaceSize(width, height);
 }
 
@@ -100,25 +99,21 @@ bool ON_SurfaceProxy::Transpose()
 bool ON_SurfaceProxy::Evaluate(double s, double t, int der_count, int v_stride, double* v, int quadrant,
                                int* hint) const
 {
-    if (!m_surface)
-        return false;
-    if (!m_bTransposed)
-        return m_surface->Evaluate(s, t, der_count, v_stride, v, quadrant, hint);
+    if (!m_surface) return false;
+    if (!m_bTransposed) return m_surface->Evaluate(s, t, der_count, v_stride, v, quadrant, hint);
     // Quadrants NW and SE trade places when s and t swap.
     static const int transposed_quadrant[5] = {0, 1, 4, 3, 2};
     const int items = (der_count + 1) * (der_count + 2) / 2;
     std::vector<double> w(items * v_stride);
-    if (!m_surface->Evaluate(t, s, der_count, v_stride, w.data(), quadrant >= 0 && quadrant <= 4
-                                                                           ? transposed_quadrant[quadrant]
-                                                                           : 0, hint))
+    if (!m_surface->Evaluate(t, s, der_count, v_stride, w.data(),
+                             quadrant >= 0 && quadrant <= 4 ? transposed_quadrant[quadrant] : 0, hint))
         return false;
     // Item (a,b) of this surface is item (b,a) of the real one.
     int item = 0;
     for (int n = 0; n <= der_count; n++)
         for (int b = 0; b <= n; b++, item++) {
             const int swapped = n * (n + 1) / 2 + (n - b);
-            for (int m = 0; m < v_stride; m++)
-                v[item * v_stride + m] = w[swapped * v_stride + m];
+            for (int m = 0; m < v_stride; m++) v[item * v_stride + m] = w[swapped * v_stride + m];
         }
     return true;
 }
@@ -130,11 +125,9 @@ ON_Curve* ON_SurfaceProxy::IsoCurve(int dir, double c) const
 
 int ON_SurfaceProxy::GetNurbForm(ON_NurbsSurface& ns, double tolerance) const
 {
-    if (!m_surface)
-        return 0;
+    if (!m_surface) return 0;
     const int rc = m_surface->GetNurbForm(ns, tolerance);
-    if (rc && m_bTransposed && !ns.Transpose())
-        return 0;
+    if (rc && m_bTransposed && !ns.Transpose()) return 0;
     return rc;
 }
 

@@ -21,16 +21,13 @@ void ON_SurfaceTreeNode::UpdateBoundingBox()
 bool ON_SurfaceTreeNode::Split(const ON_SurfaceTree* tree, double fraction)
 {
     const int dir = m_split_dir ? 1 : 0;
-    if (!IsLeaf() || !(0.0 < fraction && fraction < 1.0))
-        return false;
+    if (!IsLeaf() || !(0.0 < fraction && fraction < 1.0)) return false;
     const double t = m_domain[dir].ParameterAt(fraction);
-    if (!(m_domain[dir][0] < t && t < m_domain[dir][1]))
-        return false;
+    if (!(m_domain[dir][0] < t && t < m_domain[dir][1])) return false;
     ON_BezierSurface rebuilt;
     const ON_BezierSurface* patch = m_bez;
     if (!patch) {
-        if (!tree || !tree->GetBezier(m_domain[0], m_domain[1], rebuilt))
-            return false;
+        if (!tree || !tree->GetBezier(m_domain[0], m_domain[1], rebuilt)) return false;
         patch = &rebuilt;
     }
     if (!NodeAccess::AttachChildren(*this, [&](ON_BezierSurface& left, ON_BezierSurface& right) {
@@ -55,16 +52,13 @@ const ON_SurfaceTreeNode* ON_SurfaceTreeNode::NeighborNode(int dir, int side) co
     const double y = m_domain[1 - dir].Mid();
     // Climb to the first ancestor that extends beyond this side.
     const ON_SurfaceTreeNode* n = m_parent;
-    while (n && !(n->m_domain[dir][0] < x && x < n->m_domain[dir][1]))
-        n = n->m_parent;
-    if (!n)
-        return nullptr;
+    while (n && !(n->m_domain[dir][0] < x && x < n->m_domain[dir][1])) n = n->m_parent;
+    if (!n) return nullptr;
     // Descend on the far side of the boundary.
     while (!n->IsLeaf()) {
         const ON_SurfaceTreeNode* next = nullptr;
         for (const ON_SurfaceTreeNode* c : n->m_down) {
-            if (!c)
-                continue;
+            if (!c) continue;
             const ON_Interval& cx = c->m_domain[dir];
             const bool holds_x = side ? (cx[0] <= x && x < cx[1]) : (cx[0] < x && x <= cx[1]);
             if (holds_x && c->m_domain[1 - dir].Includes(y)) {
@@ -72,8 +66,7 @@ const ON_SurfaceTreeNode* ON_SurfaceTreeNode::NeighborNode(int dir, int side) co
                 break;
             }
         }
-        if (!next)
-            break;
+        if (!next) break;
         n = next;
     }
     return n;
@@ -126,15 +119,14 @@ ON_SurfaceTree::ON_SurfaceTree(const ON_NurbsSurface& srf)
         const double* k = srf.m_knot[dir];
         for (int i = 0; i <= srf.m_cv_count[dir] - order; i++)
             if (k[i + order - 2] < k[i + order - 1]) {
-                if (ends[dir].empty())
-                    ends[dir].push_back(k[i + order - 2]);
+                if (ends[dir].empty()) ends[dir].push_back(k[i + order - 2]);
                 spans[dir].push_back(i);
                 ends[dir].push_back(k[i + order - 1]);
             }
     }
-    if (spans[0].empty() || spans[1].empty())
-        return;
-    m_root = BuildNode(m_arena, *m_nurbs, spans, ends, Block{0, int(spans[0].size()), 0, int(spans[1].size())}, nullptr);
+    if (spans[0].empty() || spans[1].empty()) return;
+    m_root =
+        BuildNode(m_arena, *m_nurbs, spans, ends, Block{0, int(spans[0].size()), 0, int(spans[1].size())}, nullptr);
 }
 
 ON_SurfaceTree::~ON_SurfaceTree()
@@ -151,8 +143,7 @@ int ON_SurfaceTree::LeafCount() const
 
 bool ON_SurfaceTree::GetBezier(const ON_Interval& u, const ON_Interval& v, ON_BezierSurface& patch) const
 {
-    if (!m_nurbs || !u.IsIncreasing() || !v.IsIncreasing())
-        return false;
+    if (!m_nurbs || !u.IsIncreasing() || !v.IsIncreasing()) return false;
     const ON_Interval uv[2] = {u, v};
     int span[2];
     ON_Interval span_domain[2];
@@ -162,13 +153,11 @@ bool ON_SurfaceTree::GetBezier(const ON_Interval& u, const ON_Interval& v, ON_Be
         span[dir] = ON_NurbsSpanIndex(order, m_nurbs->m_cv_count[dir], k, uv[dir].Mid(), 0);
         span_domain[dir] = ON_Interval(k[span[dir] + order - 2], k[span[dir] + order - 1]);
     }
-    if (!m_nurbs->ConvertSpanToBezier(span[0], span[1], patch))
-        return false;
+    if (!m_nurbs->ConvertSpanToBezier(span[0], span[1], patch)) return false;
     for (int dir = 0; dir < 2; dir++) {
         const ON_Interval local(span_domain[dir].NormalizedParameterAt(uv[dir][0]),
                                 span_domain[dir].NormalizedParameterAt(uv[dir][1]));
-        if ((local[0] != 0.0 || local[1] != 1.0) && !patch.Trim(dir, local))
-            return false;
+        if ((local[0] != 0.0 || local[1] != 1.0) && !patch.Trim(dir, local)) return false;
     }
     return true;
 }

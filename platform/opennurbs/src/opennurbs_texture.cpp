@@ -23,18 +23,28 @@ int Cmp(const T& a, const T& b)
 
 ON_Texture::TYPE ON_Texture::TypeFromInt(int i)
 {
-    return Listed(i, no_texture_type, {no_texture_type, bitmap_texture, bump_texture, transparency_texture, emap_texture});
+    return Listed(i, no_texture_type,
+                  {no_texture_type, bitmap_texture, bump_texture, transparency_texture, emap_texture});
 }
 ON_Texture::MODE ON_Texture::ModeFromInt(int i)
 {
     return Listed(i, no_texture_mode, {no_texture_mode, modulate_texture, decal_texture, blend_texture});
 }
-ON_Texture::FILTER ON_Texture::FilterFromInt(int i) { return Listed(i, linear_filter, {nearest_filter, linear_filter}); }
-ON_Texture::WRAP ON_Texture::WrapFromInt(int i) { return Listed(i, repeat_wrap, {repeat_wrap, clamp_wrap}); }
+ON_Texture::FILTER ON_Texture::FilterFromInt(int i)
+{
+    return Listed(i, linear_filter, {nearest_filter, linear_filter});
+}
+ON_Texture::WRAP ON_Texture::WrapFromInt(int i)
+{
+    return Listed(i, repeat_wrap, {repeat_wrap, clamp_wrap});
+}
 
 ON_Texture::ON_Texture() : m_texture_id(ON_nil_uuid), m_transparency_texture_id(ON_nil_uuid) {}
 
-void ON_Texture::Default() { *this = ON_Texture(); }
+void ON_Texture::Default()
+{
+    *this = ON_Texture();
+}
 
 bool ON_Texture::IsValid(ON_TextLog*) const
 {

@@ -45,9 +45,18 @@ int ON_UuidCompare(const ON_UUID* a, const ON_UUID* b)
 {
     return ON_UuidCompare(a ? *a : ON_nil_uuid, b ? *b : ON_nil_uuid);
 }
-bool ON_UuidIsNil(const ON_UUID& uuid) { return uuid == ON_nil_uuid; }
-bool ON_UuidIsNotNil(const ON_UUID& uuid) { return !ON_UuidIsNil(uuid); }
-bool operator<(const ON_UUID& a, const ON_UUID& b) { return ON_UuidCompare(a, b) < 0; }
+bool ON_UuidIsNil(const ON_UUID& uuid)
+{
+    return uuid == ON_nil_uuid;
+}
+bool ON_UuidIsNotNil(const ON_UUID& uuid)
+{
+    return !ON_UuidIsNil(uuid);
+}
+bool operator<(const ON_UUID& a, const ON_UUID& b)
+{
+    return ON_UuidCompare(a, b) < 0;
+}
 
 char* ON_UuidToString(const ON_UUID& u, char* s)
 {
@@ -112,10 +121,19 @@ ON_UUID ParseUuid(const C* s)
 }
 }  // namespace
 
-ON_UUID ON_UuidFromString(const char* s) { return ParseUuid(s); }
-ON_UUID ON_UuidFromString(const wchar_t* s) { return ParseUuid(s); }
+ON_UUID ON_UuidFromString(const char* s)
+{
+    return ParseUuid(s);
+}
+ON_UUID ON_UuidFromString(const wchar_t* s)
+{
+    return ParseUuid(s);
+}
 
-int ON_UuidIndex::CompareId(const ON_UuidIndex* a, const ON_UuidIndex* b) { return ON_UuidCompare(a->m_id, b->m_id); }
+int ON_UuidIndex::CompareId(const ON_UuidIndex* a, const ON_UuidIndex* b)
+{
+    return ON_UuidCompare(a->m_id, b->m_id);
+}
 int ON_UuidIndex::CompareIndex(const ON_UuidIndex* a, const ON_UuidIndex* b)
 {
     return (a->m_i > b->m_i) - (a->m_i < b->m_i);

@@ -50,7 +50,7 @@ Elimination Eliminate(const ON_Xform& src)
     double M[4][4];
     std::memcpy(M, src.m_xform, sizeof(M));
     Elimination e;
-    double (&I)[4][4] = e.inverse.m_xform;
+    double(&I)[4][4] = e.inverse.m_xform;
     SetDiagonal(I, 1.0, 1.0, 1.0, 1.0);
     int col_swap[4] = {0, 1, 2, 3};
     int swap_count = 0;
@@ -123,13 +123,19 @@ const ON_Xform ON_Xform::Zero4x4 = Filled(0.0);
 const ON_Xform ON_Xform::Unset = Filled(ON_UNSET_VALUE);
 const ON_Xform ON_Xform::Nan = Filled(std::numeric_limits<double>::quiet_NaN());
 
-ON_Xform::ON_Xform(const double m[4][4]) { std::memcpy(m_xform, m, sizeof(m_xform)); }
+ON_Xform::ON_Xform(const double m[4][4])
+{
+    std::memcpy(m_xform, m, sizeof(m_xform));
+}
 ON_Xform::ON_Xform(const float m[4][4])
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) m_xform[i][j] = m[i][j];
 }
-ON_Xform::ON_Xform(const double* m) { std::memcpy(m_xform, m, sizeof(m_xform)); }
+ON_Xform::ON_Xform(const double* m)
+{
+    std::memcpy(m_xform, m, sizeof(m_xform));
+}
 ON_Xform::ON_Xform(const float* m)
 {
     for (int i = 0; i < 16; ++i) m_xform[i / 4][i % 4] = m[i];
@@ -142,7 +148,10 @@ ON_Xform::ON_Xform(const ON_3dPoint& P, const ON_3dVector& X, const ON_3dVector&
     m_xform[3][0] = m_xform[3][1] = m_xform[3][2] = 0.0;
     m_xform[3][3] = 1.0;
 }
-ON_Xform::ON_Xform(const ON_Matrix& m) { *this = m; }
+ON_Xform::ON_Xform(const ON_Matrix& m)
+{
+    *this = m;
+}
 ON_Xform& ON_Xform::operator=(const ON_Matrix& m)
 {
     Identity();
@@ -152,7 +161,10 @@ ON_Xform& ON_Xform::operator=(const ON_Matrix& m)
     return *this;
 }
 
-ON_Xform ON_Xform::operator*(const ON_Xform& rhs) const { return Product(*this, rhs); }
+ON_Xform ON_Xform::operator*(const ON_Xform& rhs) const
+{
+    return Product(*this, rhs);
+}
 ON_Xform ON_Xform::operator+(const ON_Xform& rhs) const
 {
     return EntryWise(*this, rhs, [](double a, double b) { return a + b; });
@@ -167,8 +179,14 @@ ON_Xform& ON_Xform::operator*=(double c)
         for (double& e : row) e *= c;
     return *this;
 }
-ON_Xform ON_Xform::operator*(double c) const { return ON_Xform(*this) *= c; }
-ON_Xform operator*(double c, const ON_Xform& xform) { return xform * c; }
+ON_Xform ON_Xform::operator*(double c) const
+{
+    return ON_Xform(*this) *= c;
+}
+ON_Xform operator*(double c, const ON_Xform& xform)
+{
+    return xform * c;
+}
 
 ON_2dPoint ON_Xform::operator*(const ON_2dPoint& p) const
 {
@@ -204,13 +222,11 @@ ON_3dVector ON_Xform::operator*(const ON_3dVector& v) const
 
 void ON_Xform::ActOnLeft(double x, double y, double z, double w, double v[4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        v[i] = m_xform[i][0] * x + m_xform[i][1] * y + m_xform[i][2] * z + m_xform[i][3] * w;
+    for (int i = 0; i < 4; ++i) v[i] = m_xform[i][0] * x + m_xform[i][1] * y + m_xform[i][2] * z + m_xform[i][3] * w;
 }
 void ON_Xform::ActOnRight(double x, double y, double z, double w, double v[4]) const
 {
-    for (int j = 0; j < 4; ++j)
-        v[j] = x * m_xform[0][j] + y * m_xform[1][j] + z * m_xform[2][j] + w * m_xform[3][j];
+    for (int j = 0; j < 4; ++j) v[j] = x * m_xform[0][j] + y * m_xform[1][j] + z * m_xform[2][j] + w * m_xform[3][j];
 }
 
 bool ON_Xform::operator==(const ON_Xform& rhs) const
@@ -263,7 +279,10 @@ bool ON_Xform::IsZero() const
         if (i != 15 && m_xform[i / 4][i % 4] != 0.0) return false;
     return true;
 }
-bool ON_Xform::IsZero4x4() const { return IsZero() && m_xform[3][3] == 0.0; }
+bool ON_Xform::IsZero4x4() const
+{
+    return IsZero() && m_xform[3][3] == 0.0;
+}
 bool ON_Xform::IsAffine() const
 {
     return m_xform[3][0] == 0.0 && m_xform[3][1] == 0.0 && m_xform[3][2] == 0.0 && m_xform[3][3] == 1.0;
@@ -323,7 +342,8 @@ double ON_Xform::GetSurfaceNormalXform(ON_Xform& N) const
     const Elimination e = Eliminate(N);
     const double r = e.det_reciprocal;
     const double tol3 = ON_SQRT_EPSILON * ON_SQRT_EPSILON * ON_SQRT_EPSILON;
-    if (e.rank == 4 && std::fabs(r) > tol3 && std::fabs(r) * tol3 < 1.0 && std::fabs(e.min_pivot) > ON_EPSILON * std::fabs(r)) {
+    if (e.rank == 4 && std::fabs(r) > tol3 && std::fabs(r) * tol3 < 1.0 &&
+        std::fabs(e.min_pivot) > ON_EPSILON * std::fabs(r)) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) N.m_xform[i][j] = e.inverse.m_xform[j][i];
         return r;
@@ -331,12 +351,30 @@ double ON_Xform::GetSurfaceNormalXform(ON_Xform& N) const
     return 0.0;
 }
 
-void ON_Xform::Identity() { SetDiagonal(m_xform, 1.0, 1.0, 1.0, 1.0); }
-void ON_Xform::Diagonal(double d) { SetDiagonal(m_xform, d, d, d, 1.0); }
-void ON_Xform::Zero() { SetDiagonal(m_xform, 0.0, 0.0, 0.0, 0.0); }
-void ON_Xform::Scale(double x, double y, double z) { SetDiagonal(m_xform, x, y, z, 1.0); }
-void ON_Xform::Scale(const ON_3dVector& v) { Scale(v.x, v.y, v.z); }
-void ON_Xform::Scale(const ON_3dPoint& fixed_point, double s) { *this = ScaleTransformation(fixed_point, s); }
+void ON_Xform::Identity()
+{
+    SetDiagonal(m_xform, 1.0, 1.0, 1.0, 1.0);
+}
+void ON_Xform::Diagonal(double d)
+{
+    SetDiagonal(m_xform, d, d, d, 1.0);
+}
+void ON_Xform::Zero()
+{
+    SetDiagonal(m_xform, 0.0, 0.0, 0.0, 0.0);
+}
+void ON_Xform::Scale(double x, double y, double z)
+{
+    SetDiagonal(m_xform, x, y, z, 1.0);
+}
+void ON_Xform::Scale(const ON_3dVector& v)
+{
+    Scale(v.x, v.y, v.z);
+}
+void ON_Xform::Scale(const ON_3dPoint& fixed_point, double s)
+{
+    *this = ScaleTransformation(fixed_point, s);
+}
 void ON_Xform::Translation(double x, double y, double z)
 {
     Identity();
@@ -344,7 +382,10 @@ void ON_Xform::Translation(double x, double y, double z)
     m_xform[1][3] = y;
     m_xform[2][3] = z;
 }
-void ON_Xform::Translation(const ON_3dVector& d) { Translation(d.x, d.y, d.z); }
+void ON_Xform::Translation(const ON_3dVector& d)
+{
+    Translation(d.x, d.y, d.z);
+}
 
 void ON_Xform::Mirror(const ON_3dPoint& P, const ON_3dVector& normal)
 {
@@ -420,8 +461,8 @@ void ON_Xform::Rotation(double s, double c, ON_3dVector axis, ON_3dPoint center)
     m[2][2] = az * az * C + c;
     if (center.x != 0.0 || center.y != 0.0 || center.z != 0.0) {
         for (int i = 0; i < 3; ++i)
-            m[i][3] = -((m[i][0] - (i == 0)) * center.x + (m[i][1] - (i == 1)) * center.y +
-                        (m[i][2] - (i == 2)) * center.z);
+            m[i][3] =
+                -((m[i][0] - (i == 0)) * center.x + (m[i][1] - (i == 1)) * center.y + (m[i][2] - (i == 2)) * center.z);
     }
 }
 
@@ -510,7 +551,10 @@ bool ON_Xform::ChangeBasis(const ON_3dPoint& P0, const ON_3dVector& X0, const ON
     return rc;
 }
 
-ON_Xform ON_Xform::DiagonalTransformation(double d) { return ON_Xform(d); }
+ON_Xform ON_Xform::DiagonalTransformation(double d)
+{
+    return ON_Xform(d);
+}
 ON_Xform ON_Xform::DiagonalTransformation(double d0, double d1, double d2)
 {
     ON_Xform x;
@@ -523,8 +567,14 @@ ON_Xform ON_Xform::TranslationTransformation(double dx, double dy, double dz)
     x.Translation(dx, dy, dz);
     return x;
 }
-ON_Xform ON_Xform::TranslationTransformation(const ON_3dVector& d) { return TranslationTransformation(d.x, d.y, d.z); }
-ON_Xform ON_Xform::ScaleTransformation(const ON_3dPoint& P, double s) { return ScaleTransformation(P, s, s, s); }
+ON_Xform ON_Xform::TranslationTransformation(const ON_3dVector& d)
+{
+    return TranslationTransformation(d.x, d.y, d.z);
+}
+ON_Xform ON_Xform::ScaleTransformation(const ON_3dPoint& P, double s)
+{
+    return ScaleTransformation(P, s, s, s);
+}
 ON_Xform ON_Xform::ScaleTransformation(const ON_3dPoint& P, double sx, double sy, double sz)
 {
     const ON_Xform S = DiagonalTransformation(sx, sy, sz);

@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace on_tree {
@@ -42,8 +42,7 @@ public:
     static void Give(int size_class, Block b)
     {
         std::lock_guard<std::mutex> lock(Mutex());
-        if (Kept() + BlockSize(size_class) > MaxKept)
-            return;
+        if (Kept() + BlockSize(size_class) > MaxKept) return;
         Blocks()[size_class].push_back(std::move(b));
         Kept() += BlockSize(size_class);
     }
@@ -86,15 +85,13 @@ public:
     Arena& operator=(const Arena&) = delete;
     ~Arena()
     {
-        for (Used& u : m_blocks)
-            BlockCache::Give(u.size_class, std::move(u.block));
+        for (Used& u : m_blocks) BlockCache::Give(u.size_class, std::move(u.block));
     }
 
     void* Allocate(std::size_t bytes)
     {
         bytes = (bytes + Align - 1) / Align * Align;
-        if (bytes > m_left)
-            Grow(bytes);
+        if (bytes > m_left) Grow(bytes);
         void* p = m_next;
         m_next += bytes;
         m_left -= bytes;
@@ -111,10 +108,8 @@ private:
     void Grow(std::size_t bytes)
     {
         int c = m_blocks.empty() ? 0 : std::min(m_blocks.back().size_class + 1, BlockCache::Sizes - 1);
-        while (BlockCache::BlockSize(c) < bytes && c + 1 < BlockCache::Sizes)
-            c++;
-        if (BlockCache::BlockSize(c) < bytes)
-            throw std::bad_alloc();  // nodes are far smaller than a block
+        while (BlockCache::BlockSize(c) < bytes && c + 1 < BlockCache::Sizes) c++;
+        if (BlockCache::BlockSize(c) < bytes) throw std::bad_alloc();  // nodes are far smaller than a block
         m_blocks.push_back(Used{BlockCache::Take(c), c});
         m_next = reinterpret_cast<std::byte*>(m_blocks.back().block.get());
         m_left = BlockCache::BlockSize(c);
@@ -139,8 +134,7 @@ struct NodeAccess {
     template <class Node>
     static void DeleteNode(Node* n)
     {
-        if (!n)
-            return;
+        if (!n) return;
         if (n->m_arena)
             n->~Node();
         else
@@ -170,8 +164,7 @@ struct NodeAccess {
     {
         using Piece = std::remove_pointer_t<decltype(node.m_bez)>;
         std::unique_ptr<Piece> left(new Piece()), right(new Piece());
-        if (!split(*left, *right))
-            return false;
+        if (!split(*left, *right)) return false;
         Node* c[2] = {NewNode(node.m_arena, &node), NewNode(node.m_arena, &node)};
         c[0]->m_bez = left.release();
         c[1]->m_bez = right.release();
@@ -184,10 +177,8 @@ struct NodeAccess {
 template <class Node>
 int CountLeaves(const Node* node)
 {
-    if (!node)
-        return 0;
-    if (!node->m_down[0] && !node->m_down[1])
-        return 1;
+    if (!node) return 0;
+    if (!node->m_down[0] && !node->m_down[1]) return 1;
     return CountLeaves(node->m_down[0]) + CountLeaves(node->m_down[1]);
 }
 
@@ -198,8 +189,7 @@ void UpdateBox(Node& node)
     if (node.m_down[0] || node.m_down[1]) {
         ON_BoundingBox box;
         for (Node* c : node.m_down)
-            if (c)
-                box.Union(c->m_bbox);
+            if (c) box.Union(c->m_bbox);
         node.m_bbox = box;
     } else if (node.m_bez)
         node.m_bbox = node.m_bez->BoundingBox();

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::vector<unsigned char> Bytes(const ON_Buffer& b) { return {b.Data(), b.Data() + b.Size()}; }
+std::vector<unsigned char> Bytes(const ON_Buffer& b)
+{
+    return {b.Data(), b.Data() + b.Size()};
+}
 
 std::uint32_t U32(const std::vector<unsigned char>& v, size_t at)
 {

@@ -39,7 +39,7 @@ TEST(ArchiveObject, PointsAndInstancesRoundTripByClassId)
     ON_Object* read[4] = {};
     for (auto& r : read) ASSERT_EQ(ar.ReadObject(&r), 1);
     std::unique_ptr<ON_Object> keep[4] = {std::unique_ptr<ON_Object>(read[0]), std::unique_ptr<ON_Object>(read[1]),
-                                         std::unique_ptr<ON_Object>(read[2]), std::unique_ptr<ON_Object>(read[3])};
+                                          std::unique_ptr<ON_Object>(read[2]), std::unique_ptr<ON_Object>(read[3])};
     const ON_Point* p = ON_Point::Cast(read[0]);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->point, point.point);

@@ -5,8 +5,14 @@
 #include "opennurbs.h"
 
 namespace {
-int CompareInt(const int* a, const int* b) { return (*a > *b) - (*a < *b); }
-int CompareString(const std::string* a, const std::string* b) { return a->compare(*b); }
+int CompareInt(const int* a, const int* b)
+{
+    return (*a > *b) - (*a < *b);
+}
+int CompareString(const std::string* a, const std::string* b)
+{
+    return a->compare(*b);
+}
 
 TEST(Array, SimpleArrayAppendInsertRemove)
 {
@@ -65,7 +71,10 @@ TEST(String, ConversionsAndEditing)
     EXPECT_EQ(w.Length(), 6);
     EXPECT_EQ(w[2], L'\u00FC');
     EXPECT_EQ(ON_String(w), ON_String("gr\xC3\xBC\xC3\x9F \xE6\x97\xA5"));
-    EXPECT_EQ(ON_wString("\xFF" "a").Length(), 2);  // a bad byte becomes U+FFFD
+    EXPECT_EQ(ON_wString("\xFF"
+                         "a")
+                  .Length(),
+              2);  // a bad byte becomes U+FFFD
 
     ON_wString s(L"  Layer 01  ");
     s.TrimLeftAndRight();

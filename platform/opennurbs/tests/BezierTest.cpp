@@ -72,8 +72,7 @@ TEST(NurbsBasis, EmptySpanGivesZeros)
     double N[9];
     // Span [knot[1], knot[2]] = [1,1] is empty.
     ASSERT_TRUE(ON_EvaluateNurbsBasis(3, knot, 1.0, N));
-    for (double v : N)
-        EXPECT_EQ(v, 0.0);
+    for (double v : N) EXPECT_EQ(v, 0.0);
 }
 
 TEST(KnotVector, SpanIndexSides)
@@ -176,8 +175,7 @@ TEST(BezierCurve, ReverseTransformAndDegreeRaiseRoundTrip)
     ON_BezierCurve raised = original;
     ASSERT_TRUE(raised.IncreaseDegree(4));
     EXPECT_EQ(raised.Order(), 5);
-    for (double t : {0.0, 0.2, 0.7, 1.0})
-        ExpectNear(raised.PointAt(t), original.PointAt(t), 1e-14);
+    for (double t : {0.0, 0.2, 0.7, 1.0}) ExpectNear(raised.PointAt(t), original.PointAt(t), 1e-14);
 }
 
 namespace {
@@ -187,8 +185,7 @@ ON_BezierSurface Patch()
 {
     ON_BezierSurface s(3, false, 3, 3);
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            s.SetCV(i, j, ON_3dPoint(i, j, (i == 1 && j == 1) ? 2.0 : 0.1 * i * j));
+        for (int j = 0; j < 3; j++) s.SetCV(i, j, ON_3dPoint(i, j, (i == 1 && j == 1) ? 2.0 : 0.1 * i * j));
     return s;
 }
 
@@ -241,8 +238,7 @@ TEST(BezierSurface, SplitAndTransposeAndReverse)
 TEST(BezierCurve, LargeAndSmallPiecesSplitCopyAndGrow)
 {
     ON_BezierCurve wide(3, true, 12);  // 48 doubles: past the in-object room
-    for (int i = 0; i < 12; i++)
-        wide.SetCV(i, ON_4dPoint(i, std::sin(i), 0.1 * i * i, 1.0 + 0.05 * i));
+    for (int i = 0; i < 12; i++) wide.SetCV(i, ON_4dPoint(i, std::sin(i), 0.1 * i * i, 1.0 + 0.05 * i));
     ON_BezierCurve left, right;
     ASSERT_TRUE(wide.Split(0.4, left, right));
     for (int i = 0; i <= 4; i++) {
@@ -265,8 +261,7 @@ TEST(BezierSurface, LargePatchesSplitAndCopy)
 {
     ON_BezierSurface wide(3, true, 6, 5);  // 120 doubles
     for (int i = 0; i < 6; i++)
-        for (int j = 0; j < 5; j++)
-            wide.SetCV(i, j, ON_4dPoint(i, j, std::sin(i + 0.5 * j), 1.0 + 0.1 * j));
+        for (int j = 0; j < 5; j++) wide.SetCV(i, j, ON_4dPoint(i, j, std::sin(i + 0.5 * j), 1.0 + 0.1 * j));
     for (int dir = 0; dir < 2; dir++) {
         ON_BezierSurface left, right;
         ASSERT_TRUE(wide.Split(dir, 0.25, left, right));

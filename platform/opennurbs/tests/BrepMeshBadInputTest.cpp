@@ -124,7 +124,8 @@ TEST_P(BrepMeshBadInput, TruncatedAndByteFlippedCopiesFailCleanly)
     for (int i = 0; i < 40; ++i) {
         const size_t cut = position(random);
         std::string text;
-        EXPECT_FALSE(ReadImage({original.begin(), original.begin() + static_cast<long>(cut)}, text)) << "cut at " << cut;
+        EXPECT_FALSE(ReadImage({original.begin(), original.begin() + static_cast<long>(cut)}, text))
+            << "cut at " << cut;
         EXPECT_FALSE(text.empty()) << "cut at " << cut;
     }
     for (int i = 0; i < 80; ++i) {

@@ -18,7 +18,7 @@ namespace {
 std::unique_ptr<ON_Brep> Box(double dx, double dy, double dz)
 {
     auto b = std::make_unique<ON_Brep>();
-    const ON_3dPoint p[8] = {{0, 0, 0}, {dx, 0, 0}, {dx, dy, 0}, {0, dy, 0},
+    const ON_3dPoint p[8] = {{0, 0, 0},  {dx, 0, 0},  {dx, dy, 0},  {0, dy, 0},
                              {0, 0, dz}, {dx, 0, dz}, {dx, dy, dz}, {0, dy, dz}};
     for (const ON_3dPoint& q : p) b->NewVertex(q, 0.0);
     const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
@@ -44,7 +44,8 @@ std::unique_ptr<ON_Brep> Box(double dx, double dy, double dz)
                          .m_edge_index;
                 edges[{a, c}] = ei;
             }
-            ON_BrepTrim& t = b->NewTrim(b->m_E[ei], rev, b->m_L[li], b->AddTrimCurve(new ON_LineCurve(uv[k], uv[(k + 1) % 4])));
+            ON_BrepTrim& t =
+                b->NewTrim(b->m_E[ei], rev, b->m_L[li], b->AddTrimCurve(new ON_LineCurve(uv[k], uv[(k + 1) % 4])));
             t.m_iso = iso[k];
             t.m_tolerance[0] = t.m_tolerance[1] = 0.0;
         }

@@ -102,47 +102,51 @@ TEST(ComponentForm, DamagedAttributeBlocksFail)
     ON_InstanceDefinition idef;
     EXPECT_FALSE(ReadBack([](ON_BinaryArchive& ar) { Definition(ar, 5, false); }, idef));  // no such status
     ON_Material material;
-    EXPECT_FALSE(ReadBack([](ON_BinaryArchive& ar) {
-        ar.BeginWrite3dmAnonymousChunk(0);
-        ar.BeginWrite3dmAnonymousChunk(0);
-        ar.WriteInt(0x08u);  // a name follows, but not all of it
-        ar.WriteInt(50);
-        ar.EndWrite3dmChunk();
-        ar.EndWrite3dmChunk();
-    }, material));
+    EXPECT_FALSE(ReadBack(
+        [](ON_BinaryArchive& ar) {
+            ar.BeginWrite3dmAnonymousChunk(0);
+            ar.BeginWrite3dmAnonymousChunk(0);
+            ar.WriteInt(0x08u);  // a name follows, but not all of it
+            ar.WriteInt(50);
+            ar.EndWrite3dmChunk();
+            ar.EndWrite3dmChunk();
+        },
+        material));
 }
 
 TEST(ComponentForm, MaterialTakesItsIdIndexAndName)
 {
     const ON_UUID plugin = ON_UuidFromString("16592D58-4A2F-401D-BF5E-3B87741C1B1B");
     ON_Material material;
-    ASSERT_TRUE(ReadBack([&](ON_BinaryArchive& ar) {
-        ar.BeginWrite3dmAnonymousChunk(0);
-        ar.BeginWrite3dmAnonymousChunk(0);
-        ar.WriteInt(0x01u | 0x04u | 0x08u | 0x10u);
-        ar.WriteUuid(kId);
-        ar.WriteInt(3);
-        ar.WriteString(ON_wString(L"Brass"));
-        ar.WriteInt(0u);  // status mask and value
-        ar.WriteInt(0u);
-        ar.EndWrite3dmChunk();
-        ar.WriteUuid(plugin);
-        for (const ON_Color c : {ON_Color(1, 2, 3), ON_Color(200, 170, 60), ON_Color(0, 0, 0), ON_Color(255, 255, 255),
-                                 ON_Color(255, 255, 255), ON_Color(255, 255, 255)})
-            ar.WriteColor(c);
-        for (double d : {1.5, 0.25, 128.0, 0.0}) ar.WriteDouble(d);
-        ar.BeginWrite3dmAnonymousChunk(0);
-        ar.WriteInt(0u);
-        ar.EndWrite3dmChunk();
-        ar.WriteInt(0);  // channels
-        ar.WriteBool(true);
-        ar.WriteBool(false);
-        ar.WriteBool(true);
-        for (double d : {0.5, 0.75, 1.6}) ar.WriteDouble(d);
-        ar.WriteUuid(kMember);
-        ar.WriteBool(true);
-        ar.EndWrite3dmChunk();
-    }, material));
+    ASSERT_TRUE(ReadBack(
+        [&](ON_BinaryArchive& ar) {
+            ar.BeginWrite3dmAnonymousChunk(0);
+            ar.BeginWrite3dmAnonymousChunk(0);
+            ar.WriteInt(0x01u | 0x04u | 0x08u | 0x10u);
+            ar.WriteUuid(kId);
+            ar.WriteInt(3);
+            ar.WriteString(ON_wString(L"Brass"));
+            ar.WriteInt(0u);  // status mask and value
+            ar.WriteInt(0u);
+            ar.EndWrite3dmChunk();
+            ar.WriteUuid(plugin);
+            for (const ON_Color c : {ON_Color(1, 2, 3), ON_Color(200, 170, 60), ON_Color(0, 0, 0),
+                                     ON_Color(255, 255, 255), ON_Color(255, 255, 255), ON_Color(255, 255, 255)})
+                ar.WriteColor(c);
+            for (double d : {1.5, 0.25, 128.0, 0.0}) ar.WriteDouble(d);
+            ar.BeginWrite3dmAnonymousChunk(0);
+            ar.WriteInt(0u);
+            ar.EndWrite3dmChunk();
+            ar.WriteInt(0);  // channels
+            ar.WriteBool(true);
+            ar.WriteBool(false);
+            ar.WriteBool(true);
+            for (double d : {0.5, 0.75, 1.6}) ar.WriteDouble(d);
+            ar.WriteUuid(kMember);
+            ar.WriteBool(true);
+            ar.EndWrite3dmChunk();
+        },
+        material));
     EXPECT_EQ(material.m_material_id, kId);
     EXPECT_EQ(material.m_material_index, 3);
     EXPECT_EQ(material.m_material_name, ON_wString(L"Brass"));

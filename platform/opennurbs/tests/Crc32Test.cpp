@@ -28,7 +28,8 @@ TEST(Crc32, LargeRunsGiveTheValueOfOnePassAtEveryThreadCount)
     std::mt19937 random(80);
     for (auto& b : bytes) b = static_cast<unsigned char>(random());
     const int threads = omp_get_max_threads();
-    for (size_t count : {size_t(0), size_t(1), 2 * kBlock - 1, 2 * kBlock, 2 * kBlock + 1, 3 * kBlock + 17, 5 * kBlock + 7})
+    for (size_t count :
+         {size_t(0), size_t(1), 2 * kBlock - 1, 2 * kBlock, 2 * kBlock + 1, 3 * kBlock + 17, 5 * kBlock + 7})
         for (std::uint32_t start : {0u, 0x9E3779B9u}) {
             const std::uint32_t expected = PieceByPiece(start, bytes, count);
             for (int n : {1, 2, 3, 8}) {

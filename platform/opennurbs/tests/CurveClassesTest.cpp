@@ -26,11 +26,9 @@ ON_NurbsCurve SmallCubic()
 {
     ON_NurbsCurve c(3, false, 4, 4);
     const ON_3dPoint P[4] = {{4, 0, 0}, {5, 1, 0}, {6, -1, 1}, {7, 0, 0}};
-    for (int i = 0; i < 4; i++)
-        c.SetCV(i, P[i]);
+    for (int i = 0; i < 4; i++) c.SetCV(i, P[i]);
     const double k[6] = {0, 0, 0, 2, 2, 2};
-    for (int i = 0; i < 6; i++)
-        c.m_knot[i] = k[i];
+    for (int i = 0; i < 6; i++) c.m_knot[i] = k[i];
     return c;
 }
 
@@ -137,8 +135,8 @@ TEST(CurveClasses, SplitReverseAndTransformRoundTrip)
         for (double f : {0.0, 0.5, 1.0}) {
             ExpectNear(left->PointAt(left->Domain().ParameterAt(f)), c->PointAt(left->Domain().ParameterAt(f)), 1e-12,
                        k.name);
-            ExpectNear(right->PointAt(right->Domain().ParameterAt(f)),
-                       c->PointAt(right->Domain().ParameterAt(f)), 1e-12, k.name);
+            ExpectNear(right->PointAt(right->Domain().ParameterAt(f)), c->PointAt(right->Domain().ParameterAt(f)),
+                       1e-12, k.name);
         }
         std::unique_ptr<ON_Curve> rev(c->DuplicateCurve());
         ASSERT_TRUE(rev->Reverse()) << k.name;
@@ -146,11 +144,9 @@ TEST(CurveClasses, SplitReverseAndTransformRoundTrip)
         ExpectNear(rev->PointAt(-t), c->PointAt(t), 1e-12, k.name);
         ASSERT_TRUE(rev->Reverse());
         ExpectNear(rev->PointAt(t), c->PointAt(t), 1e-12, k.name);
-        if (k.name == "proxy")
-            continue;  // a proxy does not own its curve
+        if (k.name == "proxy") continue;  // a proxy does not own its curve
         std::unique_ptr<ON_Curve> moved(c->DuplicateCurve());
-        if (moved->Dimension() == 2)
-            continue;
+        if (moved->Dimension() == 2) continue;
         ASSERT_TRUE(moved->Transform(xf)) << k.name;
         ExpectNear(moved->PointAt(t), xf * c->PointAt(t), 1e-12, k.name);
     }

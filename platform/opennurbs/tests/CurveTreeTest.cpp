@@ -12,18 +12,15 @@ ON_NurbsCurve FiveSpans()
 {
     ON_NurbsCurve c(3, false, 4, 9);
     const double knot[11] = {0, 0, 0, 1, 2, 2, 3, 4, 5, 5, 5};
-    for (int i = 0; i < 11; i++)
-        c.m_knot[i] = knot[i];
-    for (int i = 0; i < 9; i++)
-        c.SetCV(i, ON_3dPoint(i, (i % 3) - 1.0, 0.5 * i * i));
+    for (int i = 0; i < 11; i++) c.m_knot[i] = knot[i];
+    for (int i = 0; i < 9; i++) c.SetCV(i, ON_3dPoint(i, (i % 3) - 1.0, 0.5 * i * i));
     return c;
 }
 
 std::vector<const ON_CurveTreeNode*> Leaves(const ON_CurveTreeNode* root)
 {
     std::vector<const ON_CurveTreeNode*> out;
-    for (const ON_CurveTreeNode* n = root->FirstLeaf(); n; n = n->NextLeaf())
-        out.push_back(n);
+    for (const ON_CurveTreeNode* n = root->FirstLeaf(); n; n = n->NextLeaf()) out.push_back(n);
     return out;
 }
 
@@ -101,8 +98,7 @@ public:
     using ON_NurbsCurve::operator=;
     void DestroyRuntimeCache(bool bDelete = true) override
     {
-        if (bDelete && m_ctree && m_ctree->Root())
-            Take(m_ctree->Root());
+        if (bDelete && m_ctree && m_ctree->Root()) Take(m_ctree->Root());
         ON_NurbsCurve::DestroyRuntimeCache(bDelete);
     }
     std::vector<std::unique_ptr<ON_BezierCurve>> kept;
@@ -110,12 +106,10 @@ public:
 private:
     void Take(ON_CurveTreeNode* n)
     {
-        if (n->m_bez)
-            kept.emplace_back(n->m_bez);
+        if (n->m_bez) kept.emplace_back(n->m_bez);
         n->m_bez = nullptr;
         for (ON_CurveTreeNode* c : n->m_down)
-            if (c)
-                Take(c);
+            if (c) Take(c);
     }
 };
 

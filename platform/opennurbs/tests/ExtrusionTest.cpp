@@ -180,7 +180,8 @@ TEST(Extrusion, BrepFormsHaveASideFacePerSmoothPieceAndTheirCaps)
     outline->Append(new ON_LineCurve(ON_2dPoint(0, 0), ON_2dPoint(2, 0)));
     outline->Append(new ON_ArcCurve(ON_Arc(ON_Circle(ON_3dPoint(2, 1, 0), 1.0), ON_Interval(-ON_PI / 2, ON_PI / 2))));
     outline->Append(new ON_LineCurve(ON_2dPoint(2, 2), ON_2dPoint(0, 2)));
-    outline->Append(new ON_ArcCurve(ON_Arc(ON_Circle(ON_3dPoint(0, 1, 0), 1.0), ON_Interval(ON_PI / 2, 3 * ON_PI / 2))));
+    outline->Append(
+        new ON_ArcCurve(ON_Arc(ON_Circle(ON_3dPoint(0, 1, 0), 1.0), ON_Interval(ON_PI / 2, 3 * ON_PI / 2))));
     ASSERT_TRUE(slot.SetOuterProfile(outline, true));
     cases.push_back({"slot", slot, {6, 12, 8, true}});
     for (const Case& c : cases) {
@@ -314,7 +315,8 @@ TEST(Extrusion, Version4ArchivesGetTheBrepSumOrNurbsForm)
         const char* name;
         ON_Extrusion extrusion;
         const char* written;
-    } cases[] = {{"capped", Box(true), "ON_Brep"}, {"open", Cylinder(1.0, false), "ON_SumSurface"},
+    } cases[] = {{"capped", Box(true), "ON_Brep"},
+                 {"open", Cylinder(1.0, false), "ON_SumSurface"},
                  {"mitred", mitred, "ON_NurbsSurface"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

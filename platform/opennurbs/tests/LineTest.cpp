@@ -65,19 +65,21 @@ TEST(Line, TransformAndRotateKeepCentreExact)
 TEST(Intersect, LineLine)
 {
     double a = -1, b = -1;
-    ASSERT_TRUE(ON_Intersect(ON_Line(ON_origin, ON_3dPoint(2, 0, 0)), ON_Line(ON_3dPoint(1, -1, 1), ON_3dPoint(1, 1, 1)),
-                             &a, &b));
+    ASSERT_TRUE(ON_Intersect(ON_Line(ON_origin, ON_3dPoint(2, 0, 0)),
+                             ON_Line(ON_3dPoint(1, -1, 1), ON_3dPoint(1, 1, 1)), &a, &b));
     EXPECT_DOUBLE_EQ(a, 0.5);
     EXPECT_DOUBLE_EQ(b, 0.5);
     // Unequal lengths take the swapped path.
-    ASSERT_TRUE(ON_Intersect(ON_Line(ON_3dPoint(1, -1, 0), ON_3dPoint(1, 3, 0)), ON_Line(ON_origin, ON_3dPoint(4, 0, 0)),
-                             &a, &b));
+    ASSERT_TRUE(ON_Intersect(ON_Line(ON_3dPoint(1, -1, 0), ON_3dPoint(1, 3, 0)),
+                             ON_Line(ON_origin, ON_3dPoint(4, 0, 0)), &a, &b));
     EXPECT_DOUBLE_EQ(a, 0.25);
     EXPECT_DOUBLE_EQ(b, 0.25);
-    ASSERT_TRUE(ON_Intersect(ON_Line(ON_origin, ON_3dPoint(1, 0, 0)), ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 1, 0)), &a, &b));
+    ASSERT_TRUE(ON_Intersect(ON_Line(ON_origin, ON_3dPoint(1, 0, 0)), ON_Line(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 1, 0)),
+                             &a, &b));
     EXPECT_EQ(a, 1.0);
     EXPECT_EQ(b, 0.0);
-    EXPECT_FALSE(ON_Intersect(ON_Line(ON_origin, ON_3dPoint(1, 0, 0)), ON_Line(ON_3dPoint(0, 1, 0), ON_3dPoint(3, 1, 0)), &a, &b));
+    EXPECT_FALSE(ON_Intersect(ON_Line(ON_origin, ON_3dPoint(1, 0, 0)),
+                              ON_Line(ON_3dPoint(0, 1, 0), ON_3dPoint(3, 1, 0)), &a, &b));
     EXPECT_FALSE(ON_IntersectLineLine(ON_Line(ON_origin, ON_3dPoint(2, 0, 0)),
                                       ON_Line(ON_3dPoint(1, -1, 1), ON_3dPoint(1, 1, 1)), &a, &b, 0.5, true));
 }

@@ -93,7 +93,8 @@ TEST(ModelBadInput, LengthsBeyondTheFileAndNewerVersionsAllocateNothing)
         std::vector<unsigned char> bytes(header.begin(), header.end());
         const int version = std::atoi(header.substr(24).c_str());
         bytes.insert(bytes.end(), {1, 0, 0, 0});
-        for (int i = 0; i < (version >= 50 ? 8 : 4); ++i) bytes.push_back(static_cast<unsigned char>(c.comment_length >> (8 * i)));
+        for (int i = 0; i < (version >= 50 ? 8 : 4); ++i)
+            bytes.push_back(static_cast<unsigned char>(c.comment_length >> (8 * i)));
         bytes.insert(bytes.end(), 16, 'x');
         std::string log;
         ONX_Model model;

@@ -9,7 +9,10 @@
 
 namespace {
 
-std::string Utf8(const ON_wString& s) { return ON_String(s).Array(); }
+std::string Utf8(const ON_wString& s)
+{
+    return ON_String(s).Array();
+}
 
 void ReadOrFail(const std::filesystem::path& file, ONX_Model& model)
 {

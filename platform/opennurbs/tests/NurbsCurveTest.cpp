@@ -13,11 +13,9 @@ ON_NurbsCurve Cubic()
 {
     ON_NurbsCurve c(3, false, 4, 6);
     const double knot[8] = {0, 0, 0, 1, 1.5, 3, 3, 3};
-    for (int i = 0; i < 8; i++)
-        c.m_knot[i] = knot[i];
+    for (int i = 0; i < 8; i++) c.m_knot[i] = knot[i];
     const ON_3dPoint P[6] = {{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {4, 1, 2}, {5, -1, 0}, {7, 0, 1}};
-    for (int i = 0; i < 6; i++)
-        c.SetCV(i, P[i]);
+    for (int i = 0; i < 6; i++) c.SetCV(i, P[i]);
     return c;
 }
 
@@ -32,8 +30,7 @@ ON_NurbsCurve Circle()
         c.SetCV(i, ON_4dPoint(xy[i][0] * wi, xy[i][1] * wi, 0.0, wi));
     }
     const double knot[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
-    for (int i = 0; i < 10; i++)
-        c.m_knot[i] = knot[i];
+    for (int i = 0; i < 10; i++) c.m_knot[i] = knot[i];
     return c;
 }
 
@@ -42,10 +39,8 @@ ON_NurbsCurve PeriodicCubic()
 {
     const ON_3dPoint P[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
     ON_NurbsCurve c(3, false, 4, 7);
-    for (int i = 0; i < 7; i++)
-        c.SetCV(i, P[i % 4]);
-    for (int i = 0; i < c.KnotCount(); i++)
-        c.m_knot[i] = i - 2.0;
+    for (int i = 0; i < 7; i++) c.SetCV(i, P[i % 4]);
+    for (int i = 0; i < c.KnotCount(); i++) c.m_knot[i] = i - 2.0;
     return c;
 }
 
@@ -134,8 +129,7 @@ TEST(NurbsCurve, BezierSpansMatchTheCurve)
                 continue;
             }
             ASSERT_TRUE(c.ConvertSpanToBezier(span, bez));
-            for (double s : {0.0, 0.3, 0.5, 1.0})
-                ExpectNear(bez.PointAt(s), c.PointAt(t0 + s * (t1 - t0)), 1e-13);
+            for (double s : {0.0, 0.3, 0.5, 1.0}) ExpectNear(bez.PointAt(s), c.PointAt(t0 + s * (t1 - t0)), 1e-13);
         }
     }
 }
@@ -169,10 +163,8 @@ TEST(NurbsCurve, SplitReverseSetDomainAndTrim)
     EXPECT_EQ(left->Domain(), ON_Interval(0, 1.2));
     EXPECT_EQ(right->Domain(), ON_Interval(1.2, 3));
     ExpectNear(left->PointAtEnd(), right->PointAtStart(), 1e-15);
-    for (double t : {0.0, 0.7, 1.2})
-        ExpectNear(left->PointAt(t), c.PointAt(t), 1e-13);
-    for (double t : {1.2, 2.0, 3.0})
-        ExpectNear(right->PointAt(t), c.PointAt(t), 1e-13);
+    for (double t : {0.0, 0.7, 1.2}) ExpectNear(left->PointAt(t), c.PointAt(t), 1e-13);
+    for (double t : {1.2, 2.0, 3.0}) ExpectNear(right->PointAt(t), c.PointAt(t), 1e-13);
     ON_Curve* a = nullptr;
     ON_Curve* b = nullptr;
     EXPECT_FALSE(c.Split(0.0, a, b));
@@ -193,8 +185,7 @@ TEST(NurbsCurve, SplitReverseSetDomainAndTrim)
     ON_NurbsCurve t = c;
     ASSERT_TRUE(t.Trim(ON_Interval(0.25, 2.5)));
     EXPECT_EQ(t.Domain(), ON_Interval(0.25, 2.5));
-    for (double x : {0.25, 1.0, 2.5})
-        ExpectNear(t.PointAt(x), c.PointAt(x), 1e-13);
+    for (double x : {0.25, 1.0, 2.5}) ExpectNear(t.PointAt(x), c.PointAt(x), 1e-13);
 }
 
 TEST(NurbsCurve, TransformMatchesPointwiseTransform)
@@ -203,8 +194,7 @@ TEST(NurbsCurve, TransformMatchesPointwiseTransform)
     ON_NurbsCurve c = Circle();
     ASSERT_TRUE(c.Transform(xf));
     const ON_NurbsCurve o = Circle();
-    for (double t : {0.0, 0.4, 1.7, 3.9})
-        ExpectNear(c.PointAt(t), xf * o.PointAt(t), 1e-13);
+    for (double t : {0.0, 0.4, 1.7, 3.9}) ExpectNear(c.PointAt(t), xf * o.PointAt(t), 1e-13);
     // A projective transformation makes a polynomial curve rational.
     ON_Xform persp = ON_Xform::IdentityTransformation;
     persp.m_xform[3][0] = 0.1;
@@ -222,11 +212,9 @@ TEST(NurbsCurve, ClosedPeriodicAndLinearTests)
     EXPECT_TRUE(PeriodicCubic().IsClosed());
     EXPECT_FALSE(Cubic().IsClosed());
     ON_NurbsCurve line(3, false, 3, 4);
-    for (int i = 0; i < 4; i++)
-        line.SetCV(i, ON_3dPoint(i, 2.0 * i, 0));
+    for (int i = 0; i < 4; i++) line.SetCV(i, ON_3dPoint(i, 2.0 * i, 0));
     const double k[5] = {0, 0, 1, 2, 2};
-    for (int i = 0; i < 5; i++)
-        line.m_knot[i] = k[i];
+    for (int i = 0; i < 5; i++) line.m_knot[i] = k[i];
     EXPECT_TRUE(line.IsLinear());
     line.SetCV(2, ON_3dPoint(2, 4.01, 0));
     EXPECT_FALSE(line.IsLinear(1e-3));
@@ -256,10 +244,8 @@ TEST(NurbsCurve, AppendJoinsAtTheEnd)
     EXPECT_TRUE(a.IsValid());
     EXPECT_TRUE(a.IsRational());
     EXPECT_EQ(a.Domain(), ON_Interval(0, 7));
-    for (double t : {0.0, 1.0, 2.9})
-        ExpectNear(a.PointAt(t), Cubic().PointAt(t), 1e-12);
-    for (double t : {0.0, 0.5, 2.5, 4.0})
-        ExpectNear(a.PointAt(3.0 + t), b0.PointAt(t), 1e-12);
+    for (double t : {0.0, 1.0, 2.9}) ExpectNear(a.PointAt(t), Cubic().PointAt(t), 1e-12);
+    for (double t : {0.0, 0.5, 2.5, 4.0}) ExpectNear(a.PointAt(3.0 + t), b0.PointAt(t), 1e-12);
 }
 
 TEST(NurbsCurve, EndPointsAndKnotInsertionLimits)
@@ -278,7 +264,7 @@ TEST(NurbsCurve, EndPointsAndKnotInsertionLimits)
     EXPECT_FALSE(c.InsertKnot(-1.0, 1));  // outside the domain
     EXPECT_TRUE(c.InsertKnot(0.0, 1));    // a no-op at a clamped end
     EXPECT_EQ(c.CVCount(), 6);
-    ASSERT_TRUE(c.InsertKnot(1.0, 3));    // raises the existing knot to full multiplicity
+    ASSERT_TRUE(c.InsertKnot(1.0, 3));  // raises the existing knot to full multiplicity
     EXPECT_EQ(c.KnotMultiplicity(2), 3);
     EXPECT_EQ(c.CVCount(), 8);
     ExpectSameCurve(c, Cubic(), 1e-13);

@@ -20,8 +20,7 @@ ON_NurbsCurve CircleCurve(double r, double z)
         c.SetCV(i, ON_4dPoint(r * xy[i][0] * wi, r * xy[i][1] * wi, z * wi, wi));
     }
     const double knot[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
-    for (int i = 0; i < 10; i++)
-        c.m_knot[i] = knot[i];
+    for (int i = 0; i < 10; i++) c.m_knot[i] = knot[i];
     return c;
 }
 
@@ -45,13 +44,10 @@ ON_NurbsSurface Wavy()
 {
     ON_NurbsSurface s(3, false, 4, 3, 6, 4);
     const double ku[8] = {0, 0, 0, 1, 2, 3, 3, 3}, kv[5] = {0, 0, 0.5, 1, 1};
-    for (int i = 0; i < 8; i++)
-        s.m_knot[0][i] = ku[i];
-    for (int i = 0; i < 5; i++)
-        s.m_knot[1][i] = kv[i];
+    for (int i = 0; i < 8; i++) s.m_knot[0][i] = ku[i];
+    for (int i = 0; i < 5; i++) s.m_knot[1][i] = kv[i];
     for (int i = 0; i < 6; i++)
-        for (int j = 0; j < 4; j++)
-            s.SetCV(i, j, ON_3dPoint(i, j, std::sin(1.3 * i) * std::cos(0.7 * j)));
+        for (int j = 0; j < 4; j++) s.SetCV(i, j, ON_3dPoint(i, j, std::sin(1.3 * i) * std::cos(0.7 * j)));
     return s;
 }
 
@@ -92,8 +88,7 @@ TEST(NurbsSurface, RuledCylinderIsExact)
     EXPECT_FALSE(s.IsClosed(1));
     EXPECT_EQ(s.IsAtSeam(0.0, 0.5), 1);
     EXPECT_EQ(s.IsAtSeam(2.0, 0.5), 0);
-    for (int side = 0; side < 4; side++)
-        EXPECT_FALSE(s.IsSingular(side));
+    for (int side = 0; side < 4; side++) EXPECT_FALSE(s.IsSingular(side));
     double w = 0, h = 0;
     ASSERT_TRUE(s.GetSurfaceSize(&w, &h));
     EXPECT_NEAR(w, 8.0, 1e-12);  // the square control polygon
@@ -121,7 +116,8 @@ TEST(NurbsSurface, DerivativesMatchDifferenceQuotients)
         const ON_3dVector fs = (s.PointAt(u + h, v) - s.PointAt(u - h, v)) * (0.5 / h);
         const ON_3dVector ft = (s.PointAt(u, v + h) - s.PointAt(u, v - h)) * (0.5 / h);
         const ON_3dVector fst = ((s.PointAt(u + h, v + h) - s.PointAt(u + h, v - h)) -
-                                 (s.PointAt(u - h, v + h) - s.PointAt(u - h, v - h))) * (0.25 / (h * h));
+                                 (s.PointAt(u - h, v + h) - s.PointAt(u - h, v - h))) *
+                                (0.25 / (h * h));
         EXPECT_NEAR((ds - fs).Length(), 0.0, 1e-7);
         EXPECT_NEAR((dt - ft).Length(), 0.0, 1e-7);
         EXPECT_NEAR((dst - fst).Length(), 0.0, 1e-3);
@@ -145,10 +141,8 @@ TEST(NurbsSurface, BezierBispansAndIsoCurvesMatchTheSurface)
     ASSERT_TRUE(iso0 && iso1);
     EXPECT_EQ(iso0->Domain(), s.Domain(0));
     EXPECT_EQ(iso1->Domain(), s.Domain(1));
-    for (double x : {0.0, 1.5, 3.0})
-        ExpectNear(iso0->PointAt(x), s.PointAt(x, 0.6), 1e-13);
-    for (double y : {0.0, 0.5, 1.0})
-        ExpectNear(iso1->PointAt(y), s.PointAt(2.2, y), 1e-13);
+    for (double x : {0.0, 1.5, 3.0}) ExpectNear(iso0->PointAt(x), s.PointAt(x, 0.6), 1e-13);
+    for (double y : {0.0, 0.5, 1.0}) ExpectNear(iso1->PointAt(y), s.PointAt(2.2, y), 1e-13);
 }
 
 TEST(NurbsSurface, SplitReverseTransposeTransformRoundTrip)
@@ -197,8 +191,7 @@ TEST(SurfaceTree, LeavesTileTheDomainAndHoldTheirPatches)
     while (!stack.empty()) {
         const ON_SurfaceTreeNode* n = stack.back();
         stack.pop_back();
-        if (n->IsLeaf())
-            leaves.push_back(n);
+        if (n->IsLeaf()) leaves.push_back(n);
         for (const ON_SurfaceTreeNode* c : n->m_down)
             if (c) {
                 EXPECT_EQ(c->m_parent, n);
@@ -232,8 +225,7 @@ TEST(SurfaceTree, SplitAndNeighbours)
     ASSERT_EQ(tree->LeafCount(), 4);  // four u spans, one v span
     // Leftmost leaf.
     ON_SurfaceTreeNode* leaf = root;
-    while (!leaf->IsLeaf())
-        leaf = leaf->m_down[0];
+    while (!leaf->IsLeaf()) leaf = leaf->m_down[0];
     EXPECT_EQ(leaf->m_domain[0], ON_Interval(0, 1));
     leaf->m_split_dir = 1;
     ASSERT_TRUE(leaf->Split(tree, 0.5));

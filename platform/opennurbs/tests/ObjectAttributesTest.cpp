@@ -30,30 +30,33 @@ void Header(ON_BinaryArchive& ar, int minor, int layer)
 TEST(ObjectAttributes, ItemsOverrideTheDefaultsInOrder)
 {
     ON_3dmObjectAttributes a;
-    ASSERT_TRUE(ReadBack(70, [](ON_BinaryArchive& ar) {
-        Header(ar, 1, 3);
-        ar.WriteChar(static_cast<unsigned char>(1));
-        ar.WriteString(ON_wString(L"Oil plug"));
-        ar.WriteChar(static_cast<unsigned char>(4));  // material index
-        ar.WriteInt(2);
-        ar.WriteChar(static_cast<unsigned char>(6));  // colour
-        ar.WriteColor(ON_Color(10, 20, 30));
-        ar.WriteChar(static_cast<unsigned char>(11));  // visible
-        ar.WriteBool(false);
-        ar.WriteChar(static_cast<unsigned char>(13));  // colour source: object
-        ar.WriteChar(static_cast<unsigned char>(1));
-        ar.WriteChar(static_cast<unsigned char>(16));  // material source: object
-        ar.WriteChar(static_cast<unsigned char>(1));
-        ar.WriteChar(static_cast<unsigned char>(18));  // groups
-        ar.WriteInt(2);
-        ar.WriteInt(4);
-        ar.WriteInt(7);
-        ar.WriteChar(static_cast<unsigned char>(19));  // page space
-        ar.WriteChar(static_cast<unsigned char>(2));
-        ar.WriteChar(static_cast<unsigned char>(22));  // display order
-        ar.WriteInt(-5);
-        ar.WriteChar(static_cast<unsigned char>(0));
-    }, a));
+    ASSERT_TRUE(ReadBack(
+        70,
+        [](ON_BinaryArchive& ar) {
+            Header(ar, 1, 3);
+            ar.WriteChar(static_cast<unsigned char>(1));
+            ar.WriteString(ON_wString(L"Oil plug"));
+            ar.WriteChar(static_cast<unsigned char>(4));  // material index
+            ar.WriteInt(2);
+            ar.WriteChar(static_cast<unsigned char>(6));  // colour
+            ar.WriteColor(ON_Color(10, 20, 30));
+            ar.WriteChar(static_cast<unsigned char>(11));  // visible
+            ar.WriteBool(false);
+            ar.WriteChar(static_cast<unsigned char>(13));  // colour source: object
+            ar.WriteChar(static_cast<unsigned char>(1));
+            ar.WriteChar(static_cast<unsigned char>(16));  // material source: object
+            ar.WriteChar(static_cast<unsigned char>(1));
+            ar.WriteChar(static_cast<unsigned char>(18));  // groups
+            ar.WriteInt(2);
+            ar.WriteInt(4);
+            ar.WriteInt(7);
+            ar.WriteChar(static_cast<unsigned char>(19));  // page space
+            ar.WriteChar(static_cast<unsigned char>(2));
+            ar.WriteChar(static_cast<unsigned char>(22));  // display order
+            ar.WriteInt(-5);
+            ar.WriteChar(static_cast<unsigned char>(0));
+        },
+        a));
     EXPECT_EQ(a.m_uuid, kId);
     EXPECT_EQ(a.m_layer_index, 3);
     EXPECT_EQ(a.m_name, ON_wString(L"Oil plug"));
@@ -75,25 +78,31 @@ TEST(ObjectAttributes, ItemsOverrideTheDefaultsInOrder)
 TEST(ObjectAttributes, ABlockMemberKeepsItsModeAndNewerItemsEndTheList)
 {
     ON_3dmObjectAttributes a;
-    ASSERT_TRUE(ReadBack(70, [](ON_BinaryArchive& ar) {
-        Header(ar, 13, 1);
-        ar.WriteChar(static_cast<unsigned char>(12));  // mode: block member
-        ar.WriteChar(static_cast<unsigned char>(3));
-        ar.WriteChar(static_cast<unsigned char>(33));  // a newer item (linetype pattern scale)...
-        ar.WriteDouble(2.0);
-        ar.WriteChar(static_cast<unsigned char>(0));  // ...and the rest are skipped with the chunk
-    }, a));
+    ASSERT_TRUE(ReadBack(
+        70,
+        [](ON_BinaryArchive& ar) {
+            Header(ar, 13, 1);
+            ar.WriteChar(static_cast<unsigned char>(12));  // mode: block member
+            ar.WriteChar(static_cast<unsigned char>(3));
+            ar.WriteChar(static_cast<unsigned char>(33));  // a newer item (linetype pattern scale)...
+            ar.WriteDouble(2.0);
+            ar.WriteChar(static_cast<unsigned char>(0));  // ...and the rest are skipped with the chunk
+        },
+        a));
     EXPECT_TRUE(a.IsInstanceDefinitionObject());
     EXPECT_TRUE(a.IsVisible());
     EXPECT_EQ(a.m_layer_index, 1);
 
     // Minor 0 knows no display order: it ends the list there.
-    ASSERT_TRUE(ReadBack(50, [](ON_BinaryArchive& ar) {
-        Header(ar, 0, 0);
-        ar.WriteChar(static_cast<unsigned char>(22));
-        ar.WriteInt(9);
-        ar.WriteChar(static_cast<unsigned char>(0));
-    }, a));
+    ASSERT_TRUE(ReadBack(
+        50,
+        [](ON_BinaryArchive& ar) {
+            Header(ar, 0, 0);
+            ar.WriteChar(static_cast<unsigned char>(22));
+            ar.WriteInt(9);
+            ar.WriteChar(static_cast<unsigned char>(0));
+        },
+        a));
     EXPECT_EQ(a.m_display_order, 0);
 }
 
@@ -101,15 +110,21 @@ TEST(ObjectAttributes, DamagedItemsFail)
 {
     ON_3dmObjectAttributes a;
     // A name longer than the chunk.
-    EXPECT_FALSE(ReadBack(60, [](ON_BinaryArchive& ar) {
-        Header(ar, 1, 0);
-        ar.WriteChar(static_cast<unsigned char>(1));
-        ar.WriteInt(1000);
-    }, a));
+    EXPECT_FALSE(ReadBack(
+        60,
+        [](ON_BinaryArchive& ar) {
+            Header(ar, 1, 0);
+            ar.WriteChar(static_cast<unsigned char>(1));
+            ar.WriteInt(1000);
+        },
+        a));
     // The list runs past the chunk without its end.
-    EXPECT_FALSE(ReadBack(60, [](ON_BinaryArchive& ar) {
-        Header(ar, 1, 0);
-        ar.WriteChar(static_cast<unsigned char>(10));
-        ar.WriteInt(2);
-    }, a));
+    EXPECT_FALSE(ReadBack(
+        60,
+        [](ON_BinaryArchive& ar) {
+            Header(ar, 1, 0);
+            ar.WriteChar(static_cast<unsigned char>(10));
+            ar.WriteInt(2);
+        },
+        a));
 }

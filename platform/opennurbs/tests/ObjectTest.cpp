@@ -53,14 +53,16 @@ bool CopyTaggedLine(const ON_Object* source, ON_Object* destination)
     ++TaggedLine::copies;
     return true;
 }
-ON_OBJECT_IMPLEMENT_BODY(TaggedLine, ON_LineCurve, "5B1A3C2D-0000-4000-8000-000000000010",
-                         []() -> ON_Object* { return new TaggedLine(); }, return new TaggedLine(*this), CopyTaggedLine)
+ON_OBJECT_IMPLEMENT_BODY(
+    TaggedLine, ON_LineCurve, "5B1A3C2D-0000-4000-8000-000000000010", []() -> ON_Object* { return new TaggedLine(); },
+    return new TaggedLine(*this), CopyTaggedLine)
 
 class UncopiedLine : public ON_LineCurve {
     ON_OBJECT_DECLARE(UncopiedLine);
 };
-ON_OBJECT_IMPLEMENT_BODY(UncopiedLine, ON_LineCurve, "5B1A3C2D-0000-4000-8000-000000000011",
-                         []() -> ON_Object* { return new UncopiedLine(); }, return new UncopiedLine(*this))
+ON_OBJECT_IMPLEMENT_BODY(
+    UncopiedLine, ON_LineCurve, "5B1A3C2D-0000-4000-8000-000000000011",
+    []() -> ON_Object* { return new UncopiedLine(); }, return new UncopiedLine(*this))
 }  // namespace objecttest
 
 namespace {

@@ -14,9 +14,9 @@ struct PerpCase {
 TEST(Point, PerpendicularToPicksTheTwoLargestComponents)
 {
     const PerpCase cases[] = {
-        {{0, 0, 1}, {1, 0, 0}, true},   {{0, 0, -1}, {-1, 0, 0}, true}, {{1, 0, 0}, {0, 1, 0}, true},
-        {{1, 2, 3}, {0, 3, -2}, true},  {{1, 3, 2}, {0, -2, 3}, true},  {{2, 3, 1}, {3, -2, 0}, true},
-        {{2, 1, 3}, {3, 0, -2}, true},  {{3, 1, 2}, {-2, 0, 3}, true},  {{3, 2, 1}, {-2, 3, 0}, true},
+        {{0, 0, 1}, {1, 0, 0}, true},  {{0, 0, -1}, {-1, 0, 0}, true}, {{1, 0, 0}, {0, 1, 0}, true},
+        {{1, 2, 3}, {0, 3, -2}, true}, {{1, 3, 2}, {0, -2, 3}, true},  {{2, 3, 1}, {3, -2, 0}, true},
+        {{2, 1, 3}, {3, 0, -2}, true}, {{3, 1, 2}, {-2, 0, 3}, true},  {{3, 2, 1}, {-2, 3, 0}, true},
         {{0, 0, 0}, {0, 0, 0}, false},
     };
     for (const PerpCase& c : cases) {

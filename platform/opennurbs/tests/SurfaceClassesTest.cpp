@@ -23,8 +23,7 @@ ON_RevSurface* Torus(bool transposed)
     ON_Plane xz(ON_3dPoint(3, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 0, 1));
     auto* rev = new ON_RevSurface();
     rev->Create(new ON_ArcCurve(ON_Circle(xz, 1.0)), ON_Line(ON_3dPoint(0, 0, -1), ON_3dPoint(0, 0, 4)));
-    if (transposed)
-        rev->Transpose();
+    if (transposed) rev->Transpose();
     return rev;
 }
 
@@ -89,8 +88,7 @@ TEST(SurfaceClasses, PointsLieOnTheExactShapeNativeAndInNurbsForm)
         ASSERT_TRUE(s->IsValid()) << k.name;
         ON_NurbsSurface ns;
         ASSERT_GT(s->GetNurbForm(ns), 0) << k.name;
-        for (int dir = 0; dir < 2; dir++)
-            EXPECT_EQ(ns.Domain(dir), s->Domain(dir)) << k.name;
+        for (int dir = 0; dir < 2; dir++) EXPECT_EQ(ns.Domain(dir), s->Domain(dir)) << k.name;
         const ON_Interval U = s->Domain(0), V = s->Domain(1);
         for (int i = 0; i <= 12; i++)
             for (int j = 0; j <= 9; j++) {
@@ -102,8 +100,7 @@ TEST(SurfaceClasses, PointsLieOnTheExactShapeNativeAndInNurbsForm)
         std::vector<double> su(s->SpanCount(0) + 1), sv(s->SpanCount(1) + 1);
         ASSERT_TRUE(s->GetSpanVector(0, su.data()) && s->GetSpanVector(1, sv.data())) << k.name;
         for (double u : su)
-            for (double v : sv)
-                ExpectWithin(s->PointAt(u, v), ns.PointAt(u, v), 1e-12, k.name);
+            for (double v : sv) ExpectWithin(s->PointAt(u, v), ns.PointAt(u, v), 1e-12, k.name);
     }
 }
 
@@ -121,7 +118,8 @@ TEST(SurfaceClasses, DerivativesMatchDifferenceQuotients)
         const ON_3dVector ft = (s->PointAt(u, v + hv) - s->PointAt(u, v - hv)) * (0.5 / hv);
         const ON_3dVector fss = ((s->PointAt(u + hu, v) - p) + (s->PointAt(u - hu, v) - p)) * (1.0 / (hu * hu));
         const ON_3dVector fst = ((s->PointAt(u + hu, v + hv) - s->PointAt(u + hu, v - hv)) -
-                                 (s->PointAt(u - hu, v + hv) - s->PointAt(u - hu, v - hv))) * (0.25 / (hu * hv));
+                                 (s->PointAt(u - hu, v + hv) - s->PointAt(u - hu, v - hv))) *
+                                (0.25 / (hu * hv));
         EXPECT_NEAR((ds - fs).Length(), 0.0, 1e-6 * (1 + ds.Length())) << k.name;
         EXPECT_NEAR((dt - ft).Length(), 0.0, 1e-6 * (1 + dt.Length())) << k.name;
         EXPECT_NEAR((dss - fss).Length(), 0.0, 1e-2 * (1 + dss.Length())) << k.name;
@@ -143,8 +141,7 @@ TEST(SurfaceClasses, ReverseTransposeTransformRoundTrip)
         std::unique_ptr<ON_Surface> t(s->DuplicateSurface());
         ASSERT_TRUE(t->Transpose()) << k.name;
         ExpectWithin(t->PointAt(v, u), s->PointAt(u, v), 1e-13, k.name);
-        if (k.name == "proxy")
-            continue;  // a proxy does not own its surface
+        if (k.name == "proxy") continue;  // a proxy does not own its surface
         for (int dir = 0; dir < 2; dir++) {
             std::unique_ptr<ON_Surface> r(s->DuplicateSurface());
             ASSERT_TRUE(r->Reverse(dir)) << k.name;
@@ -204,8 +201,7 @@ TEST(SurfaceClasses, PushupOfParameterCurves)
     const ON_ArcCurve uv(ON_Circle(ON_3dPoint(5, 5, 0), 2.0));
     std::unique_ptr<ON_Curve> c(plane.Pushup(uv, 0.0));
     ASSERT_TRUE(c);
-    for (double t : {0.0, 1.0, 3.0})
-        EXPECT_NEAR(c->PointAt(t).DistanceTo(ON_3dPoint(5, 5, 1)), 2.0, 1e-12);
+    for (double t : {0.0, 1.0, 3.0}) EXPECT_NEAR(c->PointAt(t).DistanceTo(ON_3dPoint(5, 5, 1)), 2.0, 1e-12);
     // An iso-parametric line on a torus becomes its iso-curve.
     std::unique_ptr<ON_Surface> torus(Torus(false));
     const ON_LineCurve iso(ON_2dPoint(1.0, 0.0), ON_2dPoint(1.0, 2.0 * ON_PI));
@@ -254,8 +250,8 @@ TEST(SurfaceClasses, CurveOnSurfaceFollowsItsParameterCurve)
 TEST(SurfaceClasses, RevolvedSurfaceBoxIsTheSweptProfileBox)
 {
     ON_RevSurface rev;
-    rev.Create(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 2)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
-               0.0, 2.0 * ON_PI / 3.0);
+    rev.Create(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 2)),
+               ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), 0.0, 2.0 * ON_PI / 3.0);
     const ON_BoundingBox box = rev.BoundingBox();
     ASSERT_TRUE(box.IsValid());
     EXPECT_NEAR(box.m_min.x, -0.5, 1e-12);

@@ -19,10 +19,10 @@ namespace {
 using KyOpenNurbsTest::ReadBytes;
 using KyOpenNurbsTest::ReadModel;
 
-const char* const kV1Files[] = {"3dm/V1/v1_DeformSpheres.3dm", "3dm/V1/v1_Stearman.3dm",
+const char* const kV1Files[] = {"3dm/V1/v1_DeformSpheres.3dm",     "3dm/V1/v1_Stearman.3dm",
                                 "3dm/V1/v1_UntrimmedSurfaces.3dm", "3dm/V1/v1_five_solids.3dm",
-                                "3dm/V1/v1_three_curves.3dm", "3dm/V1/v1_three_points.3dm",
-                                "3dm-pending/V1/v1_Flow3.3dm", "3dm-pending/V1/v1_Camera.3dm"};
+                                "3dm/V1/v1_three_curves.3dm",      "3dm/V1/v1_three_points.3dm",
+                                "3dm-pending/V1/v1_Flow3.3dm",     "3dm-pending/V1/v1_Camera.3dm"};
 
 std::uint32_t U32(const std::vector<unsigned char>& b, size_t at)
 {
@@ -96,7 +96,10 @@ Bytes Layer(const std::string& name, bool ended = true)
     return Chunk(0x00400010u, Chunk(0x00400011u, Text(name)) + (ended ? kEnd : Bytes()));
 }
 
-Bytes LayerRef(std::uint32_t index) { return Short(0xA0000001u, index); }
+Bytes LayerRef(std::uint32_t index)
+{
+    return Short(0xA0000001u, index);
+}
 
 // Extra data that names the real layer of a hidden (or locked) object.
 Bytes RealLayer(const std::string& name, bool hide = true)

@@ -33,7 +33,11 @@ TEST(Xform, PointsVectorsAndProducts)
         {ON_Xform::TranslationTransformation(1, 2, 3), {1, 1, 1}, {2, 3, 4}, {1, 1, 1}, {1, 1, 1}},
         {ON_Xform::ScaleTransformation(ON_3dPoint(1, 1, 1), 2.0), {2, 3, 1}, {3, 5, 1}, {1, 2, 3}, {2, 4, 6}},
         {ON_Xform::RotationTransformation(ON_HALFPI, ON_zaxis, ON_origin), {1, 0, 7}, {0, 1, 7}, {0, 1, 0}, {-1, 0, 0}},
-        {ON_Xform::RotationTransformation(ON_PI, ON_xaxis, ON_3dPoint(0, 1, 0)), {0, 2, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, -1}},
+        {ON_Xform::RotationTransformation(ON_PI, ON_xaxis, ON_3dPoint(0, 1, 0)),
+         {0, 2, 0},
+         {0, 0, 0},
+         {0, 0, 1},
+         {0, 0, -1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.x * c.p, c.xp);

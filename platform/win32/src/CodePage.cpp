@@ -25,13 +25,12 @@ struct CodePageName {
 };
 
 constexpr CodePageName kCodePages[] = {
-    {CP_UTF8, "UTF-8"},       {932, "CP932"},          {1252, "CP1252"},      {20127, "ASCII"},
-    {28591, "ISO-8859-1"},    {28592, "ISO-8859-2"},   {28595, "ISO-8859-5"}, {28605, "ISO-8859-15"},
-    {20932, "EUC-JP"},        {936, "CP936"},          {950, "BIG5"},         {949, "CP949"},
-    {51949, "EUC-KR"},        {54936, "GB18030"},      {20866, "KOI8-R"},     {1250, "CP1250"},
-    {1251, "CP1251"},         {1253, "CP1253"},        {1254, "CP1254"},      {1255, "CP1255"},
-    {1256, "CP1256"},         {1257, "CP1257"},        {1258, "CP1258"},      {437, "CP437"},
-    {850, "CP850"},           {10000, "MACINTOSH"},
+    {CP_UTF8, "UTF-8"},    {932, "CP932"},        {1252, "CP1252"},       {20127, "ASCII"},   {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"}, {28595, "ISO-8859-5"}, {28605, "ISO-8859-15"}, {20932, "EUC-JP"},  {936, "CP936"},
+    {950, "BIG5"},         {949, "CP949"},        {51949, "EUC-KR"},      {54936, "GB18030"}, {20866, "KOI8-R"},
+    {1250, "CP1250"},      {1251, "CP1251"},      {1253, "CP1253"},       {1254, "CP1254"},   {1255, "CP1255"},
+    {1256, "CP1256"},      {1257, "CP1257"},      {1258, "CP1258"},       {437, "CP437"},     {850, "CP850"},
+    {10000, "MACINTOSH"},
 };
 
 const char* IconvName(UINT codePage)
@@ -61,11 +60,10 @@ UINT CodePageOfCodeset(const char* codeset)
     };
     // Glibc's SHIFT_JIS is not Windows' 932 (0x5C, "～"): a Shift-JIS locale means CP932, as a Japanese Windows peer.
     static constexpr Alias kAliases[] = {
-        {"UTF8", CP_UTF8},       {"SHIFTJIS", 932},       {"SJIS", 932},         {"CP932", 932},
-        {"WINDOWS31J", 932},     {"MSKANJI", 932},        {"EUCJP", 20932},      {"ISO88591", 28591},
-        {"ISO88592", 28592},     {"ISO88595", 28595},     {"ISO885915", 28605},  {"CP1252", 1252},
-        {"GB2312", 936},         {"GBK", 936},            {"GB18030", 54936},    {"BIG5", 950},
-        {"BIG5HKSCS", 950},      {"EUCKR", 51949},        {"KOI8R", 20866},      {"CP1251", 1251},
+        {"UTF8", CP_UTF8},    {"SHIFTJIS", 932},  {"SJIS", 932},       {"CP932", 932},      {"WINDOWS31J", 932},
+        {"MSKANJI", 932},     {"EUCJP", 20932},   {"ISO88591", 28591}, {"ISO88592", 28592}, {"ISO88595", 28595},
+        {"ISO885915", 28605}, {"CP1252", 1252},   {"GB2312", 936},     {"GBK", 936},        {"GB18030", 54936},
+        {"BIG5", 950},        {"BIG5HKSCS", 950}, {"EUCKR", 51949},    {"KOI8R", 20866},    {"CP1251", 1251},
     };
     const std::string name = NormalisedCodeset(codeset);
     for (const auto& alias : kAliases)
@@ -108,11 +106,14 @@ std::atomic<UINT> localeAnsiCodePage{0};
 UINT ActualCodePage(UINT codePage)
 {
     switch (codePage) {
-    case CP_ACP:
-    case CP_OEMCP:
-    case CP_THREAD_ACP: return GetACP();
-    case CP_MACCP: return 10000;
-    default: return IconvName(codePage) ? codePage : 0;
+        case CP_ACP:
+        case CP_OEMCP:
+        case CP_THREAD_ACP:
+            return GetACP();
+        case CP_MACCP:
+            return 10000;
+        default:
+            return IconvName(codePage) ? codePage : 0;
     }
 }
 
@@ -147,7 +148,10 @@ bool IsDbcsLead(UINT codePage, unsigned char c)
     return codePage == 932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
 }
 
-bool IsDbcsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool IsDbcsTrail(unsigned char c)
+{
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 // The bytes of the longest valid start of a UTF-8 sequence at `s`: replaced by one U+FFFD, as Windows does.
 std::size_t Utf8InvalidLength(const unsigned char* s, std::size_t n)
@@ -176,7 +180,10 @@ std::size_t Utf8InvalidLength(const unsigned char* s, std::size_t n)
 }
 
 // What Windows puts for bytes it cannot decode.
-wchar_t DefaultUnicodeChar(UINT codePage) { return codePage == 932 ? L'\x30FB' : L'\xFFFD'; }
+wchar_t DefaultUnicodeChar(UINT codePage)
+{
+    return codePage == 932 ? L'\x30FB' : L'\xFFFD';
+}
 
 bool IsUnicodeScalar(wchar_t c)
 {
@@ -277,7 +284,10 @@ UINT GetACP()
     return codePage;
 }
 
-UINT GetOEMCP() { return GetACP(); }
+UINT GetOEMCP()
+{
+    return GetACP();
+}
 
 void KySetAnsiCodePage(UINT codePage)
 {

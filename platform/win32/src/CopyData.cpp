@@ -27,7 +27,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kHeaderBytes = 8;
 
-std::uint32_t ReadU32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint32_t ReadU32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
 
 void WriteU32(unsigned char* p, std::uint32_t v)
 {
@@ -89,8 +92,12 @@ class CopyDataServer::Impl {
 public:
     Impl(std::string path, int listenFd, ino_t inode, CopyDataHandler handler, UiDispatcher dispatcher,
          CopyDataServerOptions options)
-        : path_(std::move(path)), listenFd_(listenFd), inode_(inode), dispatcher_(std::move(dispatcher)),
-          options_(options), shared_(std::make_shared<Shared>())
+        : path_(std::move(path)),
+          listenFd_(listenFd),
+          inode_(inode),
+          dispatcher_(std::move(dispatcher)),
+          options_(options),
+          shared_(std::make_shared<Shared>())
     {
         shared_->handler = std::move(handler);
         if (options_.allowedUid < 0) options_.allowedUid = geteuid();
@@ -156,7 +163,8 @@ private:
             if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
             if (shared_->stopping) break;
             const std::size_t polled = connections.size();
-            if ((fds[0].revents & POLLIN) && !Accept(connections)) acceptPausedUntil = Clock::now() + options_.acceptPause;
+            if ((fds[0].revents & POLLIN) && !Accept(connections))
+                acceptPausedUntil = Clock::now() + options_.acceptPause;
             // Read what arrived; a complete frame is handled, a bad or late one dropped. Each connection keeps
             // its own deadline: others' messages neither renew nor shorten it.
             std::vector<Connection> kept;
@@ -323,19 +331,26 @@ private:
 std::string CopyDataSocketPath(std::wstring_view windowClass)
 {
     if (windowClass.empty() || windowClass == L"." || windowClass == L".." ||
-        windowClass.find_first_of(L"/\\") != std::wstring_view::npos || windowClass.find(L'\0') != std::wstring_view::npos)
+        windowClass.find_first_of(L"/\\") != std::wstring_view::npos ||
+        windowClass.find(L'\0') != std::wstring_view::npos)
         return {};
     const std::string folder = RuntimeFolder();
     return folder.empty() ? std::string() : folder + "/" + ToUtf8(windowClass) + ".sock";
 }
 
-bool IsCopyDataPeerAllowed(long long peerUid, long long allowedUid) { return peerUid >= 0 && peerUid == allowedUid; }
+bool IsCopyDataPeerAllowed(long long peerUid, long long allowedUid)
+{
+    return peerUid >= 0 && peerUid == allowedUid;
+}
 
 CopyDataServer::CopyDataServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 CopyDataServer::~CopyDataServer() = default;
 
-const std::string& CopyDataServer::SocketPath() const { return impl_->Path(); }
+const std::string& CopyDataServer::SocketPath() const
+{
+    return impl_->Path();
+}
 
 std::unique_ptr<CopyDataServer> CopyDataServer::Start(std::wstring_view windowClass, CopyDataHandler handler,
                                                       UiDispatcher dispatcher, CopyDataServerOptions options)
@@ -391,7 +406,8 @@ bool SendCopyData(std::wstring_view windowClass, DWORD code, const void* bytes, 
         SetLastError(error);
         return false;
     };
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return fail(ERROR_FILE_NOT_FOUND);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return fail(ERROR_FILE_NOT_FOUND);
     // Only a server of our own user gets the text.
     if (PeerUid(fd) != static_cast<long long>(geteuid())) return fail(ERROR_ACCESS_DENIED);
     std::vector<unsigned char> frame(kHeaderBytes + byteCount);
@@ -410,8 +426,7 @@ bool SendCopyData(std::wstring_view windowClass, DWORD code, const void* bytes, 
     while (got < sizeof(reply)) {
         int wait = -1;
         if (timeoutMilliseconds) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return fail(ERROR_TIMEOUT);
             wait = static_cast<int>(left);
         }

@@ -28,11 +28,16 @@ constexpr unsigned kFilterSeconds = 4;
 DWORD ExceptionCodeOf(int signal, int code)
 {
     switch (signal) {
-    case SIGSEGV: return EXCEPTION_ACCESS_VIOLATION;
-    case SIGBUS: return EXCEPTION_IN_PAGE_ERROR;
-    case SIGILL: return EXCEPTION_ILLEGAL_INSTRUCTION;
-    case SIGFPE: return code == FPE_INTDIV ? EXCEPTION_INT_DIVIDE_BY_ZERO : EXCEPTION_FLT_INVALID_OPERATION;
-    default: return STATUS_FATAL_APP_EXIT;
+        case SIGSEGV:
+            return EXCEPTION_ACCESS_VIOLATION;
+        case SIGBUS:
+            return EXCEPTION_IN_PAGE_ERROR;
+        case SIGILL:
+            return EXCEPTION_ILLEGAL_INSTRUCTION;
+        case SIGFPE:
+            return code == FPE_INTDIV ? EXCEPTION_INT_DIVIDE_BY_ZERO : EXCEPTION_FLT_INVALID_OPERATION;
+        default:
+            return STATUS_FATAL_APP_EXIT;
     }
 }
 

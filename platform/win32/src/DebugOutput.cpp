@@ -11,7 +11,10 @@ namespace {
 std::atomic<DebugSink> debugSink{nullptr};
 }
 
-DebugSink SetDebugSink(DebugSink sink) { return debugSink.exchange(sink); }
+DebugSink SetDebugSink(DebugSink sink)
+{
+    return debugSink.exchange(sink);
+}
 
 }  // namespace kywin32
 

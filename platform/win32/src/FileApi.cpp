@@ -17,9 +17,9 @@
 
 #include "ErrnoMapping.h"
 #include "KernelObject.h"
+#include "kyfoundation/RegularFileOpen.h"
 #include "kywin32/Utf16.h"
 #include "kywin32/WinError.h"
-#include "kyfoundation/RegularFileOpen.h"
 
 using kywin32::ToUtf8;
 using kywin32::detail::ErrorFromErrno;
@@ -65,9 +65,7 @@ std::string BaseName(const std::string& path)
 
 class FindSearch : public kywin32::detail::KernelObject {
 public:
-    FindSearch(DIR* dir, std::string pattern) : dir_(dir), pattern_(std::move(pattern))
-    {
-    }
+    FindSearch(DIR* dir, std::string pattern) : dir_(dir), pattern_(std::move(pattern)) {}
     ~FindSearch() override { closedir(dir_); }
 
     // The next matching entry; false (ERROR_NO_MORE_FILES) at the end.
@@ -191,7 +189,8 @@ std::string PosixMode(const wchar_t* mode)
 {
     std::string out;
     for (const wchar_t* p = mode; *p && *p != L','; ++p) {
-        if (*p == L'r' || *p == L'w' || *p == L'a' || *p == L'+' || *p == L'b' || *p == L'x') out += static_cast<char>(*p);
+        if (*p == L'r' || *p == L'w' || *p == L'a' || *p == L'+' || *p == L'b' || *p == L'x')
+            out += static_cast<char>(*p);
     }
     out += 'e';  // close on exec: no stream leaks into spawned programs
     return out;
@@ -251,9 +250,9 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return FailFromErrno(from);
-    const int rc = replace && !S_ISDIR(st.st_mode) ? ::rename(from.c_str(), to.c_str())
-                                                   : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                                                                 RENAME_NOREPLACE);
+    const int rc = replace && !S_ISDIR(st.st_mode)
+                       ? ::rename(from.c_str(), to.c_str())
+                       : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
     if (rc == 0) return TRUE;
     if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(st.st_mode)) {
         if (!CopyFileThroughTemporary(from, to, !replace)) return FALSE;
@@ -369,9 +368,15 @@ FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode)
     return file;
 }
 
-FILE* _wfsopen(const wchar_t* fileName, const wchar_t* mode, int) { return _wfopen(fileName, mode); }
+FILE* _wfsopen(const wchar_t* fileName, const wchar_t* mode, int)
+{
+    return _wfopen(fileName, mode);
+}
 
-int _fileno(FILE* stream) { return stream ? ::fileno(stream) : -1; }
+int _fileno(FILE* stream)
+{
+    return stream ? ::fileno(stream) : -1;
+}
 
 errno_t _chsize_s(int fd, long long size)
 {

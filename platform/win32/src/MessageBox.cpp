@@ -11,13 +11,16 @@ namespace {
 std::atomic<MessageBoxHook> messageBoxHook{nullptr};
 }
 
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return messageBoxHook.exchange(hook); }
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    return messageBoxHook.exchange(hook);
+}
 
 int DefaultMessageBoxButton(UINT type)
 {
     static constexpr int kButtons[][3] = {
-        {IDOK, 0, 0},          {IDOK, IDCANCEL, 0},      {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-        {IDYES, IDNO, 0},      {IDRETRY, IDCANCEL, 0},   {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
+        {IDOK, 0, 0},     {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE},       {IDYES, IDNO, IDCANCEL},
+        {IDYES, IDNO, 0}, {IDRETRY, IDCANCEL, 0}, {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
     };
     const UINT set = type & MB_TYPEMASK;
     if (set >= std::size(kButtons)) return IDOK;

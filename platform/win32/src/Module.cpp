@@ -176,7 +176,10 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD)
     return module;
 }
 
-HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+HMODULE LoadLibraryW(LPCWSTR fileName)
+{
+    return LoadLibraryExW(fileName, nullptr, 0);
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 {

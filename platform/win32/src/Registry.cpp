@@ -238,7 +238,10 @@ LSTATUS ReadKey(HKEY handle, const std::function<LSTATUS(const HiveData&, const 
 
 namespace kywin32 {
 
-std::wstring CurrentUserRegistryFile() { return SpecialFolder(CSIDL_APPDATA) + L"/Orvane/registry.txt"; }
+std::wstring CurrentUserRegistryFile()
+{
+    return SpecialFolder(CSIDL_APPDATA) + L"/Orvane/registry.txt";
+}
 
 }  // namespace kywin32
 
@@ -313,7 +316,10 @@ LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM, DWORD)
     });
 }
 
-LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) { return RegDeleteKeyExW(key, subKey, 0, 0); }
+LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
+{
+    return RegDeleteKeyExW(key, subKey, 0, 0);
+}
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR keyClass,
                       LPDWORD classLength, LPFILETIME lastWriteTime)

@@ -31,20 +31,32 @@ void AppendQuoted(std::string& out, std::wstring_view text)
     out += '"';
     for (wchar_t c : text) {
         switch (c) {
-        case L'\\': out += "\\\\"; break;
-        case L'"': out += "\\\""; break;
-        case L'\0': out += "\\0"; break;
-        case L'\n': out += "\\n"; break;
-        case L'\r': out += "\\r"; break;
-        case L'\t': out += "\\t"; break;
-        default:
-            if (static_cast<std::uint32_t>(c) < 0x20 || c == 0x7F || !IsScalar(c)) {
-                char buffer[16];
-                std::snprintf(buffer, sizeof(buffer), "\\u{%X}", static_cast<unsigned>(c));
-                out += buffer;
-            } else {
-                out += ToUtf8(std::wstring_view(&c, 1));
-            }
+            case L'\\':
+                out += "\\\\";
+                break;
+            case L'"':
+                out += "\\\"";
+                break;
+            case L'\0':
+                out += "\\0";
+                break;
+            case L'\n':
+                out += "\\n";
+                break;
+            case L'\r':
+                out += "\\r";
+                break;
+            case L'\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<std::uint32_t>(c) < 0x20 || c == 0x7F || !IsScalar(c)) {
+                    char buffer[16];
+                    std::snprintf(buffer, sizeof(buffer), "\\u{%X}", static_cast<unsigned>(c));
+                    out += buffer;
+                } else {
+                    out += ToUtf8(std::wstring_view(&c, 1));
+                }
         }
     }
     out += '"';
@@ -73,23 +85,36 @@ bool ParseQuoted(std::string_view line, std::size_t& pos, std::wstring& text)
         if (++pos >= line.size()) return false;
         const char e = line[pos++];
         switch (e) {
-        case '\\': text += L'\\'; break;
-        case '"': text += L'"'; break;
-        case '0': text += L'\0'; break;
-        case 'n': text += L'\n'; break;
-        case 'r': text += L'\r'; break;
-        case 't': text += L'\t'; break;
-        case 'u': {
-            const std::size_t close = line.find('}', pos);
-            if (pos >= line.size() || line[pos] != '{' || close == std::string_view::npos) return false;
-            unsigned value = 0;
-            auto [end, ec] = std::from_chars(line.data() + pos + 1, line.data() + close, value, 16);
-            if (ec != std::errc() || end != line.data() + close || value > 0x7FFFFFFF) return false;
-            text += static_cast<wchar_t>(value);
-            pos = close + 1;
-            break;
-        }
-        default: return false;
+            case '\\':
+                text += L'\\';
+                break;
+            case '"':
+                text += L'"';
+                break;
+            case '0':
+                text += L'\0';
+                break;
+            case 'n':
+                text += L'\n';
+                break;
+            case 'r':
+                text += L'\r';
+                break;
+            case 't':
+                text += L'\t';
+                break;
+            case 'u': {
+                const std::size_t close = line.find('}', pos);
+                if (pos >= line.size() || line[pos] != '{' || close == std::string_view::npos) return false;
+                unsigned value = 0;
+                auto [end, ec] = std::from_chars(line.data() + pos + 1, line.data() + close, value, 16);
+                if (ec != std::errc() || end != line.data() + close || value > 0x7FFFFFFF) return false;
+                text += static_cast<wchar_t>(value);
+                pos = close + 1;
+                break;
+            }
+            default:
+                return false;
         }
         run = pos;
     }
@@ -366,8 +391,7 @@ void HiveFile::KeepDamagedCopy(const std::string& bytes, const Identity& identit
     if (!reported_) {
         reported_ = true;
         std::fprintf(stderr, "Orvane registry: %s is damaged; unreadable lines are ignored%s%s\n", path_.c_str(),
-                     kept ? "; the file as it was is kept in " : " (no copy could be kept)",
-                     kept ? aside.c_str() : "");
+                     kept ? "; the file as it was is kept in " : " (no copy could be kept)", kept ? aside.c_str() : "");
     }
 }
 
@@ -412,8 +436,10 @@ LSTATUS HiveFile::Modify(const std::function<LSTATUS(HiveData&, bool& changed)>&
             for (std::size_t done = 0; ok && done < text.size();) {
                 const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) ok = false, error = errno;
-                else done += static_cast<std::size_t>(n);
+                if (n <= 0)
+                    ok = false, error = errno;
+                else
+                    done += static_cast<std::size_t>(n);
             }
             if (ok && ::fsync(fd) != 0) ok = false, error = errno;
             if (::close(fd) != 0 && ok) ok = false, error = errno;

@@ -20,7 +20,7 @@ struct RegistryValue {
 };
 
 struct RegistryKey {
-    std::wstring path;                   // as first created, parts joined by '\'
+    std::wstring path;                  // as first created, parts joined by '\'
     std::vector<RegistryValue> values;  // in the order they were first set
 };
 

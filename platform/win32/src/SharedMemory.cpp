@@ -33,7 +33,11 @@ void LockFd(int fd, int operation)
 class Section {
 public:
     Section(int fd, std::size_t size, bool writable, std::string objectName, std::string lockBase, int usersFd)
-        : fd_(fd), size_(size), writable_(writable), objectName_(std::move(objectName)), lockBase_(std::move(lockBase)),
+        : fd_(fd),
+          size_(size),
+          writable_(writable),
+          objectName_(std::move(objectName)),
+          lockBase_(std::move(lockBase)),
           usersFd_(usersFd)
     {
     }
@@ -165,8 +169,8 @@ HANDLE OpenSection(LPCWSTR name, bool create, std::size_t size, bool writable)
     }
     LockFd(users, LOCK_SH);
     ::close(guard);
-    auto section = std::make_shared<Section>(fd, static_cast<std::size_t>(st.st_size), writable, objectName, lockBase,
-                                             users);
+    auto section =
+        std::make_shared<Section>(fd, static_cast<std::size_t>(st.st_size), writable, objectName, lockBase, users);
     HANDLE handle = kywin32::detail::MakeHandle(std::make_unique<Mapping>(std::move(section)));
     SetLastError(created || !create ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return handle;

@@ -100,10 +100,13 @@ BOOL PathIsDirectoryW(LPCWSTR path)
 {
     const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FILE_ATTRIBUTE_DIRECTORY
-                                                                                             : FALSE;
+                                                                                            : FALSE;
 }
 
-BOOL PathIsRelativeW(LPCWSTR path) { return !path || path[0] != L'/'; }
+BOOL PathIsRelativeW(LPCWSTR path)
+{
+    return !path || path[0] != L'/';
+}
 
 BOOL PathRelativePathToW(LPWSTR path, LPCWSTR from, DWORD attrFrom, LPCWSTR to, DWORD)
 {

@@ -66,14 +66,27 @@ std::wstring SpecialFolder(int csidl)
 {
     std::string path;
     switch (csidl & ~CSIDL_FLAG_MASK) {
-    case CSIDL_APPDATA: path = XdgOr("XDG_CONFIG_HOME", "/.config"); break;
-    case CSIDL_LOCAL_APPDATA: path = XdgOr("XDG_DATA_HOME", "/.local/share"); break;
-    case CSIDL_COMMON_APPDATA: path = "/etc/xdg"; break;
-    case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY: path = UserDir("XDG_DESKTOP_DIR"); break;
-    case CSIDL_PERSONAL: path = UserDir("XDG_DOCUMENTS_DIR"); break;
-    case CSIDL_PROFILE: path = Home(); break;
-    default: return {};
+        case CSIDL_APPDATA:
+            path = XdgOr("XDG_CONFIG_HOME", "/.config");
+            break;
+        case CSIDL_LOCAL_APPDATA:
+            path = XdgOr("XDG_DATA_HOME", "/.local/share");
+            break;
+        case CSIDL_COMMON_APPDATA:
+            path = "/etc/xdg";
+            break;
+        case CSIDL_DESKTOP:
+        case CSIDL_DESKTOPDIRECTORY:
+            path = UserDir("XDG_DESKTOP_DIR");
+            break;
+        case CSIDL_PERSONAL:
+            path = UserDir("XDG_DOCUMENTS_DIR");
+            break;
+        case CSIDL_PROFILE:
+            path = Home();
+            break;
+        default:
+            return {};
     }
     return FromUtf8(Trimmed(path));
 }

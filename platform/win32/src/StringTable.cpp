@@ -1,8 +1,8 @@
 #include "kywin32/StringTable.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -50,8 +50,8 @@ std::atomic<LANGID> processLanguage{0};
 // "ja", "ja_JP.UTF-8", "ja:en" ... name Japanese; anything else (and "C") is English.
 LANGID LanguageOfLocaleName(const char* name)
 {
-    return (name[0] == 'j' && name[1] == 'a' && (name[2] == '\0' || name[2] == '_' || name[2] == '.' ||
-                                                 name[2] == ':' || name[2] == '@' || name[2] == '-'))
+    return (name[0] == 'j' && name[1] == 'a' &&
+            (name[2] == '\0' || name[2] == '_' || name[2] == '.' || name[2] == ':' || name[2] == '@' || name[2] == '-'))
                ? kLangJapanese
                : kLangEnglish;
 }
@@ -68,7 +68,10 @@ const StringResource* Lookup(const ModuleTable& table, UINT id)
     return it == table.strings.end() ? nullptr : it->second;
 }
 
-HINSTANCE ModuleOrProgram(HINSTANCE module) { return module ? module : detail::ProgramModule(); }
+HINSTANCE ModuleOrProgram(HINSTANCE module)
+{
+    return module ? module : detail::ProgramModule();
+}
 
 }  // namespace
 
@@ -112,7 +115,10 @@ StringTableRegistration::StringTableRegistration(const void* addressInModule, st
     RegisterStringTable(module_, table_);
 }
 
-StringTableRegistration::~StringTableRegistration() { UnregisterStringTable(module_, table_); }
+StringTableRegistration::~StringTableRegistration()
+{
+    UnregisterStringTable(module_, table_);
+}
 
 HINSTANCE GetResourceHandle()
 {

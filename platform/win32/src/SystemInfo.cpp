@@ -33,4 +33,7 @@ void GetSystemInfo(LPSYSTEM_INFO info)
     info->dwActiveProcessorMask = mask;
 }
 
-void GetNativeSystemInfo(LPSYSTEM_INFO info) { GetSystemInfo(info); }
+void GetNativeSystemInfo(LPSYSTEM_INFO info)
+{
+    GetSystemInfo(info);
+}

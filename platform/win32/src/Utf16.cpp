@@ -7,7 +7,10 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsScalar(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+bool IsScalar(char32_t c)
+{
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
 
 template <typename Sink>
 void EncodeUtf16(std::wstring_view text, Sink&& put)
@@ -148,8 +151,14 @@ std::wstring FromUtf8(std::string_view text)
     return out;
 }
 
-std::filesystem::path ToFsPath(std::wstring_view path) { return std::filesystem::path(ToUtf8(path)); }
+std::filesystem::path ToFsPath(std::wstring_view path)
+{
+    return std::filesystem::path(ToUtf8(path));
+}
 
-std::wstring FromFsPath(const std::filesystem::path& path) { return FromUtf8(path.native()); }
+std::wstring FromFsPath(const std::filesystem::path& path)
+{
+    return FromUtf8(path.native());
+}
 
 }  // namespace kywin32

@@ -78,7 +78,7 @@ RPC_STATUS UuidFromStringW(RPC_WSTR text, UUID* uuid)
 RPC_STATUS RpcStringFreeW(RPC_WSTR* text)
 {
     if (text) {
-        delete[] *text;
+        delete[] * text;
         *text = nullptr;
     }
     return RPC_S_OK;

@@ -85,4 +85,7 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType)
     return TRUE;
 }
 
-SIZE_T GetLargePageMinimum() { return kLargePage; }
+SIZE_T GetLargePageMinimum()
+{
+    return kLargePage;
+}

@@ -103,10 +103,13 @@ TEST_F(CodePageTest, BadArgumentsGiveWindowsErrors)
         {"strict flag on 932",
          [&] { return WideCharToMultiByte(932, WC_ERR_INVALID_CHARS, L"a", -1, narrow, 8, nullptr, nullptr); },
          ERROR_INVALID_FLAGS},
-        {"strict invalid UTF-8", [&] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", -1, wide, 8); },
+        {"strict invalid UTF-8",
+         [&] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", -1, wide, 8); },
          ERROR_NO_UNICODE_TRANSLATION},
         {"strict lone surrogate",
-         [&] { return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, L"a\xD800", -1, narrow, 8, nullptr, nullptr); },
+         [&] {
+             return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, L"a\xD800", -1, narrow, 8, nullptr, nullptr);
+         },
          ERROR_NO_UNICODE_TRANSLATION},
         {"strict undefined 932 pair",
          [&] { return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "\x85\x40", -1, wide, 8); },
@@ -122,11 +125,23 @@ TEST_F(CodePageTest, BadArgumentsGiveWindowsErrors)
 
 TEST_F(CodePageTest, InvalidInputIsReplacedWithoutTheStrictFlag)
 {
-    EXPECT_EQ(Wide(CP_UTF8, "a\xFF" "b"), L"a\uFFFD" "b");
+    EXPECT_EQ(Wide(CP_UTF8,
+                   "a\xFF"
+                   "b"),
+              L"a\uFFFD"
+              "b");
     EXPECT_EQ(Wide(CP_UTF8, "a\xE6\x97"), L"a\uFFFD");
-    EXPECT_EQ(Narrow(CP_UTF8, L"a\xDC00" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Narrow(CP_UTF8,
+                     L"a\xDC00"
+                     "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     // An undefined double-byte pair of 932 is one KATAKANA MIDDLE DOT.
-    EXPECT_EQ(Wide(932, "a\x85\x40" "b"), L"a\u30FB" "b");
+    EXPECT_EQ(Wide(932,
+                   "a\x85\x40"
+                   "b"),
+              L"a\u30FB"
+              "b");
     EXPECT_EQ(Wide(932, "a\x93"), L"a\u30FB");
 }
 
@@ -245,8 +260,14 @@ TEST(Utf16, SurrogatesAndLittleEndianBytes)
     const std::string bytes = kywin32::ToUtf16LE(text);
     EXPECT_EQ(bytes, std::string("A\0\xE5\x65\x3D\xD8\x00\xDE", 8));
     EXPECT_EQ(kywin32::FromUtf16LE(bytes.data(), bytes.size()), text);
-    EXPECT_EQ(kywin32::FromUtf16(u"a\xD800" "b\xDC00"), L"a\uFFFD" "b\uFFFD");
+    EXPECT_EQ(kywin32::FromUtf16(u"a\xD800"
+                                 "b\xDC00"),
+              L"a\uFFFD"
+              "b\uFFFD");
     EXPECT_EQ(kywin32::FromUtf8(kywin32::ToUtf8(text)), text);
-    EXPECT_EQ(kywin32::FromUtf8("\xC0\xAF" "x"), L"\uFFFD" "x");  // overlong
+    EXPECT_EQ(kywin32::FromUtf8("\xC0\xAF"
+                                "x"),
+              L"\uFFFD"
+              "x");  // overlong
     EXPECT_EQ(kywin32::ToFsPath(L"\u65E5/a.txt").native(), "\xE6\x97\xA5/a.txt");
 }

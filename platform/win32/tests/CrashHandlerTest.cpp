@@ -33,10 +33,16 @@ __attribute__((noinline)) void CrashByWriteToReadOnlyPage()
     *static_cast<volatile int*>(page) = 1;
 }
 
-__attribute__((noinline)) void ThrowUncaught() { throw std::runtime_error("escapes every handler"); }
+__attribute__((noinline)) void ThrowUncaught()
+{
+    throw std::runtime_error("escapes every handler");
+}
 
 // The test framework would catch it; a noexcept caller lets it escape.
-void LetItEscape() noexcept { ThrowUncaught(); }
+void LetItEscape() noexcept
+{
+    ThrowUncaught();
+}
 
 // Runs `body` in a child process; returns the signal that ended it, 0 for a clean exit, -1 for another exit.
 template <typename Body>
@@ -79,7 +85,8 @@ TEST_F(CrashHandlerTest, AFaultRunsTheFilterWithTheFaultingStack)
     EXPECT_EQ(dump.rfind("code 0xc0000005\n", 0), 0u) << dump;
     // The first frame is the faulting function, with its source file and line.
     const auto firstFrame = dump.substr(dump.find('\n') + 1);
-    EXPECT_NE(firstFrame.substr(0, firstFrame.find('\n')).find("CrashByWriteToReadOnlyPage"), std::string::npos) << dump;
+    EXPECT_NE(firstFrame.substr(0, firstFrame.find('\n')).find("CrashByWriteToReadOnlyPage"), std::string::npos)
+        << dump;
     EXPECT_NE(dump.find("CrashHandlerTest.cpp("), std::string::npos) << dump;
     EXPECT_NE(dump.find("test_platform_win32"), std::string::npos) << dump;
 }

@@ -19,7 +19,10 @@ using kywin32::FromFsPath;
 class FileTest : public KyTest::TempDirTest {
 protected:
     std::wstring W(const char* name) const { return FromFsPath(m_tmp / name); }
-    void Write(const char* name, const std::string& text) const { std::ofstream(m_tmp / name, std::ios::binary) << text; }
+    void Write(const char* name, const std::string& text) const
+    {
+        std::ofstream(m_tmp / name, std::ios::binary) << text;
+    }
     std::string Read(const char* name) const
     {
         std::ifstream in(m_tmp / name, std::ios::binary);

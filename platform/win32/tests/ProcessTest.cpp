@@ -85,7 +85,8 @@ TEST(Process, ShellExecuteOpensWithTheDefaultProgram)
     const auto result = reinterpret_cast<std::intptr_t>(
         ShellExecuteW(nullptr, L"open", kywin32::FromFsPath(document).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     EXPECT_GT(result, 32);
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadText(record), document.string());
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(
                   ShellExecuteW(nullptr, L"open", kywin32::FromFsPath(dir / "missing").c_str(), nullptr, nullptr, 1)),

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::filesystem::path HiveFilePath() { return kywin32::ToFsPath(kywin32::CurrentUserRegistryFile()); }
+std::filesystem::path HiveFilePath()
+{
+    return kywin32::ToFsPath(kywin32::CurrentUserRegistryFile());
+}
 
 using KyTest::ReadText;
 
@@ -35,7 +38,8 @@ LSTATUS SetString(HKEY key, LPCWSTR name, const std::wstring& text)
 std::wstring QueryString(HKEY key, LPCWSTR name)
 {
     DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) return L"<none>";
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+        return L"<none>";
     std::wstring text(size / sizeof(wchar_t), L'\0');
     EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size), ERROR_SUCCESS);
     return text.c_str();
@@ -46,10 +50,10 @@ protected:
     void SetUp() override
     {
         std::filesystem::remove(HiveFilePath());
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\Test\\Section", 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key_.handle,
-                                  &disposition_),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\Test\\Section", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key_.handle, &disposition_),
+            ERROR_SUCCESS);
     }
     Key key_;
     DWORD disposition_ = 0;
@@ -62,21 +66,26 @@ TEST_F(RegistryTest, EveryTypeRoundTripsThroughAReadableFile)
     EXPECT_EQ(disposition_, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     ASSERT_EQ(SetString(key_.handle, L"Folder", L"/home/u/\u65E5\u672C \"q\" \\"), ERROR_SUCCESS);
     const wchar_t multi[] = L"a\0-2\0\0";
-    ASSERT_EQ(RegSetValueExW(key_.handle, L"List", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof(multi) - sizeof(wchar_t)),
+    ASSERT_EQ(RegSetValueExW(key_.handle, L"List", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi),
+                             sizeof(multi) - sizeof(wchar_t)),
               ERROR_SUCCESS);
     const DWORD dword = 30;
     const ULONGLONG qword = 0x123456789ULL;
     const BYTE binary[] = {0, 0xFF, 7};
-    ASSERT_EQ(RegSetValueExW(key_.handle, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key_.handle, L"Big", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&qword), 8), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key_.handle, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key_.handle, L"Big", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&qword), 8),
+              ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key_.handle, L"Blob", 0, REG_BINARY, binary, 3), ERROR_SUCCESS);
     // A string without its NUL keeps its exact bytes.
     const wchar_t bare[] = {L'x', L'y'};
-    ASSERT_EQ(RegSetValueExW(key_.handle, L"Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>(bare), sizeof(bare)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key_.handle, L"Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>(bare), sizeof(bare)),
+              ERROR_SUCCESS);
 
     const std::string text = ReadText(HiveFilePath());
     EXPECT_NE(text.find("[Software\\Orvane\\Test\\Section]"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"Folder\"=sz:\"/home/u/\xE6\x97\xA5\xE6\x9C\xAC \\\"q\\\" \\\\\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Folder\"=sz:\"/home/u/\xE6\x97\xA5\xE6\x9C\xAC \\\"q\\\" \\\\\""), std::string::npos)
+        << text;
     EXPECT_NE(text.find("\"List\"=multi_sz:\"a\",\"-2\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"Count\"=dword:30"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Blob\"=hex:00,ff,07"), std::string::npos) << text;
@@ -144,8 +153,9 @@ TEST_F(RegistryTest, EnumerationListsSubKeysByNameAndValuesInOrder)
         ASSERT_EQ(SetString(key_.handle, name, L"v"), ERROR_SUCCESS);
     }
     Key deeper;
-    ASSERT_EQ(RegCreateKeyExW(key_.handle, L"Beta\\Inner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper.handle, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(key_.handle, L"Beta\\Inner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper.handle, nullptr),
+        ERROR_SUCCESS);
     std::vector<std::wstring> keys, values;
     for (DWORD i = 0;; ++i) {
         wchar_t name[32];
@@ -233,9 +243,14 @@ TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndItsGoodLinesStay)
 TEST_F(RegistryTest, AwkwardNamesAndTextsSurviveTheTextFile)
 {
     const std::wstring texts[] = {
-        L"line\nbreak\r\ttab", L"quote \" and backslash \\", std::wstring(L"nul\0inside", 11),
-        L"\x01\x1f\x7f control", std::wstring(1, static_cast<wchar_t>(0xD800)) + L" lone surrogate",
-        L"\u65E5\u672C\u8A9E \U0001F600", L"", L"=sz:\"fake\"\n[Section]",
+        L"line\nbreak\r\ttab",
+        L"quote \" and backslash \\",
+        std::wstring(L"nul\0inside", 11),
+        L"\x01\x1f\x7f control",
+        std::wstring(1, static_cast<wchar_t>(0xD800)) + L" lone surrogate",
+        L"\u65E5\u672C\u8A9E \U0001F600",
+        L"",
+        L"=sz:\"fake\"\n[Section]",
     };
     for (const auto& text : texts) {
         const std::wstring name = L"n" + text;
@@ -253,8 +268,9 @@ TEST_F(RegistryTest, AwkwardNamesAndTextsSurviveTheTextFile)
         ASSERT_EQ(RegQueryValueExW(key_.handle, name.c_str(), nullptr, &type, nullptr, &size), ERROR_SUCCESS)
             << kywin32::ToUtf8(name);
         std::wstring back(size / sizeof(wchar_t), L'?');
-        ASSERT_EQ(RegQueryValueExW(key_.handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegQueryValueExW(key_.handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
+            ERROR_SUCCESS);
         EXPECT_EQ(back, text + L'\0');
     }
     EXPECT_EQ(file.find('\x01'), std::string::npos);  // control characters are escaped
@@ -264,9 +280,11 @@ TEST_F(RegistryTest, GarbageNeverCrashesAndKeepsTheReadableValues)
 {
     key_ = {};
     std::string garbage = "[Software\\Orvane\\Test\\Section]\n\"Good\"=dword:7\n";
-    const char binary[] = "\0\xFF\xFE[unterminated\n\"x\"=sz:\"\\u{FFFFFFFFFF}\"\n\"y\"=hex:zz,\n\"z\"=hex(99999999999):00\n";
+    const char binary[] =
+        "\0\xFF\xFE[unterminated\n\"x\"=sz:\"\\u{FFFFFFFFFF}\"\n\"y\"=hex:zz,\n\"z\"=hex(99999999999):00\n";
     garbage.append(binary, sizeof(binary) - 1);
-    garbage += "\"w\"=multi_sz:\"a\",\n\"v\"=qword:-1\n" + std::string(100000, 'q') + "\n[]\n\"\"=sz:\"root default\"\n";
+    garbage +=
+        "\"w\"=multi_sz:\"a\",\n\"v\"=qword:-1\n" + std::string(100000, 'q') + "\n[]\n\"\"=sz:\"root default\"\n";
     std::ofstream(HiveFilePath(), std::ios::binary) << garbage;
     testing::internal::CaptureStderr();
     Key key;
@@ -281,7 +299,8 @@ TEST_F(RegistryTest, GarbageNeverCrashesAndKeepsTheReadableValues)
     EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, L"", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
     testing::internal::GetCapturedStderr();
     for (const auto& entry : std::filesystem::directory_iterator(HiveFilePath().parent_path()))
-        if (entry.path().filename().string().find(".damaged-") != std::string::npos) std::filesystem::remove(entry.path());
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            std::filesystem::remove(entry.path());
 }
 
 TEST(RegistryMachine, ReadsTheSystemStoreAndRefusesWrites)

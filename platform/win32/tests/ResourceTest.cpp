@@ -120,7 +120,9 @@ TEST(StringTable, PreferredUiLanguagesStartWithTheThreadLanguage)
     EXPECT_EQ(count, 2u);
     std::wstring buffer(length, L'x');
     ASSERT_TRUE(GetThreadPreferredUILanguages(MUI_LANGUAGE_ID, &count, buffer.data(), &length));
-    EXPECT_EQ(buffer, std::wstring(L"0411\0" L"0409\0\0", 11));
+    EXPECT_EQ(buffer, std::wstring(L"0411\0"
+                                   L"0409\0\0",
+                                   11));
     ULONG small = 3;
     EXPECT_FALSE(GetThreadPreferredUILanguages(MUI_LANGUAGE_NAME, &count, buffer.data(), &small));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
@@ -189,10 +191,10 @@ TEST(Modules, LoadLibraryGetProcAddressAndFileName)
     wchar_t path[MAX_PATH];
     const DWORD n = GetModuleFileNameW(module.handle, path, MAX_PATH);
     ASSERT_GT(n, 0u);
-    EXPECT_EQ(std::filesystem::canonical(kywin32::ToFsPath(path)),
-              std::filesystem::canonical(KY_TEST_MODULE_PATH));
-    EXPECT_EQ(GetModuleHandleW(kywin32::FromUtf8(std::filesystem::path(KY_TEST_MODULE_PATH).filename().string()).c_str()),
-              module.handle);
+    EXPECT_EQ(std::filesystem::canonical(kywin32::ToFsPath(path)), std::filesystem::canonical(KY_TEST_MODULE_PATH));
+    EXPECT_EQ(
+        GetModuleHandleW(kywin32::FromUtf8(std::filesystem::path(KY_TEST_MODULE_PATH).filename().string()).c_str()),
+        module.handle);
 
     wchar_t shortBuffer[4];
     EXPECT_EQ(GetModuleFileNameW(module.handle, shortBuffer, 4), 4u);

@@ -23,7 +23,10 @@ int RecordingHook(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
 }
 
 std::wstring debugText;
-void RecordDebug(std::wstring_view text) { debugText += text; }
+void RecordDebug(std::wstring_view text)
+{
+    debugText += text;
+}
 
 }  // namespace
 
@@ -61,8 +64,8 @@ TEST(Uuid, WindowsLayoutAndLowerCaseText)
     ASSERT_EQ(UuidCreate(&a), RPC_S_OK);
     ASSERT_EQ(UuidCreate(&b), RPC_S_OK);
     EXPECT_NE(a, b);
-    EXPECT_EQ(a.Data3 >> 12, 4);           // random version
-    EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);    // RFC 4122 variant
+    EXPECT_EQ(a.Data3 >> 12, 4);         // random version
+    EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);  // RFC 4122 variant
     RPC_WSTR text = nullptr;
     ASSERT_EQ(UuidToStringW(&a, &text), RPC_S_OK);
     const std::wstring s = text;

@@ -17,7 +17,10 @@ namespace {
 
 constexpr DWORD kSize = 32768;
 
-std::wstring UniqueName(const char* what) { return kywin32::FromUtf8(std::string(what) + std::to_string(getpid())); }
+std::wstring UniqueName(const char* what)
+{
+    return kywin32::FromUtf8(std::string(what) + std::to_string(getpid()));
+}
 
 bool AllZero(const char* bytes, std::size_t n)
 {
@@ -161,13 +164,15 @@ TEST(SharedMemory, BadArgumentsAndSystemTexts)
     CloseHandle(anonymous);
 
     wchar_t* text = nullptr;
-    ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, ERROR_ACCESS_DENIED, 0x0409, reinterpret_cast<LPWSTR>(&text), 0, nullptr),
-              0u);
+    ASSERT_GT(
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, ERROR_ACCESS_DENIED, 0x0409, reinterpret_cast<LPWSTR>(&text), 0, nullptr),
+        0u);
     EXPECT_STREQ(text, L"Access is denied.\r\n");
     LocalFree(text);
     wchar_t buffer[64];
-    ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0x0411, buffer, 64, nullptr), 0u);
+    ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0x0411, buffer, 64, nullptr),
+              0u);
     EXPECT_STREQ(buffer, L"指定されたファイルが見つかりません。\r\n");
 }
 

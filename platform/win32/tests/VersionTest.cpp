@@ -73,7 +73,8 @@ TEST(Version, TheSendToolCarriesTheProductsBlock)
 TEST(Version, FilesWithoutABlockAndBadFiles)
 {
     KyTest::TempDir dir;
-    std::ofstream(dir / "garbage", std::ios::binary) << "\x7f" "ELF\x02 not really an ELF file";
+    std::ofstream(dir / "garbage", std::ios::binary) << "\x7f"
+                                                        "ELF\x02 not really an ELF file";
     struct Case {
         std::string path;
         DWORD error;

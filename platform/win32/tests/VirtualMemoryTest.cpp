@@ -10,7 +10,8 @@ TEST(VirtualMemory, LargePageAllocationIsAlignedZeroedAndReleased)
     SIZE_T const large = GetLargePageMinimum();
     ASSERT_GT(large, 0u);
     SIZE_T const size = 3 * large;
-    auto* const p = static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE));
+    auto* const p = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % large, 0u);
     EXPECT_EQ(p[0], 0);

@@ -23,7 +23,7 @@ std::filesystem::path BinaryDir();
 
 // Skips the current test with a message when the shared test data lacks `relative`;
 // otherwise declares `var` as its absolute path.
-#define KY_REQUIRE_TESTDATA(var, relative)                                                   \
-    const auto var##_opt = ::KyTest::FindTestData(relative);                                 \
+#define KY_REQUIRE_TESTDATA(var, relative)                                                          \
+    const auto var##_opt = ::KyTest::FindTestData(relative);                                        \
     if (!var##_opt) GTEST_SKIP() << "test data absent: " << (::KyTest::TestDataDir() / (relative)); \
     const std::filesystem::path var = *var##_opt

@@ -7,6 +7,9 @@
 namespace KyTest {
 
 // A path as the wide string the Win32-style interfaces take.
-inline std::wstring Wide(const std::filesystem::path& path) { return kywin32::FromFsPath(path); }
+inline std::wstring Wide(const std::filesystem::path& path)
+{
+    return kywin32::FromFsPath(path);
+}
 
 }  // namespace KyTest

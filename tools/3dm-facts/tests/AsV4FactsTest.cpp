@@ -50,7 +50,10 @@ std::vector<fs::path> Files(std::initializer_list<const char*> folders, int low,
 }
 
 // Our own fixture: extrusions of every kind (capped, open, with a hole, polyline, NURBS) made by the 3dm oracle.
-fs::path ExtrusionFixture() { return KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "extrusions-v7.3dm"; }
+fs::path ExtrusionFixture()
+{
+    return KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "extrusions-v7.3dm";
+}
 
 // Every line the tool prints is a fact: nothing the plug-in logs reaches standard output.
 void ExpectOnlyFacts(const std::string& output, const fs::path& file)

@@ -24,7 +24,10 @@ inline std::string ReadText(const fs::path& p)
     return s.str();
 }
 
-inline void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+inline void WriteText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 inline std::string WithArchiveVersion(const std::string& facts, int version)
 {
@@ -64,8 +67,8 @@ inline std::vector<std::string> CompareAll(const KyTest::TempDir& tmp,
         "    with contextlib.redirect_stdout(out):\n"
         "        rc = compare.main()\n"
         "    print('OK' if rc == 0 else out.getvalue().replace('\\n', ' | '))\n";
-    const auto r = KyTest::RunProcess(
-        {"python3", "-c", driver, ComparePy().parent_path().string(), (tmp / "pairs.txt").string()});
+    const auto r =
+        KyTest::RunProcess({"python3", "-c", driver, ComparePy().parent_path().string(), (tmp / "pairs.txt").string()});
     std::vector<std::string> reports;
     std::istringstream in(r.output);
     std::string line;

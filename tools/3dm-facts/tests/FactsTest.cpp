@@ -22,7 +22,10 @@ using FactsCompare::ComparePy;
 using FactsCompare::ReadText;
 using FactsCompare::WithArchiveVersion;
 
-KyTest::ProcessResult Facts(const fs::path& file) { return KyTest::RunProcess({KY_FACTS_TOOL, file.string()}); }
+KyTest::ProcessResult Facts(const fs::path& file)
+{
+    return KyTest::RunProcess({KY_FACTS_TOOL, file.string()});
+}
 
 int ArchiveVersionOf(const fs::path& file)
 {
@@ -37,8 +40,8 @@ int ArchiveVersionOf(const fs::path& file)
 std::vector<fs::path> ReadableFiles()
 {
     std::vector<fs::path> files;
-    for (const char* folder : {"3dm/V1", "3dm-pending/V1", "3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7",
-                               "3dm/samples"}) {
+    for (const char* folder :
+         {"3dm/V1", "3dm-pending/V1", "3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}) {
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
@@ -120,7 +123,8 @@ TEST_F(FactsTest, AVersion1HeaderOverAVersion2BodyReadsByItsBody)
     FactsCompare::WriteText(relabelled, bytes);
     const auto facts = Facts(relabelled);
     EXPECT_EQ(facts.exitCode, 0) << facts.errors;
-    const fs::path reference = KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "v2_my_brep.v1-header.facts";
+    const fs::path reference =
+        KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "v2_my_brep.v1-header.facts";
     const auto reports = CompareAll(m_tmp, {{ReadText(reference), facts.output}});
     EXPECT_EQ(reports[0], "");
 }

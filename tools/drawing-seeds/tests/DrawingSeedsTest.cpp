@@ -26,9 +26,11 @@ TEST(DrawingSeeds, TheSampleIsDrawnUnderEachSeedAndAFileThatDoesNotImportFails)
     std::ofstream(bad) << "not a 3dm file at all, but long enough";
     const auto result = KyTest::RunProcess({KY_DRAWING_SEEDS_TOOL, "--seeds", "2", "--first", "7", KY_SAMPLE_3DM});
     EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find(std::string("seed ") + KY_SAMPLE_3DM + " 7 ok strokes="), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(std::string("seed ") + KY_SAMPLE_3DM + " 7 ok strokes="), std::string::npos)
+        << result.output;
     EXPECT_NE(result.output.find(std::string("seed ") + KY_SAMPLE_3DM + " 8 ok strokes="), std::string::npos);
-    EXPECT_NE(result.output.find(std::string("file ") + KY_SAMPLE_3DM + " seeds=2 failed=0 drawings="), std::string::npos);
+    EXPECT_NE(result.output.find(std::string("file ") + KY_SAMPLE_3DM + " seeds=2 failed=0 drawings="),
+              std::string::npos);
     const auto failed = KyTest::RunProcess({KY_DRAWING_SEEDS_TOOL, "--seeds", "1", bad.string()});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.output.find("import failed"), std::string::npos) << failed.output;

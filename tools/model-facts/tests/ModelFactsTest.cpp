@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kytest/Process.h"
-#include "opennurbs.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
+#include "opennurbs.h"
 
 namespace {
 
@@ -63,11 +63,13 @@ TEST(ModelFacts, Gearbox)
     const auto instances = Lines(result.output, "instance ");
     ASSERT_EQ(bodies.size(), 26u);
     ASSERT_EQ(instances.size(), 26u);
-    EXPECT_EQ(bodies[0], "body 0 name= layer=-1 shapes=0 faces=0 edges=0 vertices=0 mesh_vertices=0 triangles=0 "
-                         "bbox=none");
+    EXPECT_EQ(bodies[0],
+              "body 0 name= layer=-1 shapes=0 faces=0 edges=0 vertices=0 mesh_vertices=0 triangles=0 "
+              "bbox=none");
     EXPECT_EQ(instances[0], "instance 0 path=Work body body=0 xform=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1");
-    EXPECT_EQ(bodies[1], "body 1 name=Housing base layer=1 shapes=6 faces=6 edges=12 vertices=8 mesh_vertices=0 "
-                         "triangles=0 bbox=0,0,0,200,120,80");
+    EXPECT_EQ(bodies[1],
+              "body 1 name=Housing base layer=1 shapes=6 faces=6 edges=12 vertices=8 mesh_vertices=0 "
+              "triangles=0 bbox=0,0,0,200,120,80");
     EXPECT_EQ(instances[2].rfind("instance 2 path=Housing (7c74) (2) body=2 ", 0), 0u) << instances[2];
     size_t bolt = 0, plug = 0;
     for (const auto& line : bodies) {
@@ -146,7 +148,8 @@ TEST(ModelFacts, Tessellate)
     EXPECT_EQ(housing.at("volume"), "1920000");
     size_t pinionFailed = 0;
     for (const auto& line : bodies)
-        if (line.find(" name=Pinion z12 ") != std::string::npos) pinionFailed = std::stoul(FieldsOf(line)["failed_faces"]);
+        if (line.find(" name=Pinion z12 ") != std::string::npos)
+            pinionFailed = std::stoul(FieldsOf(line)["failed_faces"]);
     EXPECT_EQ(pinionFailed, 2u);
 }
 
@@ -188,9 +191,9 @@ bool WriteCocircularTrimFixture(const std::filesystem::path& path)
         const bool along = k % 2 == 0;
         const bool reversed = k >= 2;
         ON_Interval part(0.25, 0.75);
-        ON_BrepEdge& edge = brep->NewEdge(brep->m_V[vertex[reversed ? (k + 1) % 4 : k]],
-                                          brep->m_V[vertex[reversed ? k : (k + 1) % 4]],
-                                          brep->AddEdgeCurve(along ? dome.IsoCurve(0, p.y) : dome.IsoCurve(1, p.x)), &part, 0.0);
+        ON_BrepEdge& edge =
+            brep->NewEdge(brep->m_V[vertex[reversed ? (k + 1) % 4 : k]], brep->m_V[vertex[reversed ? k : (k + 1) % 4]],
+                          brep->AddEdgeCurve(along ? dome.IsoCurve(0, p.y) : dome.IsoCurve(1, p.x)), &part, 0.0);
         ON_BrepTrim& trim = brep->NewTrim(edge, reversed, brep->m_L[loop], trimCurve);
         trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
     }
@@ -212,8 +215,10 @@ std::string TessellationLines(const std::filesystem::path& file, const char* thr
     if (had) old = had;
     ::setenv("OMP_NUM_THREADS", threads, 1);
     const auto result = KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--tessellate", file.string()});
-    if (had) ::setenv("OMP_NUM_THREADS", old.c_str(), 1);
-    else ::unsetenv("OMP_NUM_THREADS");
+    if (had)
+        ::setenv("OMP_NUM_THREADS", old.c_str(), 1);
+    else
+        ::unsetenv("OMP_NUM_THREADS");
     static const std::regex seconds(R"( seconds=[0-9.]+)");
     return std::to_string(result.exitCode) + "\n" + std::regex_replace(result.output, seconds, "") + result.errors;
 }

@@ -21,8 +21,11 @@ TEST(CellRange, RangesAndIntersections)
         CCellRange range;
         int row, col;
         bool in;
-    } cases[] = {{{1, 1, 3, 3}, 1, 1, true}, {{1, 1, 3, 3}, 3, 3, true}, {{1, 1, 3, 3}, 4, 3, false},
-                 {{1, 1, 3, 3}, 0, 2, false}, {{-1, 0, -1, 5}, 0, 1, false}};
+    } cases[] = {{{1, 1, 3, 3}, 1, 1, true},
+                 {{1, 1, 3, 3}, 3, 3, true},
+                 {{1, 1, 3, 3}, 4, 3, false},
+                 {{1, 1, 3, 3}, 0, 2, false},
+                 {{-1, 0, -1, 5}, 0, 1, false}};
     for (const Case& c : cases) EXPECT_EQ(c.range.InRange(c.row, c.col) != 0, c.in) << c.row << "," << c.col;
     EXPECT_FALSE(CCellID().IsValid());
     EXPECT_TRUE(CCellID(0, 0).IsValid());

@@ -30,7 +30,10 @@ std::string Bytes(COleDataSource* source, CLIPFORMAT cf)
     return bytes;
 }
 
-void SetClipboardText(const std::wstring& text) { QGuiApplication::clipboard()->setText(QString::fromStdWString(text)); }
+void SetClipboardText(const std::wstring& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdWString(text));
+}
 
 class ClipboardTest : public LiveGridTest {
 protected:
@@ -79,7 +82,8 @@ TEST_F(ClipboardTest, JapaneseTextRoundTripsInAShiftJisLocaleAndTheWideTextKeeps
 {
     KyTest::TempDir locales;
     KyTest::RunProcess({"localedef", "-c", "-f", "SHIFT_JIS", "-i", "ja_JP", (locales.Path() / "ja_JP.SJIS").string()});
-    if (!std::filesystem::exists(locales.Path() / "ja_JP.SJIS" / "LC_CTYPE")) GTEST_SKIP() << "localedef could not make ja_JP.SJIS";
+    if (!std::filesystem::exists(locales.Path() / "ja_JP.SJIS" / "LC_CTYPE"))
+        GTEST_SKIP() << "localedef could not make ja_JP.SJIS";
     const char* oldLocPath = std::getenv("LOCPATH");
     const char* oldLcAll = std::getenv("LC_ALL");
     const std::string savedLocPath = oldLocPath ? oldLocPath : "", savedLcAll = oldLcAll ? oldLcAll : "";
@@ -115,7 +119,12 @@ TEST_F(ClipboardTest, PasteSplitsAtCommaAndTabSkipsHiddenRowsAndColumnsAndDropsT
         {L"1,2\t3", {{CCellID(1, 1), L"1"}, {CCellID(1, 2), L"2"}, {CCellID(1, 3), L"3"}, {CCellID(2, 1), L"2,1"}}},
         {L" x \r\n\r\ny", {{CCellID(1, 1), L"x"}, {CCellID(2, 1), L""}, {CCellID(3, 1), L"y"}}},
         // Row 2 and column 2 hidden: the texts land in the next visible row and column.
-        {L"p\tq\r\nr\ts", {{CCellID(1, 1), L"p"}, {CCellID(1, 3), L"q"}, {CCellID(3, 1), L"r"}, {CCellID(3, 3), L"s"}, {CCellID(2, 1), L"2,1"}}},
+        {L"p\tq\r\nr\ts",
+         {{CCellID(1, 1), L"p"},
+          {CCellID(1, 3), L"q"},
+          {CCellID(3, 1), L"r"},
+          {CCellID(3, 3), L"s"},
+          {CCellID(2, 1), L"2,1"}}},
         // Past the last column and row: dropped.
         {L"u\tv\tw\r\nz", {{CCellID(3, 3), L"u"}, {CCellID(4, 3), L"z"}}},
     };
@@ -132,7 +141,8 @@ TEST_F(ClipboardTest, PasteSplitsAtCommaAndTabSkipsHiddenRowsAndColumnsAndDropsT
         }
         const int row = i == 3 ? 3 : 1, col = i == 3 ? 3 : 1;
         ASSERT_TRUE(PasteAt(row, col, cases[i].text));
-        for (const auto& [cell, text] : cases[i].expected) EXPECT_EQ(Text(cell.row, cell.col), text) << cell.row << "," << cell.col;
+        for (const auto& [cell, text] : cases[i].expected)
+            EXPECT_EQ(Text(cell.row, cell.col), text) << cell.row << "," << cell.col;
         if (i == 3) {
             // The pasted cells are selected: the range ends at the last cell written.
             EXPECT_EQ(grid->GetSelectedCellRange(), CCellRange(3, 3, 4, 3));

@@ -29,7 +29,8 @@ protected:
         edit->GetWindowText(text);
         return text.GetString();
     }
-    static void Type(CEdit* edit, int qtKey, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+    static void Type(CEdit* edit, int qtKey, const QString& text = QString(),
+                     Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         Key(edit->KyWidget(), qtKey, mods, text);
         Pump();
@@ -216,8 +217,8 @@ TEST_F(TitleTipTest, TipsOnlyCutOffTextsWithFocusAndHideOnLeaveAndKeys)
     ASSERT_TRUE(tip.IsShown());
     KyUITest::Press(Widget(), CellCenter(1, 1), Qt::LeftButton, Qt::NoModifier, {}, false);
     EXPECT_FALSE(tip.IsShown()) << "the press hides the tip";
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(CellCenter(1, 1)), QPointF(Widget()->mapToGlobal(CellCenter(1, 1))),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(CellCenter(1, 1)),
+                        QPointF(Widget()->mapToGlobal(CellCenter(1, 1))), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(Widget(), &release);
     Pump();
     EXPECT_EQ(grid->GetFocusCell(), CCellID(1, 1));

@@ -43,7 +43,7 @@ TEST_F(Geometry, OriginsAndHitTestsWithFixedCellsScrolled)
         CPoint pt;
         BOOL fixed;
         int row, col;
-    } cases[] = {{{10, 30}, FALSE, 1, -1}, {{10, 30}, TRUE, 1, 0}, {{60, 30}, TRUE, 1, 3},
+    } cases[] = {{{10, 30}, FALSE, 1, -1}, {{10, 30}, TRUE, 1, 0},  {{60, 30}, TRUE, 1, 3},
                  {{60, 5}, TRUE, 0, 3},    {{60, 5}, FALSE, -1, 3}, {{-1, 30}, TRUE, 1, -1}};
     for (const Case& c : cases) {
         const CCellID id = grid->GetCellFromPt(c.pt, c.fixed);
@@ -80,14 +80,18 @@ TEST_F(Geometry, EachScrollRequestOnBothBars)
         UINT code;
         int from, to;
     } cases[] = {
-        {SB_HORZ, SB_LINERIGHT, 0, 50},        {SB_HORZ, SB_LINERIGHT, 50, 100},   {SB_HORZ, SB_LINERIGHT, 100, 150},
-        {SB_HORZ, SB_LINERIGHT, kLastX, kLastX}, {SB_HORZ, SB_LINELEFT, 150, 100}, {SB_HORZ, SB_LINELEFT, 100, 50},
-        {SB_HORZ, SB_LINELEFT, 0, 0},          {SB_HORZ, SB_PAGERIGHT, 0, 236},    {SB_HORZ, SB_PAGELEFT, kLastX, 27},
-        {SB_HORZ, SB_PAGELEFT, 0, 0},          {SB_HORZ, SB_LEFT, 150, 0},         {SB_HORZ, SB_RIGHT, 0, kLastX},
-        {SB_VERT, SB_LINEDOWN, 0, 20},         {SB_VERT, SB_LINEDOWN, 20, 40},     {SB_VERT, SB_LINEDOWN, 40, 60},
-        {SB_VERT, SB_LINEDOWN, kLastY, kLastY}, {SB_VERT, SB_LINEUP, 60, 40},      {SB_VERT, SB_LINEUP, 40, 20},
-        {SB_VERT, SB_LINEUP, 0, 0},            {SB_VERT, SB_PAGEDOWN, 0, 166},     {SB_VERT, SB_PAGEUP, kLastY, 27},
-        {SB_VERT, SB_PAGEUP, 0, 0},            {SB_VERT, SB_TOP, 60, 0},           {SB_VERT, SB_BOTTOM, 0, kLastY},
+        {SB_HORZ, SB_LINERIGHT, 0, 50},     {SB_HORZ, SB_LINERIGHT, 50, 100},
+        {SB_HORZ, SB_LINERIGHT, 100, 150},  {SB_HORZ, SB_LINERIGHT, kLastX, kLastX},
+        {SB_HORZ, SB_LINELEFT, 150, 100},   {SB_HORZ, SB_LINELEFT, 100, 50},
+        {SB_HORZ, SB_LINELEFT, 0, 0},       {SB_HORZ, SB_PAGERIGHT, 0, 236},
+        {SB_HORZ, SB_PAGELEFT, kLastX, 27}, {SB_HORZ, SB_PAGELEFT, 0, 0},
+        {SB_HORZ, SB_LEFT, 150, 0},         {SB_HORZ, SB_RIGHT, 0, kLastX},
+        {SB_VERT, SB_LINEDOWN, 0, 20},      {SB_VERT, SB_LINEDOWN, 20, 40},
+        {SB_VERT, SB_LINEDOWN, 40, 60},     {SB_VERT, SB_LINEDOWN, kLastY, kLastY},
+        {SB_VERT, SB_LINEUP, 60, 40},       {SB_VERT, SB_LINEUP, 40, 20},
+        {SB_VERT, SB_LINEUP, 0, 0},         {SB_VERT, SB_PAGEDOWN, 0, 166},
+        {SB_VERT, SB_PAGEUP, kLastY, 27},   {SB_VERT, SB_PAGEUP, 0, 0},
+        {SB_VERT, SB_TOP, 60, 0},           {SB_VERT, SB_BOTTOM, 0, kLastY},
     };
     for (const Case& c : cases) {
         grid->SetScrollPos32(SB_HORZ, 0);

@@ -62,7 +62,8 @@ TEST_F(GridIIShot, ATitleTipOverItsCutOffCell)
     } else {
         image = Widget()->grab().toImage();
         QPainter painter(&image);
-        painter.drawImage(Widget()->mapFromGlobal(tip.KyWidget()->mapToGlobal(QPoint(0, 0))), tip.KyWidget()->grab().toImage());
+        painter.drawImage(Widget()->mapFromGlobal(tip.KyWidget()->mapToGlobal(QPoint(0, 0))),
+                          tip.KyWidget()->grab().toImage());
     }
     SaveShot(image, "grid_title_tip.png");
     EXPECT_GT(tip.KyWidget()->width(), 60);
@@ -80,7 +81,8 @@ TEST_F(GridIIShot, TheFirstPrintedPage)
     grid->Print(nullptr);
     ASSERT_TRUE(std::filesystem::exists(pdf));
     const std::string out = std::string(KY_SCREENSHOT_DIR) + "/grid_print_page";
-    const KyTest::ProcessResult result = KyTest::RunProcess({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf.string(), out});
+    const KyTest::ProcessResult result =
+        KyTest::RunProcess({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf.string(), out});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     QImage page(QString::fromStdString(out + ".png"));
     ASSERT_FALSE(page.isNull());

@@ -33,8 +33,8 @@ LiveGrid* LiveGridTest::MakeGrid(int rows, int cols, int cx, int cy, GridParent*
 {
     GridParent& p = owner ? *owner : parent;
     auto* g = new LiveGrid(rows, cols, 1, 1);
-    EXPECT_TRUE(p.CreateEx(0, nullptr, L"Grid parent", WS_POPUP | WS_VISIBLE, CRect(owner == &parent2 ? 420 : 0, 0, cx + (owner == &parent2 ? 420 : 0), cy),
-                           nullptr, 0));
+    EXPECT_TRUE(p.CreateEx(0, nullptr, L"Grid parent", WS_POPUP | WS_VISIBLE,
+                           CRect(owner == &parent2 ? 420 : 0, 0, cx + (owner == &parent2 ? 420 : 0), cy), nullptr, 0));
     EXPECT_TRUE(g->Create(CRect(0, 0, cx, cy), &p, 1234, WS_CHILD | WS_VISIBLE | WS_TABSTOP));
     for (int r = 1; r < rows; r++)
         for (int c = 1; c < cols; c++) g->SetItemText(r, c, (std::to_wstring(r) + L"," + std::to_wstring(c)).c_str());

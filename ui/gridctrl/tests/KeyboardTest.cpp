@@ -45,17 +45,17 @@ TEST_F(Keyboard, TableOfMoves)
         Qt::KeyboardModifiers mods;
         CCellID to;
     } cases[] = {
-        {CCellID(4, 2), Qt::Key_Down, Qt::NoModifier, CCellID(6, 2)},       // over the hidden row
+        {CCellID(4, 2), Qt::Key_Down, Qt::NoModifier, CCellID(6, 2)},  // over the hidden row
         {CCellID(6, 2), Qt::Key_Up, Qt::NoModifier, CCellID(4, 2)},
-        {CCellID(1, 2), Qt::Key_Up, Qt::NoModifier, CCellID(1, 2)},         // never into the fixed rows
+        {CCellID(1, 2), Qt::Key_Up, Qt::NoModifier, CCellID(1, 2)},  // never into the fixed rows
         {CCellID(29, 2), Qt::Key_Down, Qt::NoModifier, CCellID(29, 2)},
-        {CCellID(2, 3), Qt::Key_Right, Qt::NoModifier, CCellID(2, 5)},      // over the hidden column
+        {CCellID(2, 3), Qt::Key_Right, Qt::NoModifier, CCellID(2, 5)},  // over the hidden column
         {CCellID(2, 1), Qt::Key_Left, Qt::NoModifier, CCellID(2, 1)},
-        {CCellID(2, 11), Qt::Key_Tab, Qt::NoModifier, CCellID(3, 1)},       // wraps to the next row
-        {CCellID(4, 11), Qt::Key_Tab, Qt::NoModifier, CCellID(6, 1)},       // over the hidden row
-        {CCellID(29, 11), Qt::Key_Tab, Qt::NoModifier, CCellID(29, 11)},    // the last cell stays
+        {CCellID(2, 11), Qt::Key_Tab, Qt::NoModifier, CCellID(3, 1)},     // wraps to the next row
+        {CCellID(4, 11), Qt::Key_Tab, Qt::NoModifier, CCellID(6, 1)},     // over the hidden row
+        {CCellID(29, 11), Qt::Key_Tab, Qt::NoModifier, CCellID(29, 11)},  // the last cell stays
         {CCellID(3, 1), Qt::Key_Backtab, Qt::ShiftModifier, CCellID(2, 11)},
-        {CCellID(1, 1), Qt::Key_Backtab, Qt::ShiftModifier, CCellID(1, 1)}, // not into the fixed rows
+        {CCellID(1, 1), Qt::Key_Backtab, Qt::ShiftModifier, CCellID(1, 1)},  // not into the fixed rows
         {CCellID(7, 7), Qt::Key_Home, Qt::ControlModifier, CCellID(1, 1)},
         {CCellID(7, 7), Qt::Key_End, Qt::NoModifier, CCellID(7, 11)},
         {CCellID(7, 7), Qt::Key_End, Qt::ControlModifier, CCellID(29, 11)},
@@ -66,7 +66,8 @@ TEST_F(Keyboard, TableOfMoves)
         grid->SendMessage(WM_HSCROLL, SB_LEFT, 0);
         Focus(c.from.row, c.from.col);
         const CCellID to = After(c.key, c.mods);
-        EXPECT_TRUE(to == c.to) << c.from.row << "," << c.from.col << " key " << c.key << " -> " << to.row << "," << to.col;
+        EXPECT_TRUE(to == c.to) << c.from.row << "," << c.from.col << " key " << c.key << " -> " << to.row << ","
+                                << to.col;
         if (!(to == c.from)) {
             EXPECT_TRUE(grid->IsCellVisible(to)) << c.key;
         }

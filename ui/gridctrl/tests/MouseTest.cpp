@@ -323,8 +323,8 @@ TEST_F(Mouse, DoubleClickOnACellStartsAnEditAndNotifies)
     Click(2, 2);
     grid->edits.clear();
     notices.clear();
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(CellCenter(2, 2)), QPointF(Widget()->mapToGlobal(CellCenter(2, 2))),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(CellCenter(2, 2)),
+                    QPointF(Widget()->mapToGlobal(CellCenter(2, 2))), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Widget(), &dbl);
     EXPECT_EQ(grid->edits.size(), 1u);
     EXPECT_EQ(Codes(), (std::vector<UINT>{NM_DBLCLK}));

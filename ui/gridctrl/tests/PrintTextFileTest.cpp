@@ -17,7 +17,10 @@ namespace {
 
 using namespace KyUI;
 
-bool HavePdfToText() { return KyTest::RunProcess({"pdftotext", "-v"}).exitCode == 0; }
+bool HavePdfToText()
+{
+    return KyTest::RunProcess({"pdftotext", "-v"}).exitCode == 0;
+}
 
 // The text of each page (pdftotext ends every page with a form feed).
 std::vector<std::string> PdfPages(const std::filesystem::path& pdf)
@@ -82,7 +85,8 @@ TEST_F(PrintTest, EveryRowPrintsOnceAndEveryPageHasTitlesAndPageOfPages)
     const auto pdf = tmp / "grid.pdf";
     PrintTo(pdf);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    std::filesystem::copy_file(pdf, KY_SCREENSHOT_DIR "/grid_print_200x12.pdf", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(pdf, KY_SCREENSHOT_DIR "/grid_print_200x12.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::vector<std::string> pages = PdfPages(pdf);
     ASSERT_GT(pages.size(), 2u);
     const int n = static_cast<int>(pages.size());
@@ -115,7 +119,8 @@ TEST_F(PrintTest, WysiwygBandsRepeatTheFixedColumnsAndHeadingsOnEveryPageOfARowB
     const auto pdf = tmp / "wide.pdf";
     PrintTo(pdf);
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    std::filesystem::copy_file(pdf, KY_SCREENSHOT_DIR "/grid_print_wysiwyg.pdf", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(pdf, KY_SCREENSHOT_DIR "/grid_print_wysiwyg.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::vector<std::string> pages = PdfPages(pdf);
     ASSERT_GT(pages.size(), 2u);
 

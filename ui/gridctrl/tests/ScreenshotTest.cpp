@@ -13,7 +13,10 @@ namespace {
 using namespace KyUI;
 using KyUITest::Pump;
 
-QString ShotPath(const char* name) { return QStringLiteral(KY_SCREENSHOT_DIR "/") + QString::fromLatin1(name); }
+QString ShotPath(const char* name)
+{
+    return QStringLiteral(KY_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
+}
 
 // The picture of the window as the screen shows it, with its child widgets (scroll bars, the sizing band).
 QImage Shot(QWidget* w)
@@ -55,8 +58,8 @@ TEST_F(Screenshot, FixedCellsJapaneseImagesSelectionFocusArrowAndSizing)
     grid->SetImageList(&images);
     const wchar_t* heads[] = {L"", L"部品名", L"数量", L"材質", L"重量 (kg)", L"備考"};
     for (int c = 0; c < 6; c++) grid->SetItemText(0, c, heads[c]);
-    const wchar_t* parts[] = {L"歯車", L"軸", L"軸受", L"ハウジング", L"カバー", L"ボルト M8", L"ナット", L"座金",
-                              L"キー", L"シール", L"スペーサ"};
+    const wchar_t* parts[] = {L"歯車",   L"軸",   L"軸受", L"ハウジング", L"カバー",  L"ボルト M8",
+                              L"ナット", L"座金", L"キー", L"シール",     L"スペーサ"};
     for (int r = 1; r < 12; r++) {
         grid->SetItemTextFmt(r, 0, L"%d", r);
         grid->SetItemText(r, 1, parts[r - 1]);
@@ -89,7 +92,8 @@ TEST_F(Screenshot, FixedCellsJapaneseImagesSelectionFocusArrowAndSizing)
     EXPECT_TRUE(KyGetSizingBand(grid->GetSafeHwnd(), band));
     EXPECT_TRUE(Shot(grid->KyWidget()).save(ShotPath("grid-sizing.png")));
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(divider + QPoint(60, 0)),
-                   QPointF(Widget()->mapToGlobal(divider + QPoint(60, 0))), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                   QPointF(Widget()->mapToGlobal(divider + QPoint(60, 0))), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(Widget(), &up);
     Pump();
     grid->SetImageList(nullptr);
@@ -99,15 +103,17 @@ TEST_F(Screenshot, MillionRowVirtualGridAtItsEnd)
 {
     MakeGrid(2, 2, 1, 1, 560, 300);
     grid->SetVirtualMode(TRUE);
-    grid->SetCallbackFunc([](GV_DISPINFO* d, LPARAM) {
-        if (d->item.row == 0)
-            d->item.strText.Format(L"列 %d", d->item.col);
-        else if (d->item.col == 0)
-            d->item.strText.Format(L"%d", d->item.row);
-        else
-            d->item.strText.Format(L"%d:%d", d->item.row, d->item.col);
-        return 0;
-    }, 0);
+    grid->SetCallbackFunc(
+        [](GV_DISPINFO* d, LPARAM) {
+            if (d->item.row == 0)
+                d->item.strText.Format(L"列 %d", d->item.col);
+            else if (d->item.col == 0)
+                d->item.strText.Format(L"%d", d->item.row);
+            else
+                d->item.strText.Format(L"%d:%d", d->item.row, d->item.col);
+            return 0;
+        },
+        0);
     grid->SetRowCount(1000000);
     grid->SetColumnCount(20);
     grid->SetFixedRowCount(1);

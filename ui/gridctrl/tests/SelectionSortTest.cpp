@@ -173,7 +173,8 @@ TEST_F(Sorting, FewRowsAndNumbersLikeWtol)
     for (const Case& c : cases) {
         a.SetText(c.x);
         b.SetText(c.y);
-        EXPECT_EQ(pfnCellNumericCompare(reinterpret_cast<LPARAM>(&a), reinterpret_cast<LPARAM>(&b), 0), c.result) << c.x;
+        EXPECT_EQ(pfnCellNumericCompare(reinterpret_cast<LPARAM>(&a), reinterpret_cast<LPARAM>(&b), 0), c.result)
+            << c.x;
     }
     EXPECT_EQ(pfnCellTextCompare(0, reinterpret_cast<LPARAM>(&b), 0), 0);
 }
@@ -185,7 +186,10 @@ std::vector<int> value;
 int gas = 0, solid = 0, candidate = 0;
 const char* base = nullptr;
 long deepest = 0;
-int Freeze(int x) { return value[x] = solid++; }
+int Freeze(int x)
+{
+    return value[x] = solid++;
+}
 int Compare(LPARAM a, LPARAM b, LPARAM)
 {
     const int x = static_cast<int>(reinterpret_cast<CGridCellBase*>(a)->GetData());
@@ -237,7 +241,12 @@ TEST_F(Sorting, VirtualModeMovesNothing)
     grid->SetColumnCount(2);
     grid->SetFixedRowCount(1);
     for (int r = 0; r < 5; r++) grid->SetRowHeight(r, 10 + r);
-    grid->SetCallbackFunc([](GV_DISPINFO* d, LPARAM) { d->item.strText.Format(L"%d", 10 - d->item.row); return 0; }, 0);
+    grid->SetCallbackFunc(
+        [](GV_DISPINFO* d, LPARAM) {
+            d->item.strText.Format(L"%d", 10 - d->item.row);
+            return 0;
+        },
+        0);
     EXPECT_TRUE(grid->SortTextItems(1, TRUE));
     for (int r = 0; r < 5; r++) EXPECT_EQ(grid->GetRowHeight(r), 10 + r);
 }

@@ -121,7 +121,8 @@ TEST_F(SizeChanges, TopLeftCellFollowsEveryKindOfChange)
         {"delete column", [&] { grid->DeleteColumn(1); }},
         {"auto-size row", [&] { grid->SetItemText(10, 1, L"two\nlines"), grid->AutoSizeRow(10); }},
         {"auto-size column", [&] { grid->AutoSizeColumn(2); }},
-        {"sort", [&] {
+        {"sort",
+         [&] {
              for (int r = 1; r < grid->GetRowCount(); r++) grid->SetItemTextFmt(r, 1, L"%d", (r * 7919) % 1200);
              for (int r = 1; r < grid->GetRowCount(); r += 3) grid->SetRowHeight(r, 10 + r % 17);
              grid->SortItems(pfnCellNumericCompare, 1, TRUE);

@@ -58,7 +58,8 @@ TEST_F(Structure, InsertAndDelete)
     EXPECT_EQ(grid->GetItemText(0, 3), CString(L"h"));
     EXPECT_EQ(grid->GetItemFormat(2, 3), static_cast<UINT>(DT_LEFT));
     const int empty = grid->InsertRow(L"");
-    EXPECT_EQ(grid->GetRowHeight(empty), static_cast<CGridDefaultCell*>(grid->GetDefaultCell(TRUE, FALSE))->GetHeight());
+    EXPECT_EQ(grid->GetRowHeight(empty),
+              static_cast<CGridDefaultCell*>(grid->GetDefaultCell(TRUE, FALSE))->GetHeight());
     const int named = grid->InsertRow(L"Named", 1);
     EXPECT_EQ(named, 1);
     EXPECT_EQ(grid->GetItemText(1, 0), CString(L"Named"));
@@ -114,7 +115,8 @@ TEST_F(Structure, ItemsAndModifiedFlags)
     font.col = 1;
     font.mask = GV_MASK_FONT;
     EXPECT_TRUE(grid->GetItem(&font));
-    EXPECT_EQ(std::wstring(font.lfFont.lfFaceName), std::wstring(grid->GetDefaultCell(FALSE, FALSE)->GetFont()->lfFaceName));
+    EXPECT_EQ(std::wstring(font.lfFont.lfFaceName),
+              std::wstring(grid->GetDefaultCell(FALSE, FALSE)->GetFont()->lfFaceName));
     grid->SetModified(FALSE);
     EXPECT_FALSE(grid->GetModified(2, 3));
     grid->SetModified(TRUE, 2, 3);
@@ -158,7 +160,12 @@ TEST_F(Structure, VirtualModeAsksTheOwner)
               GV_STATE_FIXED | GV_STATE_FIXEDROW | GV_STATE_FIXEDCOL);
     EXPECT_EQ(format, grid->GetDefaultCell(TRUE, TRUE)->GetFormat());
     // A callback replaces the owner's requests.
-    grid->SetCallbackFunc([](GV_DISPINFO* d, LPARAM) { d->item.strText = L"cb"; return 0; }, 0);
+    grid->SetCallbackFunc(
+        [](GV_DISPINFO* d, LPARAM) {
+            d->item.strText = L"cb";
+            return 0;
+        },
+        0);
     const int now = displayRequests;
     EXPECT_EQ(grid->GetItemText(3, 1), CString(L"cb"));
     EXPECT_EQ(displayRequests, now);

@@ -28,8 +28,14 @@ public:
     BOOL IsMultiSelect() const { return m_bMulti; }
     BOOL IsEmulatedNotify() const { return m_bEmulated; }
     int SetBandingHit(int mode);
-    BOOL IsSelected(HTREEITEM item) const { return (CTreeCtrl::GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0; }
-    BOOL IsExpanded(HTREEITEM item) const { return (CTreeCtrl::GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+    BOOL IsSelected(HTREEITEM item) const
+    {
+        return (CTreeCtrl::GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0;
+    }
+    BOOL IsExpanded(HTREEITEM item) const
+    {
+        return (CTreeCtrl::GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    }
     HTREEITEM GetFocusedItem() const { return CTreeCtrl::GetSelectedItem(); }
     BOOL SelectItem(HTREEITEM item) { return CTreeCtrl::Select(item, TVGN_CARET); }
 

@@ -18,7 +18,10 @@ public:
     void AddData(std::shared_ptr<CameraData> camera) { m_arrayCamera.push_back(std::move(camera)); }
     void InsertData(std::size_t index, std::shared_ptr<CameraData> camera);
     void RemoveData(std::size_t index);
-    void SetNthData(std::size_t index, std::shared_ptr<CameraData> camera) { m_arrayCamera.at(index) = std::move(camera); }
+    void SetNthData(std::size_t index, std::shared_ptr<CameraData> camera)
+    {
+        m_arrayCamera.at(index) = std::move(camera);
+    }
     std::shared_ptr<CameraData> GetNthData(std::size_t index) const { return m_arrayCamera.at(index); }
     void SetData(const std::vector<std::shared_ptr<CameraData>>& cameras) { m_arrayCamera = cameras; }
     void ClearData() { m_arrayCamera.clear(); }

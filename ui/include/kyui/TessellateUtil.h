@@ -24,9 +24,11 @@ namespace KyUI::TessellateUtil {
 // What the tessellation worker and the polling UI thread share.
 class TessllationStatus : public Ky::KyaTessellateObserver {
 public:
-    TessllationStatus(const std::vector<boost::intrusive_ptr<Ky::KymBody>>* bodies, double tolerance, double boundaryStep,
-                      double angle)
-        : m_pBodies(bodies), m_dTolerance(tolerance), m_dBoundaryStep(boundaryStep), m_dAngle(angle) {}
+    TessllationStatus(const std::vector<boost::intrusive_ptr<Ky::KymBody>>* bodies, double tolerance,
+                      double boundaryStep, double angle)
+        : m_pBodies(bodies), m_dTolerance(tolerance), m_dBoundaryStep(boundaryStep), m_dAngle(angle)
+    {
+    }
 
     bool OnTessellated(double, Ky::KymBody*) override { return true; }
     bool OnProgress(Ky::KymFace*, int, std::int64_t) override
@@ -49,10 +51,15 @@ public:
 // What the UV-curve worker and the polling UI thread share.
 class CreateUVStatus {
 public:
-    CreateUVStatus(const std::vector<boost::intrusive_ptr<Ky::KymFace>>* faces, double tolerance, double secondTolerance,
-                   bool firstFlag, bool secondFlag)
-        : m_pFaces(faces), m_dTolerance(tolerance), m_dSecondTolerance(secondTolerance), m_bFirstFlag(firstFlag),
-          m_bSecondFlag(secondFlag) {}
+    CreateUVStatus(const std::vector<boost::intrusive_ptr<Ky::KymFace>>* faces, double tolerance,
+                   double secondTolerance, bool firstFlag, bool secondFlag)
+        : m_pFaces(faces),
+          m_dTolerance(tolerance),
+          m_dSecondTolerance(secondTolerance),
+          m_bFirstFlag(firstFlag),
+          m_bSecondFlag(secondFlag)
+    {
+    }
     virtual ~CreateUVStatus() = default;
 
     // Once per loop: counts it and answers whether to go on.
@@ -77,7 +84,8 @@ public:
 // instance path, in body coordinates. Throws Ky::KymTessellationAbortException when the user stopped it; an
 // exception of a body's tessellation reaches the caller after the dialog is gone.
 bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, double boundaryStep,
-                          boost::intrusive_ptr<Ky::KymModel> model, std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes);
+                          boost::intrusive_ptr<Ky::KymModel> model,
+                          std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes);
 // What CollectVisibleMeshes tessellates, on the calling thread and without a dialog or a view lock, for a model
 // that no other thread touches meanwhile; the texts of the faces left out are appended to `failedFaces`.
 void TessellateVisibleBodies(double minTolerance, double tolerance, double angle, double boundaryStep,
@@ -86,8 +94,9 @@ void TessellateVisibleBodies(double minTolerance, double tolerance, double angle
 // shown), on a worker thread while this UI thread pumps the dialog; inline without a main window. `work` must touch
 // no window and should end soon once `stop` is set; then Ky::KymTessellationAbortException follows once the dialog
 // is gone, as does an exception of `work`.
-void RunWithMeshProgress(std::uint64_t total,
-                         const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work);
+void RunWithMeshProgress(
+    std::uint64_t total,
+    const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work);
 // The faces left out of the meshes, for developers: on the debug output and in the developer message box.
 void ReportFailedFaces(const std::vector<std::wstring>& failed);
 // Rebuilds the UV curves of every loop of every face; false when the user stopped it.

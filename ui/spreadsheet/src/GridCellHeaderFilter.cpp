@@ -12,7 +12,10 @@ namespace KyUI {
 IMPLEMENT_DYNCREATE(CExtGridCellHeaderFilter, CGridCell)
 
 namespace {
-bool ChosenLess(const CString& a, const CString& b) { return std::wcscmp(a.GetString(), b.GetString()) < 0; }
+bool ChosenLess(const CString& a, const CString& b)
+{
+    return std::wcscmp(a.GetString(), b.GetString()) < 0;
+}
 constexpr int kDropButtonWidth = 16;
 }  // namespace
 
@@ -119,7 +122,8 @@ bool CExtGridCellHeaderFilter::OnPopupListBoxInitContent(CCheckListBox& listBox,
     return true;
 }
 
-void CExtGridCellHeaderFilter::OnPopupFilterListBoxItemCheckSet(int nItem, bool bTick, CCheckListBox& listBox, FilterTrackInfo& info)
+void CExtGridCellHeaderFilter::OnPopupFilterListBoxItemCheckSet(int nItem, bool bTick, CCheckListBox& listBox,
+                                                                FilterTrackInfo& info)
 {
     listBox.SetItemData(nItem, bTick ? 1 : 0);
     const int nCount = listBox.GetCount();

@@ -9,7 +9,8 @@ CExtGR2D MakeRowRangeSet(const std::vector<int>& rows, int columnCount)
 {
     CExtGR2D ranges;
     ranges.SetSize(static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); i++) ranges.SetAt(static_cast<int>(i), CRect(0, rows[i], columnCount - 1, rows[i]));
+    for (std::size_t i = 0; i < rows.size(); i++)
+        ranges.SetAt(static_cast<int>(i), CRect(0, rows[i], columnCount - 1, rows[i]));
     return ranges;
 }
 
@@ -34,7 +35,10 @@ void SortSelectionKeeper::RestoreSelection()
     m_rows.clear();
 }
 
-bool IsCallbackSet(const SortSelectionKeeper& keeper) { return keeper.HoldsRows(); }
+bool IsCallbackSet(const SortSelectionKeeper& keeper)
+{
+    return keeper.HoldsRows();
+}
 
 }  // namespace detail
 }  // namespace KyUI

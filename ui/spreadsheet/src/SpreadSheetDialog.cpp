@@ -9,7 +9,8 @@ namespace {
 KyDialogTemplate SpreadSheetTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L""), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_SETFONT, Column({}), 309, 176);
+    return KyDialogTemplate(Text(L""), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_SETFONT,
+                            Column({}), 309, 176);
 }
 KY_REGISTER_DIALOG_TEMPLATE(SpreadSheetDialog::IDD, SpreadSheetTemplate);
 
@@ -20,8 +21,8 @@ constexpr UINT kGridId = 32766;
 IMPLEMENT_DYNAMIC(SpreadSheetDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(SpreadSheetDialog, CExtResizableDialog)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
+ON_WM_CREATE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 SpreadSheetDialog::SpreadSheetDialog(CWnd* pParent) : CExtResizableDialog(IDD, pParent), m_pGrid(new SpreadSheetGrid) {}
@@ -34,9 +35,15 @@ SpreadSheetDialog::~SpreadSheetDialog()
     if (m_hWnd) DestroyWindow();
 }
 
-void SpreadSheetDialog::Initialize(std::shared_ptr<SpreadSheetModel> model) { m_pGrid->Initialize(std::move(model)); }
+void SpreadSheetDialog::Initialize(std::shared_ptr<SpreadSheetModel> model)
+{
+    m_pGrid->Initialize(std::move(model));
+}
 
-void SpreadSheetDialog::Reset() { m_pGrid->Reset(); }
+void SpreadSheetDialog::Reset()
+{
+    m_pGrid->Reset();
+}
 
 BOOL SpreadSheetDialog::OnInitDialog()
 {

@@ -19,7 +19,10 @@ namespace {
 
 constexpr UINT kFilterPopupId = 0x7FFD;
 
-bool StringLess(const CString& a, const CString& b) { return std::wcscmp(a.GetString(), b.GetString()) < 0; }
+bool StringLess(const CString& a, const CString& b)
+{
+    return std::wcscmp(a.GetString(), b.GetString()) < 0;
+}
 
 std::wstring ValueText(const SpreadSheetValue& value)
 {
@@ -31,7 +34,8 @@ std::wstring ValueText(const SpreadSheetValue& value)
 const CExtGridCellVariant* VariantOf(const CGridCellBase* cell)
 {
     if (!cell) return nullptr;
-    if (cell->GetRuntimeClass() == RUNTIME_CLASS(CExtGridCellVariant)) return static_cast<const CExtGridCellVariant*>(cell);
+    if (cell->GetRuntimeClass() == RUNTIME_CLASS(CExtGridCellVariant))
+        return static_cast<const CExtGridCellVariant*>(cell);
     return dynamic_cast<const CExtGridCellVariant*>(cell);
 }
 
@@ -47,7 +51,8 @@ bool CustomGridWnd::OnGridFilterCalcPlainUniqueValuesForColumn(std::vector<CStri
 {
     if (column < 0 || column >= GetColumnCount()) return false;
     std::set<CString, decltype(&StringLess)> unique(&StringLess);
-    for (int row = GetFixedRowCount(); row < GetRowCount(); row++) unique.insert(GetItemText(row, static_cast<int>(column)));
+    for (int row = GetFixedRowCount(); row < GetRowCount(); row++)
+        unique.insert(GetItemText(row, static_cast<int>(column)));
     values.assign(unique.begin(), unique.end());
     return true;
 }
@@ -56,12 +61,16 @@ bool CustomGridWnd::OnGridFilterCalcPlainUniqueValuesForRow(std::vector<CString>
 {
     if (row < 0 || row >= GetRowCount()) return false;
     std::set<CString, decltype(&StringLess)> unique(&StringLess);
-    for (int col = GetFixedColumnCount(); col < GetColumnCount(); col++) unique.insert(GetItemText(static_cast<int>(row), col));
+    for (int col = GetFixedColumnCount(); col < GetColumnCount(); col++)
+        unique.insert(GetItemText(static_cast<int>(row), col));
     values.assign(unique.begin(), unique.end());
     return true;
 }
 
-bool CustomGridWnd::OnGridCellPopupListBoxInitContent(CCheckListBox&, FilterTrackInfo&) { return false; }
+bool CustomGridWnd::OnGridCellPopupListBoxInitContent(CCheckListBox&, FilterTrackInfo&)
+{
+    return false;
+}
 
 IMPLEMENT_DYNCREATE(CustomGridCellHeaderFilter, CExtGridCellHeaderFilter)
 
@@ -108,15 +117,21 @@ bool CustomGridCellHeaderFilter::IsChosen(const CString& text) const
 }  // namespace detail
 
 BEGIN_MESSAGE_MAP(SpreadSheetGrid, CGridCtrl)
-    ON_WM_KEYDOWN()
-    ON_WM_LBUTTONDBLCLK()
-    ON_WM_LBUTTONDOWN()
-    ON_NOTIFY_REFLECT_EX(LVN_ITEMCHANGED, &SpreadSheetGrid::OnItemChangedReflect)
+ON_WM_KEYDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONDOWN()
+ON_NOTIFY_REFLECT_EX(LVN_ITEMCHANGED, &SpreadSheetGrid::OnItemChangedReflect)
 END_MESSAGE_MAP()
 
-SpreadSheetGrid::SpreadSheetGrid() { SetDefaultCellType(RUNTIME_CLASS(CExtGridCellVariant)); }
+SpreadSheetGrid::SpreadSheetGrid()
+{
+    SetDefaultCellType(RUNTIME_CLASS(CExtGridCellVariant));
+}
 
-SpreadSheetGrid::~SpreadSheetGrid() { CloseFilterPopup(); }
+SpreadSheetGrid::~SpreadSheetGrid()
+{
+    CloseFilterPopup();
+}
 
 void SpreadSheetGrid::Initialize(std::shared_ptr<SpreadSheetModel> model)
 {
@@ -216,7 +231,8 @@ std::vector<char> SpreadSheetGrid::FillRows(const std::vector<int>& modelRows)
         }
     }
     std::vector<char> result(static_cast<std::size_t>(columns));
-    for (int j = 0; j < columns; j++) result[static_cast<std::size_t>(j)] = numbers[static_cast<std::size_t>(j)].load() ? 1 : 0;
+    for (int j = 0; j < columns; j++)
+        result[static_cast<std::size_t>(j)] = numbers[static_cast<std::size_t>(j)].load() ? 1 : 0;
     return result;
 }
 
@@ -301,7 +317,8 @@ boost::optional<int> SpreadSheetGrid::GetOriginalRowIndex(int row) const
 boost::optional<int> SpreadSheetGrid::GetCurrentRowIndex(int modelRow) const
 {
     for (int row = 0; row < RowCountGet(); row++)
-        if (const CExtGridCellVariant* cell = CreateCellVariant(row, 0); cell && cell->LParamGet() == modelRow) return row;
+        if (const CExtGridCellVariant* cell = CreateCellVariant(row, 0); cell && cell->LParamGet() == modelRow)
+            return row;
     return boost::none;
 }
 
@@ -468,7 +485,8 @@ void SpreadSheetGrid::OnFixedRowClick(CCellID& cell)
 {
     if (!IsValid(cell) || cell.row != 0) return;
     CRect rect;
-    if (GetCellRect(0, cell.col, rect) && CExtGridCellHeaderFilter::DropButtonRect(rect).PtInRect(m_LeftClickDownPoint)) {
+    if (GetCellRect(0, cell.col, rect) &&
+        CExtGridCellHeaderFilter::DropButtonRect(rect).PtInRect(m_LeftClickDownPoint)) {
         OpenFilterPopup(cell.col);
         return;
     }
@@ -518,8 +536,9 @@ void SpreadSheetGrid::ApplyFilters()
         for (std::size_t col = 0; col < m_headerCells.size() && pass; col++) {
             const detail::CustomGridCellHeaderFilter* header = m_headerCells[col];
             if (!(header->m_nOptions & CExtGridCellHeaderFilter::kFilterActive)) continue;
-            const std::wstring text = m_model->ValueCount(row) > col ? ValueText(m_model->GetValue(row, static_cast<unsigned int>(col)))
-                                                                     : std::wstring();
+            const std::wstring text = m_model->ValueCount(row) > col
+                                          ? ValueText(m_model->GetValue(row, static_cast<unsigned int>(col)))
+                                          : std::wstring();
             pass = !header->OnQueryTextValueFilteredStateVF(text.c_str());
         }
         if (pass) shown.push_back(static_cast<int>(row));
@@ -545,8 +564,9 @@ void SpreadSheetGrid::OpenFilterPopup(int column)
     if (rect.right > client.right) rect.OffsetRect(std::max<LONG>(client.right - rect.right, -rect.left), 0);
     auto* popup = new CCheckListBox;
     popup->m_bKyAutoDelete = TRUE;
-    if (!popup->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOTIFY | LBS_OWNERDRAWFIXED, rect,
-                       this, kFilterPopupId)) {
+    if (!popup->Create(
+            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOTIFY | LBS_OWNERDRAWFIXED, rect,
+            this, kFilterPopupId)) {
         delete popup;
         return;
     }
@@ -578,7 +598,8 @@ void SpreadSheetGrid::OnFilterCheckChange()
         const bool tick = popup->GetCheck(i) == 1;
         if (tick == (popup->GetItemData(i) != 0)) continue;
         FilterTrackInfo info{this, m_nPopupColumn, 0, false};
-        m_headerCells[static_cast<std::size_t>(m_nPopupColumn)]->OnPopupFilterListBoxItemCheckSet(i, tick, *popup, info);
+        m_headerCells[static_cast<std::size_t>(m_nPopupColumn)]->OnPopupFilterListBoxItemCheckSet(i, tick, *popup,
+                                                                                                  info);
         break;
     }
     for (int i = 0; i < popup->GetCount(); i++) popup->SetCheck(i, popup->GetItemData(i) ? 1 : 0);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kyui/spreadsheet/SpreadSheetGrid.h"
-#include "kyfoundation/ParallelPolicy.h"
 
 namespace KyUI {
 
@@ -61,7 +61,10 @@ SpreadSheetValue TypedField(const char* field, std::size_t length)
 
 }  // namespace
 
-SpreadSheetModel::SpreadSheetModel(const std::wstring& path, size_t headerLine) { ParseCSV(path, headerLine); }
+SpreadSheetModel::SpreadSheetModel(const std::wstring& path, size_t headerLine)
+{
+    ParseCSV(path, headerLine);
+}
 
 SpreadSheetModel& SpreadSheetModel::operator=(const SpreadSheetModel& other)
 {
@@ -86,7 +89,8 @@ void SpreadSheetModel::ParseCSV(const std::wstring& path, size_t headerLine)
     const std::size_t first = m_rows.size();
     const long long rowCount = static_cast<long long>(reader.GetLineNum() - 1 - headerLine);
     m_rows.resize(first + static_cast<std::size_t>(rowCount));
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(rowCount), Ky::Parallel::kHeavyUnits))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(rowCount), Ky::Parallel::kHeavyUnits))
     for (long long i = 0; i < rowCount; ++i) {
         Row& row = m_rows[first + static_cast<std::size_t>(i)];
         SplitFields(reader.GetModifiableLine(headerLine + 1 + static_cast<std::size_t>(i)),
@@ -127,11 +131,16 @@ void SpreadSheetModelVisibleColumn::OnKeyDown(SpreadSheetGrid& grid, unsigned in
 {
     SpreadSheetModel::OnKeyDown(grid, key, repeatCount, flags);
     switch (key) {
-    case 107:  // numeric keypad plus
-    case 187: OnPlusMinusKeyDown(grid, true); break;  // main keyboard plus
-    case 109:  // numeric keypad minus
-    case 189: OnPlusMinusKeyDown(grid, false); break;  // main keyboard minus
-    default: break;
+        case 107:  // numeric keypad plus
+        case 187:
+            OnPlusMinusKeyDown(grid, true);
+            break;  // main keyboard plus
+        case 109:   // numeric keypad minus
+        case 189:
+            OnPlusMinusKeyDown(grid, false);
+            break;  // main keyboard minus
+        default:
+            break;
     }
 }
 
@@ -141,7 +150,8 @@ void SpreadSheetModelVisibleColumn::OnPlusMinusKeyDown(SpreadSheetGrid& grid, bo
     const std::vector<int> rows = grid.SelectedRows();
     for (const int row : rows) {
         grid.SetDisplayedText(row, static_cast<int>(ColumnCount()) - 1, text);
-        if (const boost::optional<int> model = grid.GetOriginalRowIndex(row)) m_rows[static_cast<std::size_t>(*model)].back() = text;
+        if (const boost::optional<int> model = grid.GetOriginalRowIndex(row))
+            m_rows[static_cast<std::size_t>(*model)].back() = text;
     }
     grid.Invalidate(TRUE);
     OnUpdateVislbeColumnFiltering(grid, rows, plus);

@@ -41,7 +41,9 @@ TEST(VariantCell, TheCellShowsItsValueAndKeepsItsModelRow)
 
 TEST(VariantCell, CompareOrdersTextsByCodeUnitBeforeNumbersByValueNanLast)
 {
-    const auto cmp = [](const SpreadSheetValue& a, const SpreadSheetValue& b) { return CExtGridCellVariant::CompareValues(a, b); };
+    const auto cmp = [](const SpreadSheetValue& a, const SpreadSheetValue& b) {
+        return CExtGridCellVariant::CompareValues(a, b);
+    };
     const double nan = std::nan("");
     EXPECT_LT(cmp(std::wstring(L"zzz"), 1.0), 0);
     EXPECT_GT(cmp(-1e300, std::wstring(L"")), 0);

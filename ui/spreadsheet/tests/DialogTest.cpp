@@ -54,7 +54,8 @@ TEST_F(DialogTest, TheFixtureShowsOneRowPerModelRowWithShortRowsEmptyAndExtraVal
     CClientDC dc(&Grid());
     for (int c = 0; c < 4; c++) {
         LONG widest = 0;
-        for (int r = 0; r < Grid().GetRowCount(); r++) widest = std::max(widest, Grid().GetCell(r, c)->GetCellExtent(&dc).cx);
+        for (int r = 0; r < Grid().GetRowCount(); r++)
+            widest = std::max(widest, Grid().GetCell(r, c)->GetCellExtent(&dc).cx);
         EXPECT_EQ(Grid().GetColumnWidth(c), widest) << c;
         EXPECT_GE(Grid().GetColumnWidth(c), Header(Grid(), c)->GetCellExtent(&dc).cx) << c;
     }
@@ -101,14 +102,15 @@ TEST_F(DialogTest, AHeaderSortKeepsTheSelectedModelRowsAndDoesNotReportIt)
 TEST_F(DialogTest, SortsCompareTextsByUtf16UnitsBeforeNumbersWithNanLastAndKeepTies)
 {
     // U+FFFD, U+1F600 (a surrogate pair in UTF-16, so below U+FFFD), a short row, numbers and nan.
-    Show("K,V\r\n"
-         "a,\xEF\xBF\xBD\r\n"
-         "b,\xF0\x9F\x98\x80\r\n"
-         "c\r\n"
-         "d,nan\r\n"
-         "e,2\r\n"
-         "f,x\r\n"
-         "g,2\r\n");
+    Show(
+        "K,V\r\n"
+        "a,\xEF\xBF\xBD\r\n"
+        "b,\xF0\x9F\x98\x80\r\n"
+        "c\r\n"
+        "d,nan\r\n"
+        "e,2\r\n"
+        "f,x\r\n"
+        "g,2\r\n");
     Grid().SortByColumn(1, true);
     EXPECT_EQ(Column(0), (Texts{L"c", L"f", L"b", L"a", L"e", L"g", L"d"}));
     Grid().SortByColumn(1, false);
@@ -198,7 +200,8 @@ TEST_F(DialogTest, CtrlAAndTheKeypadMinusSwitchTheVisibleColumnOfTheSelectedRows
     ASSERT_EQ(model->filterings.size(), 1u);
     EXPECT_EQ(model->filterings[0], std::make_pair(Rows{0, 1, 2, 3}, false));
     for (unsigned int r = 0; r < model->RowCount(); r++)
-        EXPECT_EQ(boost::get<std::wstring>(model->GetValue(r, static_cast<unsigned int>(model->ValueCount(r) - 1))), L"-");
+        EXPECT_EQ(boost::get<std::wstring>(model->GetValue(r, static_cast<unsigned int>(model->ValueCount(r) - 1))),
+                  L"-");
 
     // A click selects one row (reported once); the main keyboard's plus (=/+ key) switches it back.
     Click(CellCenter(3, 1));

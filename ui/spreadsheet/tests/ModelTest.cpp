@@ -72,7 +72,11 @@ TEST_F(ModelTest, TheCasesOfTheFieldRules)
         {"no final line feed", "A,B\n1,x\n2,y", 0, {L"A", L"B"}, {{1.0, L"x"}, {2.0, L"y"}}},
         {"empty line in the middle", "A\r\n1\r\n\r\n2\r\n", 0, {L"A"}, {{1.0}, {}, {2.0}}},
         {"short and long rows", "A,B,C\n1\n1,2,3,4,5\n", 0, {L"A", L"B", L"C"}, {{1.0}, {1.0, 2.0, 3.0, 4.0, 5.0}}},
-        {"Japanese", "\xE5\x90\x8D\xE5\x89\x8D,B\n\xE6\x97\xA5\xE6\x9C\xAC,1\n", 0, {L"\u540D\u524D", L"B"}, {{L"\u65E5\u672C", 1.0}}},
+        {"Japanese",
+         "\xE5\x90\x8D\xE5\x89\x8D,B\n\xE6\x97\xA5\xE6\x9C\xAC,1\n",
+         0,
+         {L"\u540D\u524D", L"B"},
+         {{L"\u65E5\u672C", 1.0}}},
     };
     int n = 0;
     for (const ParseCase& c : cases) {
@@ -155,7 +159,8 @@ TEST_F(ModelTest, ManyRowsParseInParallelInFileOrder)
     for (int i = 0; i < 20000; i++) bytes += std::to_string(i) + ",t" + std::to_string(i) + "\n";
     RecordingModel model(WriteCsv(tmp, "many.csv", bytes));
     ASSERT_EQ(model.RowCount(), 20000u);
-    for (unsigned int i = 0; i < 20000; i += 997) ExpectRow(model, i, {static_cast<double>(i), (L"t" + std::to_wstring(i)).c_str()}, "many");
+    for (unsigned int i = 0; i < 20000; i += 997)
+        ExpectRow(model, i, {static_cast<double>(i), (L"t" + std::to_wstring(i)).c_str()}, "many");
 }
 
 }  // namespace

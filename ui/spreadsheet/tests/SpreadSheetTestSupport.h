@@ -21,8 +21,14 @@ std::wstring WriteCsv(const KyTest::TempDir& dir, const std::string& name, const
 class RecordingModel : public KyUI::SpreadSheetModel {
 public:
     explicit RecordingModel(const std::wstring& path, size_t headerLine = 0) : SpreadSheetModel(path, headerLine) {}
-    void OnLDoubleClicked(KyUI::SpreadSheetGrid&, int row, int column) override { doubleClicks.emplace_back(row, column); }
-    void OnSelectionChanged(KyUI::SpreadSheetGrid&, const std::vector<int>& rows) override { selections.push_back(rows); }
+    void OnLDoubleClicked(KyUI::SpreadSheetGrid&, int row, int column) override
+    {
+        doubleClicks.emplace_back(row, column);
+    }
+    void OnSelectionChanged(KyUI::SpreadSheetGrid&, const std::vector<int>& rows) override
+    {
+        selections.push_back(rows);
+    }
     void OnKeyDown(KyUI::SpreadSheetGrid& grid, unsigned int key, unsigned int repeat, unsigned int flags) override
     {
         keys.push_back(key);
@@ -39,7 +45,10 @@ public:
         : SpreadSheetModelVisibleColumn(path, headerLine)
     {
     }
-    void OnSelectionChanged(KyUI::SpreadSheetGrid&, const std::vector<int>& rows) override { selections.push_back(rows); }
+    void OnSelectionChanged(KyUI::SpreadSheetGrid&, const std::vector<int>& rows) override
+    {
+        selections.push_back(rows);
+    }
     std::vector<std::vector<int>> selections;
     std::vector<std::pair<std::vector<int>, bool>> filterings;
 

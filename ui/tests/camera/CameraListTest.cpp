@@ -47,7 +47,10 @@ std::shared_ptr<BasicCamera> Camera(const wchar_t* name, bool perspective, doubl
     return camera;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void ExpectSame(const KyUI::CameraData& actual, const BasicCamera& expected)
 {
@@ -57,7 +60,8 @@ void ExpectSame(const KyUI::CameraData& actual, const BasicCamera& expected)
     EXPECT_EQ(camera->bPerspective, expected.bPerspective);
     EXPECT_TRUE(SameBits(camera->dViewAngle, expected.dViewAngle));
     EXPECT_TRUE(SameBits(camera->dScale, expected.dScale));
-    for (int k = 0; k < 16; ++k) EXPECT_TRUE(SameBits(camera->matrix.m_xform[k / 4][k % 4], expected.matrix.m_xform[k / 4][k % 4])) << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_TRUE(SameBits(camera->matrix.m_xform[k / 4][k % 4], expected.matrix.m_xform[k / 4][k % 4])) << k;
 }
 
 class CameraListTest : public ::testing::Test {
@@ -79,7 +83,8 @@ TEST_F(CameraListTest, TwoCamerasRoundTripBitForBit)
 
     const std::string bytes = ReadBytes(File());
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
-    EXPECT_NE(bytes.find("<boost_serialization signature=\"serialization::archive\" version=\"18\">"), std::string::npos);
+    EXPECT_NE(bytes.find("<boost_serialization signature=\"serialization::archive\" version=\"18\">"),
+              std::string::npos);
     EXPECT_NE(bytes.find("<count>2</count>"), std::string::npos);
     const size_t key = bytes.find("class_name=\"KyUI::BasicCamera\"");
     EXPECT_NE(key, std::string::npos);
@@ -88,7 +93,7 @@ TEST_F(CameraListTest, TwoCamerasRoundTripBitForBit)
     EXPECT_NE(bytes.find("<bPerspective>1</bPerspective>"), std::string::npos);
     EXPECT_NE(bytes.find("<dScale>1.00000000000000006e-01</dScale>"), std::string::npos);
     const size_t order[] = {bytes.find("<CameraData"), bytes.find("<bPerspective>"), bytes.find("<dViewAngle>"),
-                            bytes.find("<dScale>"), bytes.find("<matrix"), bytes.find("<elems>")};
+                            bytes.find("<dScale>"),    bytes.find("<matrix"),        bytes.find("<elems>")};
     EXPECT_TRUE(std::is_sorted(std::begin(order), std::end(order)));
 
     CommonWorkspaceCamera loaded(File().wstring());

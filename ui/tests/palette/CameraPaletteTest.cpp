@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "ViewFixture.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
 #include "kyui/CameraData.h"
 #include "kyui/CameraDialog.h"
 #include "kyui/CommonWorkspaceCamera.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kywin32/MessageBox.h"
 
 namespace {
@@ -35,14 +35,16 @@ public:
 std::vector<std::wstring> Texts(CTreeCtrl& tree, HTREEITEM parent)
 {
     std::vector<std::wstring> texts;
-    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) texts.push_back(tree.GetItemText(item).GetString());
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
+        texts.push_back(tree.GetItemText(item).GetString());
     return texts;
 }
 
 std::vector<DWORD_PTR> Data(CTreeCtrl& tree, HTREEITEM parent)
 {
     std::vector<DWORD_PTR> data;
-    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) data.push_back(tree.GetItemData(item));
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
+        data.push_back(tree.GetItemData(item));
     return data;
 }
 
@@ -161,9 +163,13 @@ TEST_F(CameraPaletteTest, DefaultCameraTypes)
     };
     const Case cases[] = {
         {CameraTree::DefaultCamera4, {L"XY", L"YZ", L"ZX", L"XYZ"}, {0, 2, 4, 6}, {1, 3, 5, 7}},
-        {CameraTree::DefaultCamera8, {L"XY", L"YX", L"YZ", L"ZY", L"ZX", L"XZ", L"XYZ", L"YXZ"}, {0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {CameraTree::DefaultCamera8,
+         {L"XY", L"YX", L"YZ", L"ZY", L"ZX", L"XZ", L"XYZ", L"YXZ"},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {1, 2, 3, 4, 5, 6, 7, 8}},
         {CameraTree::DefaultCameraStandard,
-         {L"Perspective+X/+Y", L"Perspective+X/-Y", L"Perspective-X/-Y", L"Perspective-X/+Y", L"Top", L"Bottom", L"Right", L"Left", L"Front", L"Back"},
+         {L"Perspective+X/+Y", L"Perspective+X/-Y", L"Perspective-X/-Y", L"Perspective-X/+Y", L"Top", L"Bottom",
+          L"Right", L"Left", L"Front", L"Back"},
          {8, 9, 10, 11, 0, 12, 2, 13, 5, 14},
          {13, 14, 15, 16, 1, 2, 3, 4, 5, 6}},
     };

@@ -42,8 +42,14 @@ protected:
 };
 
 // Colours without alpha: the memory DC's 32-bit bitmap leaves the top byte 0, as GDI does.
-QRgb Q(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
+QRgb Q(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
 
 class ProgressCtrlXTest : public KyUITest::ProgressTest {
 protected:
@@ -165,9 +171,8 @@ TEST_F(ProgressCtrlXTest, SnakeBouncesBackReversed)
         int pos, tail;
         bool reversed;
     };
-    const Expected steps[] = {{10, 0, false},  {20, 0, false},  {60, 10, false}, {100, 50, false},
-                              {100, 60, false}, {100, 90, false}, {100, 100, false}, {10, 0, true},
-                              {20, 0, true}};
+    const Expected steps[] = {{10, 0, false},   {20, 0, false},    {60, 10, false}, {100, 50, false}, {100, 60, false},
+                              {100, 90, false}, {100, 100, false}, {10, 0, true},   {20, 0, true}};
     const int stepsBefore[] = {1, 1, 4, 4, 1, 3, 1, 1, 1};
     for (size_t i = 0; i < std::size(steps); ++i) {
         for (int k = 0; k < stepsBefore[i]; ++k) m_bar.StepIt();

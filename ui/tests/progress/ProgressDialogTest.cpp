@@ -29,7 +29,8 @@ constexpr UINT IDD_WAIT_TEST = 9201;
 KyDialogTemplate WaitTestTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Text(L"Wait test"), WS_POPUP | WS_CAPTION | DS_MODALFRAME, Column({Edit(1001), Buttons({IDOK, IDCANCEL})}));
+    return KyDialogTemplate(Text(L"Wait test"), WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                            Column({Edit(1001), Buttons({IDOK, IDCANCEL})}));
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_WAIT_TEST, WaitTestTemplate);
 

@@ -76,6 +76,9 @@ DialogWatcher::DialogWatcher(std::function<void(KyUI::ShowProgressDialog*)> onDi
     m_impl->timer.start();
 }
 
-DialogWatcher::~DialogWatcher() { delete m_impl; }
+DialogWatcher::~DialogWatcher()
+{
+    delete m_impl;
+}
 
 }  // namespace KyUITest

@@ -6,8 +6,8 @@
 
 #include <kyexchange/KyxRhinoIO.h>
 #include <kymodel/KyaVisitors.h>
-#include <kymodel/KymInstance.h>
 #include <kymodel/KymFace.h>
+#include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kytessellation/KyaTessellateObserver.h>
@@ -84,11 +84,14 @@ std::pair<size_t, size_t> ShapesAndTessellations(const Meshes& meshes)
 
 class TessellateUtilTest : public KyUITest::ProgressTest {
 protected:
-    bool Collect(Gearbox& g, Meshes& meshes) { return TU::CollectVisibleMeshes(g.tolerance, g.tolerance, kAngle, kStep, g.model, meshes); }
+    bool Collect(Gearbox& g, Meshes& meshes)
+    {
+        return TU::CollectVisibleMeshes(g.tolerance, g.tolerance, kAngle, kStep, g.model, meshes);
+    }
 };
 
-#define KY_GEARBOX(g)                                                  \
-    KY_REQUIRE_TESTDATA(gearboxFile, "3dm/samples/gearbox-v4.3dm");    \
+#define KY_GEARBOX(g)                                               \
+    KY_REQUIRE_TESTDATA(gearboxFile, "3dm/samples/gearbox-v4.3dm"); \
     Gearbox g = ReadGearbox(gearboxFile)
 
 // The faces left out of a mesh are told, naming their body, on the debug output (and to a developer in the
@@ -161,7 +164,8 @@ TEST_F(TessellateUtilTest, CollectsVisibleMeshesOnceCached)
     ASSERT_TRUE(TU::CollectVisibleMeshes(g.tolerance * 2, g.tolerance * 2, kAngle, kStep, g.model, finer));
     EXPECT_GT(dialogPasses, 0);
     EXPECT_EQ(ShapesAndTessellations(finer), std::make_pair(size_t{1}, size_t{24}));
-    for (const auto& mesh : finer) EXPECT_EQ(std::count(meshes.begin(), meshes.end(), mesh), mesh->GetParentBody() ? 1 : 0);
+    for (const auto& mesh : finer)
+        EXPECT_EQ(std::count(meshes.begin(), meshes.end(), mesh), mesh->GetParentBody() ? 1 : 0);
 }
 
 // The bar shows the progress but repaints at most 25 times a second, however fast the count moves: the
@@ -194,7 +198,8 @@ TEST_F(TessellateUtilTest, TheBarRepaintsAtMostTwentyFiveTimesASecond)
     EXPECT_GT(shownPos, 0);
     ASSERT_FALSE(clock.paints.empty());
     int quick = 0;
-    for (size_t i = 1; i < clock.paints.size(); ++i) quick += clock.paints[i] - clock.paints[i - 1] < std::chrono::milliseconds(30);
+    for (size_t i = 1; i < clock.paints.size(); ++i)
+        quick += clock.paints[i] - clock.paints[i - 1] < std::chrono::milliseconds(30);
     // The dialog's first showing may paint twice.
     EXPECT_LE(quick, 2) << clock.paints.size() << " paints";
 }

@@ -15,7 +15,9 @@ public:
     using Base = KyUI::ViewBoxBaseDialog<T>;
     using Values = std::array<T, 7>;
     TestBox(int resolution, Values bounds, Values values, typename Base::ClipMode mode, CWnd* parent)
-        : Base(nullptr, mode, parent), m_res(resolution), m_startBounds(bounds), m_startValues(values) {}
+        : Base(nullptr, mode, parent), m_res(resolution), m_startBounds(bounds), m_startValues(values)
+    {
+    }
     int updates = 0, clears = 0, trims = 0;
 
 protected:
@@ -53,7 +55,8 @@ protected:
     static CString Type(TestBox<T>& box, int index, const wchar_t* text)
     {
         box.SetDlgItemText(static_cast<int>(kEdits[index]), text);
-        box.SendMessage(WM_COMMAND, MAKEWPARAM(kEdits[index], EN_KILLFOCUS), reinterpret_cast<LPARAM>(box.GetDlgItem(kEdits[index])->m_hWnd));
+        box.SendMessage(WM_COMMAND, MAKEWPARAM(kEdits[index], EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(box.GetDlgItem(kEdits[index])->m_hWnd));
         CString shown;
         box.GetDlgItemText(static_cast<int>(kEdits[index]), shown);
         return shown;
@@ -86,16 +89,17 @@ TEST_F(ViewBoxTest, EditAndSliderMaths)
     };
     // Bounds X [0, 7], Y [-10, 10], Z [0, 100]; resolution 3 (int) and 3 (double).
     const Step steps[] = {
-        {false, 0, L"2", 0, L"2", 0, L"2", 0},              // (2 - 0) * 3 / 7 truncates to 0
+        {false, 0, L"2", 0, L"2", 0, L"2", 0},  // (2 - 0) * 3 / 7 truncates to 0
         {false, 0, L"5", 0, L"5", 2, L"5", 2},
-        {false, 0, L"9", 0, L"4", 2, L"4.666666666666667", 2},  // above the maximum: one step below it
-        {true, 0, nullptr, 1, L"2", 1, L"2.333333333333333", 1},  // integer division in the int form
-        {false, 1, L"50", 0, L"7", 3, L"7", 3},             // outside the bounds: pinned at the end
+        {false, 0, L"9", 0, L"4", 2, L"4.666666666666667", 2},      // above the maximum: one step below it
+        {true, 0, nullptr, 1, L"2", 1, L"2.333333333333333", 1},    // integer division in the int form
+        {false, 1, L"50", 0, L"7", 3, L"7", 3},                     // outside the bounds: pinned at the end
         {false, 3, L"-20", 0, L"-3", 1, L"-3.333333333333333", 1},  // a maximum below the minimum slider's + 1
         {true, 5, nullptr, 0, L"33", 1, L"33.33333333333334", 1},   // the maximum slider kept above the minimum
     };
     TestBox<int> ints(3, {0, 7, -10, 10, 0, 100, 0}, {0, 7, -10, 10, 0, 100, 0}, TestBox<int>::ClipModeNone, m_pMain);
-    TestBox<double> doubles(3, {0, 7, -10, 10, 0, 100, 0}, {0, 7, -10, 10, 0, 100, 0}, TestBox<double>::ClipModeNone, m_pMain);
+    TestBox<double> doubles(3, {0, 7, -10, 10, 0, 100, 0}, {0, 7, -10, 10, 0, 100, 0}, TestBox<double>::ClipModeNone,
+                            m_pMain);
     ASSERT_TRUE(ints.Create(2121, m_pMain));
     ASSERT_TRUE(doubles.Create(2121, m_pMain));
     EXPECT_EQ(ints.updates, 1);
@@ -112,7 +116,8 @@ TEST_F(ViewBoxTest, EditAndSliderMaths)
     // Text that is not a number changes nothing.
     const int updates = doubles.updates;
     doubles.SetDlgItemText(1125, L"abc");
-    doubles.SendMessage(WM_COMMAND, MAKEWPARAM(1125, EN_KILLFOCUS), reinterpret_cast<LPARAM>(doubles.GetDlgItem(1125)->m_hWnd));
+    doubles.SendMessage(WM_COMMAND, MAKEWPARAM(1125, EN_KILLFOCUS),
+                        reinterpret_cast<LPARAM>(doubles.GetDlgItem(1125)->m_hWnd));
     EXPECT_EQ(doubles.updates, updates);
     ints.DestroyWindow();
     doubles.DestroyWindow();
@@ -139,7 +144,8 @@ TEST_F(ViewBoxTest, RRow)
     EXPECT_EQ(shown, CString(L"5"));
     EXPECT_EQ(Slide(with, 6, 6), CString(L"3"));
     with.SetDlgItemText(1128, L"9");
-    with.SendMessage(WM_COMMAND, MAKEWPARAM(1128, EN_KILLFOCUS), reinterpret_cast<LPARAM>(with.GetDlgItem(1128)->m_hWnd));
+    with.SendMessage(WM_COMMAND, MAKEWPARAM(1128, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(with.GetDlgItem(1128)->m_hWnd));
     with.GetDlgItemText(1128, shown);
     EXPECT_EQ(shown, CString(L"5"));
     EXPECT_EQ(with.GetSlider(6).GetPos(), 10);
@@ -183,7 +189,8 @@ TEST_F(ViewBoxTest, ClipModesAndEnds)
         INT_PTR result;
         int clears, trims;
     };
-    for (const End& e : {End{1, 2122, IDOK, 0, 0}, End{1, IDCANCEL, IDCANCEL, 1, 0}, End{1, 2119, IDCANCEL, 1, 1}, End{2, 2119, IDCANCEL, 1, 1}}) {
+    for (const End& e : {End{1, 2122, IDOK, 0, 0}, End{1, IDCANCEL, IDCANCEL, 1, 0}, End{1, 2119, IDCANCEL, 1, 1},
+                         End{2, 2119, IDCANCEL, 1, 1}}) {
         TestBox<int> box(10, v, v, static_cast<TestBox<int>::ClipMode>(e.mode), m_pMain);
         QTimer::singleShot(10, [&] { static_cast<CButton*>(box.GetDlgItem(static_cast<int>(e.button)))->Click(); });
         EXPECT_EQ(box.DoModelessWait(), e.result) << e.button;

@@ -45,10 +45,10 @@ public:
 };
 
 struct Step {
-    int tables = 0;       // volume colour tables announced (one per drawer and view update)
-    double table = 0;     // ms to the first table
-    double handled = 0;   // ms until the mouse event was handled: the dialog redraws the views at once
-    double settled = 0;   // ms until nothing was left in the event queue
+    int tables = 0;      // volume colour tables announced (one per drawer and view update)
+    double table = 0;    // ms to the first table
+    double handled = 0;  // ms until the mouse event was handled: the dialog redraws the views at once
+    double settled = 0;  // ms until nothing was left in the event queue
 };
 
 double Median(std::vector<double> v)
@@ -149,26 +149,28 @@ int main(int argc, char** argv)
             f.Move(kSliderV, value += 1500);
         const Step s = finish();
         if (i > 0) moves.push_back(s);  // the first press only picks up the handle
-        std::printf("%-8s %2d: table %8.1f ms, handled %8.1f ms, settled %8.1f ms (value %d, tables %d)\n", i ? "move" : "press", i,
-                    s.table, s.handled, s.settled, value, s.tables);
+        std::printf("%-8s %2d: table %8.1f ms, handled %8.1f ms, settled %8.1f ms (value %d, tables %d)\n",
+                    i ? "move" : "press", i, s.table, s.handled, s.settled, value, s.tables);
     }
     listener->first = -1;
     listener->tables = 0;
     clock.start();
     f.Release(kSliderV);
     const Step release = finish();
-    std::printf("release    : table %8.1f ms, handled %8.1f ms, settled %8.1f ms (tables %d)\n", release.table, release.handled,
-                release.settled, release.tables);
+    std::printf("release    : table %8.1f ms, handled %8.1f ms, settled %8.1f ms (tables %d)\n", release.table,
+                release.handled, release.settled, release.tables);
 
     std::vector<double> table, handled;
     for (const Step& s : moves) {
         table.push_back(s.table);
         handled.push_back(s.handled);
     }
-    std::printf("moves (%zu, views %dx%d, %d layers): to the first table median %.1f ms; to the redrawn views median %.1f ms, min %.1f, "
-                "max %.1f\n",
-                moves.size(), width, height, layers, Median(table), Median(handled), *std::min_element(handled.begin(), handled.end()),
-                *std::max_element(handled.begin(), handled.end()));
+    std::printf(
+        "moves (%zu, views %dx%d, %d layers): to the first table median %.1f ms; to the redrawn views median %.1f ms, "
+        "min %.1f, "
+        "max %.1f\n",
+        moves.size(), width, height, layers, Median(table), Median(handled),
+        *std::min_element(handled.begin(), handled.end()), *std::max_element(handled.begin(), handled.end()));
     f.dialog->RemoveListener(listener.get());
     f.DropDialogs();
     return 0;

@@ -110,7 +110,8 @@ struct ChannelPresetTable {
         boost::serialization::collection_size_type count;
         boost::serialization::item_version_type itemVersion(0);
         ar >> make_nvp("count", count);
-        if (boost::serialization::library_version_type(3) < ar.get_library_version()) ar >> make_nvp("item_version", itemVersion);
+        if (boost::serialization::library_version_type(3) < ar.get_library_version())
+            ar >> make_nvp("item_version", itemVersion);
         presets->clear();
         for (size_t i = 0; i < count; ++i) {
             std::wstring key;
@@ -158,7 +159,8 @@ void ReadChannelPresetFile(const std::wstring& path, std::wstring& current, Voxe
     presets.swap(loaded);
 }
 
-void WriteChannelPresetFile(const std::wstring& path, const std::wstring& current, const VoxelChannelDialog::PresetMap& presets)
+void WriteChannelPresetFile(const std::wstring& path, const std::wstring& current,
+                            const VoxelChannelDialog::PresetMap& presets)
 {
     std::string error = "cannot write channel preset file";
     const bool written = Ky::SaveBoostXmlArchive(path, [&](boost::archive::xml_woarchive& ar) {

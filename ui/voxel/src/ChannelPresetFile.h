@@ -16,7 +16,8 @@ namespace detail {
 // key that occurs twice keeps its first preset.
 void ReadChannelPresetFile(const std::wstring& path, std::wstring& current, VoxelChannelDialog::PresetMap& presets);
 // Through a temporary file beside `path`, header version 18, UTF-8 with CR LF; throws on failure, the old file kept.
-void WriteChannelPresetFile(const std::wstring& path, const std::wstring& current, const VoxelChannelDialog::PresetMap& presets);
+void WriteChannelPresetFile(const std::wstring& path, const std::wstring& current,
+                            const VoxelChannelDialog::PresetMap& presets);
 
 }  // namespace detail
 

@@ -4,6 +4,9 @@
 
 namespace KyUI {
 
-bool CollectViews(std::vector<Ky::KyvView*>& views) { return Ky::GetAllKyViews(views); }
+bool CollectViews(std::vector<Ky::KyvView*>& views)
+{
+    return Ky::GetAllKyViews(views);
+}
 
 }  // namespace KyUI

@@ -14,7 +14,10 @@ namespace KyUI {
 
 namespace {
 
-[[noreturn]] void ThrowInvalidMap() { throw std::runtime_error("invalid color map"); }
+[[noreturn]] void ThrowInvalidMap()
+{
+    throw std::runtime_error("invalid color map");
+}
 
 }  // namespace
 
@@ -120,8 +123,8 @@ std::vector<ON_Color> ColorMap::CreateColorTable(int count, std::vector<double>*
             const double x = double(j);
             while (lo + 2 < n && !(x < p[lo + 1])) ++lo;
             const double width = p[lo + 1] - p[lo];
-            table[size_t(j)] = width > 0 ? InterporateColor(m_colors[lo], m_colors[lo + 1], (x - p[lo]) / width)
-                                         : m_colors[lo + 1];
+            table[size_t(j)] =
+                width > 0 ? InterporateColor(m_colors[lo], m_colors[lo + 1], (x - p[lo]) / width) : m_colors[lo + 1];
         }
     }
     if (positions) *positions = std::move(p);

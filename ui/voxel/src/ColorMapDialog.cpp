@@ -20,13 +20,31 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-[[noreturn]] void ThrowInvalidColorMap() { throw std::runtime_error("invalid color map"); }
+[[noreturn]] void ThrowInvalidColorMap()
+{
+    throw std::runtime_error("invalid color map");
+}
 
-double& StartOf(ColorMapDialog::Entry& e) { return std::get<0>(e); }
-double& EndOf(ColorMapDialog::Entry& e) { return std::get<1>(e); }
-double StartOf(const ColorMapDialog::Entry& e) { return std::get<0>(e); }
-double EndOf(const ColorMapDialog::Entry& e) { return std::get<1>(e); }
-const ON_Color& ColorOf(const ColorMapDialog::Entry& e) { return std::get<2>(e); }
+double& StartOf(ColorMapDialog::Entry& e)
+{
+    return std::get<0>(e);
+}
+double& EndOf(ColorMapDialog::Entry& e)
+{
+    return std::get<1>(e);
+}
+double StartOf(const ColorMapDialog::Entry& e)
+{
+    return std::get<0>(e);
+}
+double EndOf(const ColorMapDialog::Entry& e)
+{
+    return std::get<1>(e);
+}
+const ON_Color& ColorOf(const ColorMapDialog::Entry& e)
+{
+    return std::get<2>(e);
+}
 
 void CopyText(LVITEMW& item, const std::wstring& text)
 {
@@ -42,14 +60,14 @@ void CopyText(LVITEMW& item, const std::wstring& text)
 IMPLEMENT_DYNAMIC(ColorMapDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(ColorMapDialog, CDialog)
-    ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_INITIALIZE, &ColorMapDialog::OnBnClickedButtonInitialize)
-    ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_ADD_PREV, &ColorMapDialog::OnBnClickedButtonAddPrev)
-    ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_ADD_NEXT, &ColorMapDialog::OnBnClickedButtonAddNext)
-    ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_REMOVE, &ColorMapDialog::OnBnClickedButtonRemove)
-    ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_EDIT, &ColorMapDialog::OnBnClickedButtonEdit)
-    ON_NOTIFY(LVN_GETDISPINFOW, IDC_KYUI_COLOR_MAP_LIST, &ColorMapDialog::OnLvnGetdispinfoListColor)
-    ON_NOTIFY(NM_CUSTOMDRAW, IDC_KYUI_COLOR_MAP_LIST, &ColorMapDialog::OnNmCustomdrawListColor)
-    ON_NOTIFY(LVN_ITEMCHANGED, IDC_KYUI_COLOR_MAP_LIST, &ColorMapDialog::OnLvnItemchangedListColor)
+ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_INITIALIZE, &ColorMapDialog::OnBnClickedButtonInitialize)
+ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_ADD_PREV, &ColorMapDialog::OnBnClickedButtonAddPrev)
+ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_ADD_NEXT, &ColorMapDialog::OnBnClickedButtonAddNext)
+ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_REMOVE, &ColorMapDialog::OnBnClickedButtonRemove)
+ON_BN_CLICKED(IDC_KYUI_COLOR_MAP_EDIT, &ColorMapDialog::OnBnClickedButtonEdit)
+ON_NOTIFY(LVN_GETDISPINFOW, IDC_KYUI_COLOR_MAP_LIST, &ColorMapDialog::OnLvnGetdispinfoListColor)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_KYUI_COLOR_MAP_LIST, &ColorMapDialog::OnNmCustomdrawListColor)
+ON_NOTIFY(LVN_ITEMCHANGED, IDC_KYUI_COLOR_MAP_LIST, &ColorMapDialog::OnLvnItemchangedListColor)
 END_MESSAGE_MAP()
 
 ColorMapDialog::ColorMapDialog(bool alpha, CWnd* parent) : CDialog(IDD_KYUI_COLOR_MAP, parent), m_bAlpha(alpha) {}
@@ -135,19 +153,25 @@ void ColorMapDialog::OnNmCustomdrawListColor(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
     switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: *pResult = CDRF_NOTIFYITEMDRAW; return;
-    case CDDS_ITEMPREPAINT: *pResult = CDRF_NOTIFYSUBITEMDRAW; return;
-    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        const size_t row = static_cast<size_t>(draw->nmcd.dwItemSpec);
-        if (draw->iSubItem == (IsStepForm() ? 2 : 1) && row < m_entries.size()) {
-            const ON_Color& c = ColorOf(m_entries[row]);
-            draw->clrText = RGB(255, 255, 255);
-            draw->clrTextBk = RGB(c.Red(), c.Green(), c.Blue());
+        case CDDS_PREPAINT:
+            *pResult = CDRF_NOTIFYITEMDRAW;
+            return;
+        case CDDS_ITEMPREPAINT:
+            *pResult = CDRF_NOTIFYSUBITEMDRAW;
+            return;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const size_t row = static_cast<size_t>(draw->nmcd.dwItemSpec);
+            if (draw->iSubItem == (IsStepForm() ? 2 : 1) && row < m_entries.size()) {
+                const ON_Color& c = ColorOf(m_entries[row]);
+                draw->clrText = RGB(255, 255, 255);
+                draw->clrTextBk = RGB(c.Red(), c.Green(), c.Blue());
+            }
+            *pResult = CDRF_NEWFONT;
+            return;
         }
-        *pResult = CDRF_NEWFONT;
-        return;
-    }
-    default: *pResult = CDRF_DODEFAULT; return;
+        default:
+            *pResult = CDRF_DODEFAULT;
+            return;
     }
 }
 
@@ -177,9 +201,18 @@ void ColorMapDialog::Refresh()
     UpdateEnable();
 }
 
-void ColorMapDialog::OnBnClickedButtonAddPrev() { AddOrEdit(-1); }
-void ColorMapDialog::OnBnClickedButtonAddNext() { AddOrEdit(1); }
-void ColorMapDialog::OnBnClickedButtonEdit() { AddOrEdit(0); }
+void ColorMapDialog::OnBnClickedButtonAddPrev()
+{
+    AddOrEdit(-1);
+}
+void ColorMapDialog::OnBnClickedButtonAddNext()
+{
+    AddOrEdit(1);
+}
+void ColorMapDialog::OnBnClickedButtonEdit()
+{
+    AddOrEdit(0);
+}
 
 void ColorMapDialog::AddOrEdit(int direction)
 {
@@ -201,7 +234,8 @@ void ColorMapDialog::AddOrEdit(int direction)
     } else if (!IsStepForm()) {
         auto v = [&](int i) { return StartOf(at(i)); };
         if (direction < 0)
-            proposal = s == 0 ? Entry{v(0) - (v(1) - v(0)), kNaN, ColorOf(at(0))} : Entry{(v(s - 1) + v(s)) / 2, kNaN, blend()};
+            proposal = s == 0 ? Entry{v(0) - (v(1) - v(0)), kNaN, ColorOf(at(0))}
+                              : Entry{(v(s - 1) + v(s)) / 2, kNaN, blend()};
         else
             proposal = s == n - 1 ? Entry{v(n - 1) + (v(n - 1) - v(n - 2)), kNaN, ColorOf(at(n - 1))}
                                   : Entry{(v(s) + v(s + 1)) / 2, kNaN, blend()};

@@ -9,7 +9,10 @@ namespace KyUI {
 
 namespace {
 
-COLORREF ButtonColor(const ON_Color& color) { return static_cast<unsigned int>(color) & 0x00FFFFFFu; }
+COLORREF ButtonColor(const ON_Color& color)
+{
+    return static_cast<unsigned int>(color) & 0x00FFFFFFu;
+}
 
 ON_Color WithAlpha(COLORREF rgb, int alpha)
 {
@@ -38,7 +41,8 @@ ColorMapInitializeDialog::ColorMapInitializeDialog(bool alpha, const std::pair<d
 
 ColorMapInitializeDialog::~ColorMapInitializeDialog() = default;
 
-void ColorMapInitializeDialog::Get(std::pair<double, ON_Color>& start, std::pair<double, ON_Color>& end, double& step) const
+void ColorMapInitializeDialog::Get(std::pair<double, ON_Color>& start, std::pair<double, ON_Color>& end,
+                                   double& step) const
 {
     start = {m_start, WithAlpha(m_startColor.m_clrSelected, m_startAlpha)};
     end = {m_end, WithAlpha(m_endColor.m_clrSelected, m_endAlpha)};

@@ -9,9 +9,15 @@ namespace {
 
 constexpr DWORD kModalStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
 
-KyDlgText Caption() { return KyDlg::Text(L"Color Map"); }
+KyDlgText Caption()
+{
+    return KyDlg::Text(L"Color Map");
+}
 
-KyDlgItem ColorButton(UINT id) { return KyDlg::Push(id, KyDlg::Text(L"")).MinSize(30, 14); }
+KyDlgItem ColorButton(UINT id)
+{
+    return KyDlg::Push(id, KyDlg::Text(L"")).MinSize(30, 14);
+}
 
 KyDialogTemplate ColorMapTemplate()
 {
@@ -40,39 +46,46 @@ KyDlgItem LimitsRow()
 KyDialogTemplate EditTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Caption(), kModalStyle,
-                            Column({Row({Label(IDC_STATIC, Text(L"Value")), Edit(IDC_KYUI_COLOR_MAP_START).MinSize(50, 14).Stretched(),
-                                         ColorButton(IDC_KYUI_COLOR_MAP_COLOR), Edit(IDC_KYUI_COLOR_MAP_ALPHA).MinSize(24, 14)}),
-                                    LimitsRow(), Buttons({IDOK, IDCANCEL})}),
-                            143, 63);
+    return KyDialogTemplate(
+        Caption(), kModalStyle,
+        Column({Row({Label(IDC_STATIC, Text(L"Value")), Edit(IDC_KYUI_COLOR_MAP_START).MinSize(50, 14).Stretched(),
+                     ColorButton(IDC_KYUI_COLOR_MAP_COLOR), Edit(IDC_KYUI_COLOR_MAP_ALPHA).MinSize(24, 14)}),
+                LimitsRow(), Buttons({IDOK, IDCANCEL})}),
+        143, 63);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_COLOR_MAP_EDIT, EditTemplate);
 
 KyDialogTemplate EditStepTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Caption(), kModalStyle,
-                            Column({Row({Label(IDC_STATIC, Text(L"Start")), Edit(IDC_KYUI_COLOR_MAP_START).MinSize(40, 14).Stretched(),
-                                         Label(IDC_STATIC, Text(L"End")), Edit(IDC_KYUI_COLOR_MAP_END).MinSize(40, 14).Stretched(),
-                                         ColorButton(IDC_KYUI_COLOR_MAP_COLOR), Edit(IDC_KYUI_COLOR_MAP_ALPHA).MinSize(24, 14)}),
-                                    LimitsRow(), Buttons({IDOK, IDCANCEL})}),
-                            177, 63);
+    return KyDialogTemplate(
+        Caption(), kModalStyle,
+        Column({Row({Label(IDC_STATIC, Text(L"Start")), Edit(IDC_KYUI_COLOR_MAP_START).MinSize(40, 14).Stretched(),
+                     Label(IDC_STATIC, Text(L"End")), Edit(IDC_KYUI_COLOR_MAP_END).MinSize(40, 14).Stretched(),
+                     ColorButton(IDC_KYUI_COLOR_MAP_COLOR), Edit(IDC_KYUI_COLOR_MAP_ALPHA).MinSize(24, 14)}),
+                LimitsRow(), Buttons({IDOK, IDCANCEL})}),
+        177, 63);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_COLOR_MAP_EDIT_STEP, EditStepTemplate);
 
 std::vector<KyDlgItem> InitializeCells()
 {
     using namespace KyDlg;
-    return {Label(IDC_STATIC, Text(L"Start")), Edit(IDC_KYUI_COLOR_MAP_START).MinSize(50, 14), ColorButton(IDC_KYUI_COLOR_MAP_START_COLOR),
+    return {Label(IDC_STATIC, Text(L"Start")),
+            Edit(IDC_KYUI_COLOR_MAP_START).MinSize(50, 14),
+            ColorButton(IDC_KYUI_COLOR_MAP_START_COLOR),
             Edit(IDC_KYUI_COLOR_MAP_START_ALPHA).MinSize(24, 14),
-            Label(IDC_STATIC, Text(L"End")),   Edit(IDC_KYUI_COLOR_MAP_END).MinSize(50, 14),   ColorButton(IDC_KYUI_COLOR_MAP_END_COLOR),
+            Label(IDC_STATIC, Text(L"End")),
+            Edit(IDC_KYUI_COLOR_MAP_END).MinSize(50, 14),
+            ColorButton(IDC_KYUI_COLOR_MAP_END_COLOR),
             Edit(IDC_KYUI_COLOR_MAP_END_ALPHA).MinSize(24, 14)};
 }
 
 KyDialogTemplate InitializeTemplate()
 {
     using namespace KyDlg;
-    return KyDialogTemplate(Caption(), kModalStyle, Column({Grid(4, InitializeCells()), Buttons({IDOK, IDCANCEL})}), 139, 70);
+    return KyDialogTemplate(Caption(), kModalStyle, Column({Grid(4, InitializeCells()), Buttons({IDOK, IDCANCEL})}),
+                            139, 70);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_COLOR_MAP_INITIALIZE, InitializeTemplate);
 
@@ -82,7 +95,8 @@ KyDialogTemplate InitializeStepTemplate()
     std::vector<KyDlgItem> cells = InitializeCells();
     cells.push_back(Label(IDC_STATIC, Text(L"Step")));
     cells.push_back(Edit(IDC_KYUI_COLOR_MAP_STEP).MinSize(50, 14));
-    return KyDialogTemplate(Caption(), kModalStyle, Column({Grid(4, std::move(cells)), Buttons({IDOK, IDCANCEL})}), 139, 90);
+    return KyDialogTemplate(Caption(), kModalStyle, Column({Grid(4, std::move(cells)), Buttons({IDOK, IDCANCEL})}), 139,
+                            90);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_COLOR_MAP_INITIALIZE_STEP, InitializeStepTemplate);
 

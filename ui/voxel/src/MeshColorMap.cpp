@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "kymodel/KymMesh.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "kymodel/KymMesh.h"
 
 namespace KyUI {
 
@@ -163,10 +163,12 @@ void MeshColorMap::UpdateIndexForStep()
     const std::ptrdiff_t vertexCount = std::ptrdiff_t(m_vertexValues.size());
     std::vector<size_t> bands(m_vertexValues.size());
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(m_vertexValues.size(), Ky::Parallel::kLightUnits))
-    for (std::ptrdiff_t i = 0; i < vertexCount; ++i) bands[size_t(i)] = GetColorIndex(double(m_vertexValues[size_t(i)]));
+    for (std::ptrdiff_t i = 0; i < vertexCount; ++i)
+        bands[size_t(i)] = GetColorIndex(double(m_vertexValues[size_t(i)]));
 
     const std::ptrdiff_t count = std::ptrdiff_t(triangleCount);
-#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), Ky::Parallel::kLightUnits))
+#pragma omp parallel for schedule( \
+    static) if (Ky::Parallel::Worth(static_cast <std::size_t>(count), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t t = 0; t < count; ++t) {
         const auto& triangle = (*triangles)[size_t(t)];
         corners[size_t(t)] = {{bands[triangle.index[0]], bands[triangle.index[1]], bands[triangle.index[2]]}};
@@ -188,8 +190,7 @@ void MeshColorMap::UpdateColorForGradation()
 
     const std::ptrdiff_t count = std::ptrdiff_t(m_vertexValues.size());
 #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(m_vertexValues.size(), Ky::Parallel::kLightUnits))
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        out[size_t(i)] = GetColorImpl(double(m_vertexValues[size_t(i)]), &hsva);
+    for (std::ptrdiff_t i = 0; i < count; ++i) out[size_t(i)] = GetColorImpl(double(m_vertexValues[size_t(i)]), &hsva);
 }
 
 void MeshColorMap::UpdateIndexForGradation()

@@ -36,14 +36,17 @@ void CopySegmentCellText(LVITEMW& item, const std::wstring& text)
 IMPLEMENT_DYNAMIC(SegmentDataDialog, CExtResizableDialog)
 
 BEGIN_MESSAGE_MAP(SegmentDataDialog, CExtResizableDialog)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_SEGMENT_BORDER_WIDTH, IDC_KYUI_SEGMENT_BORDER_ALPHA, &SegmentDataDialog::OnEnKillfocusEditBorder)
-    ON_NOTIFY(NM_DBLCLK, IDC_KYUI_SEGMENT_LIST, &SegmentDataDialog::OnNMDblclkSegmentList)
-    ON_NOTIFY(LVN_GETDISPINFOW, IDC_KYUI_SEGMENT_LIST, &SegmentDataDialog::OnGetdispinfoList)
-    ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &SegmentDataDialog::OnColorChanged)
-    ON_WM_DESTROY()
+ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_SEGMENT_BORDER_WIDTH, IDC_KYUI_SEGMENT_BORDER_ALPHA,
+                 &SegmentDataDialog::OnEnKillfocusEditBorder)
+ON_NOTIFY(NM_DBLCLK, IDC_KYUI_SEGMENT_LIST, &SegmentDataDialog::OnNMDblclkSegmentList)
+ON_NOTIFY(LVN_GETDISPINFOW, IDC_KYUI_SEGMENT_LIST, &SegmentDataDialog::OnGetdispinfoList)
+ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &SegmentDataDialog::OnColorChanged)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-SegmentDataDialog::SegmentDataDialog(CWnd* parent) : CExtResizableDialog(IDD, parent), m_pListCtrl(new CColorListCtrl) {}
+SegmentDataDialog::SegmentDataDialog(CWnd* parent) : CExtResizableDialog(IDD, parent), m_pListCtrl(new CColorListCtrl)
+{
+}
 
 SegmentDataDialog::~SegmentDataDialog()
 {
@@ -88,7 +91,8 @@ BOOL SegmentDataDialog::OnInitDialog()
     // an opacity (wider than the Japanese title), five full-width characters of a name. The header keeps the room
     // of its sort arrow itself.
     const std::wstring titles[4] = {L"ID", Ky::LoadResourceString(IDS_KYUI_SEGMENT_DISPLAY),
-                                    Ky::LoadResourceString(IDS_KYUI_SEGMENT_COLOR), Ky::LoadResourceString(IDS_KYUI_SEGMENT_NAME)};
+                                    Ky::LoadResourceString(IDS_KYUI_SEGMENT_COLOR),
+                                    Ky::LoadResourceString(IDS_KYUI_SEGMENT_NAME)};
     std::wstring display = titles[1];
     for (const wchar_t* code : {L"V(100)", L"S(100)"})
         if (list.GetStringWidth(code) > list.GetStringWidth(display.c_str())) display = code;
@@ -117,7 +121,8 @@ void SegmentDataDialog::OnDestroy()
     std::list<int> widths;
     if (m_pListCtrl->m_hWnd)
         if (CHeaderCtrl* header = m_pListCtrl->CListCtrl::GetHeaderCtrl())
-            for (int column = 0; column < header->GetItemCount(); ++column) widths.push_back(m_pListCtrl->GetColumnWidth(column));
+            for (int column = 0; column < header->GetItemCount(); ++column)
+                widths.push_back(m_pListCtrl->GetColumnWidth(column));
     Ky::RegistryUtil::Save(kSegmentListSection, kSegmentColumnWidth, widths);
     CExtResizableDialog::OnDestroy();
 }
@@ -211,7 +216,8 @@ void SegmentDataDialog::GetSegmentBorderInfo(unsigned long& color, int& alpha, i
 
 const VoxelDialog::SegmentData* SegmentDataDialog::GetSegmentData(unsigned short id) const
 {
-    const auto found = std::find_if(m_segments.begin(), m_segments.end(), [id](const SegmentData& s) { return s.id == id; });
+    const auto found =
+        std::find_if(m_segments.begin(), m_segments.end(), [id](const SegmentData& s) { return s.id == id; });
     return found != m_segments.end() ? &*found : nullptr;
 }
 
@@ -220,7 +226,10 @@ void SegmentDataDialog::GetSegmentFromItemNo(int row, SegmentData& out)
     if (row >= 0 && static_cast<size_t>(row) < m_segments.size()) out = m_segments[static_cast<size_t>(row)];
 }
 
-void SegmentDataDialog::GetSegmentItems(std::vector<SegmentData>& out) { out = m_segments; }
+void SegmentDataDialog::GetSegmentItems(std::vector<SegmentData>& out)
+{
+    out = m_segments;
+}
 
 bool SegmentDataDialog::GetSegmentFromSegmentId(unsigned short id, SegmentData& out)
 {
@@ -272,9 +281,10 @@ void SegmentDataDialog::OnSegmentHeaderClicked(int column, bool ascending)
         m_pListCtrl->SetItemState(row, 0, LVIS_SELECTED);
     }
     // Descending is the ascending relation turned round, not its negation, so equal records keep their order.
-    std::stable_sort(m_segments.begin(), m_segments.end(), [column, ascending](const SegmentData& a, const SegmentData& b) {
-        return ascending ? SegmentComesBefore(column, a, b) : SegmentComesBefore(column, b, a);
-    });
+    std::stable_sort(m_segments.begin(), m_segments.end(),
+                     [column, ascending](const SegmentData& a, const SegmentData& b) {
+                         return ascending ? SegmentComesBefore(column, a, b) : SegmentComesBefore(column, b, a);
+                     });
     for (unsigned short id : selected) {
         int row = 0;
         if (GetItemNoFromSegmentId(id, row)) m_pListCtrl->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
@@ -295,7 +305,10 @@ void SegmentDataDialog::SetSelectedSegmentAry(const std::array<bool, 65536>& fla
     RefreshSegmentColors();
 }
 
-const CListCtrl& SegmentDataDialog::GetListCtrl() const { return *m_pListCtrl; }
+const CListCtrl& SegmentDataDialog::GetListCtrl() const
+{
+    return *m_pListCtrl;
+}
 
 void SegmentDataDialog::RefreshSegmentColors()
 {
@@ -304,7 +317,9 @@ void SegmentDataDialog::RefreshSegmentColors()
 
 void SegmentDataDialog::OnEnKillfocusEditBorder(UINT id)
 {
-    int* member = id == IDC_KYUI_SEGMENT_BORDER_WIDTH ? &m_nBorderWidth : id == IDC_KYUI_SEGMENT_BORDER_ALPHA ? &m_nBorderAlpha : nullptr;
+    int* member = id == IDC_KYUI_SEGMENT_BORDER_WIDTH   ? &m_nBorderWidth
+                  : id == IDC_KYUI_SEGMENT_BORDER_ALPHA ? &m_nBorderAlpha
+                                                        : nullptr;
     // While the window is taken down its controls go one by one, and the focus leaving an edit then has nothing
     // to exchange with.
     if (!member || !ControlsAlive()) return;
@@ -357,27 +372,41 @@ BOOL SegmentDataDialog::PreTranslateMessage(MSG* pMsg)
 void SegmentDataDialog::OnKeyDownEditSegment(WPARAM key)
 {
     switch (key) {
-    case VK_RETURN: EditSegment(); return;
-    case VK_DELETE:
-        NotifyBeforeEdit();
-        DeleteSegment();
-        return;
-    case 'L':
-    case 'U':
-    case 'S':
-    case 'V':
-    case 'X': break;
-    default: return;
+        case VK_RETURN:
+            EditSegment();
+            return;
+        case VK_DELETE:
+            NotifyBeforeEdit();
+            DeleteSegment();
+            return;
+        case 'L':
+        case 'U':
+        case 'S':
+        case 'V':
+        case 'X':
+            break;
+        default:
+            return;
     }
     for (int row : GetSelectedSegmentRowIndex()) {
         if (static_cast<size_t>(row) >= m_segments.size()) continue;
         SegmentData record = m_segments[static_cast<size_t>(row)];
         switch (key) {
-        case 'L': record.lock = true; break;
-        case 'U': record.lock = false; break;
-        case 'S': record.display_type = 1; break;
-        case 'V': record.display_type = 0; break;
-        default: record.display_type = 2; break;
+            case 'L':
+                record.lock = true;
+                break;
+            case 'U':
+                record.lock = false;
+                break;
+            case 'S':
+                record.display_type = 1;
+                break;
+            case 'V':
+                record.display_type = 0;
+                break;
+            default:
+                record.display_type = 2;
+                break;
         }
         SetSegmentItem(record, row);
     }

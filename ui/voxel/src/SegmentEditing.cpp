@@ -52,9 +52,15 @@ private:
 
 }  // namespace
 
-void SegmentDataDialog::AddListener(std::shared_ptr<EventListener> listener) { Guard::Add(m_listeners, m_guard, std::move(listener)); }
+void SegmentDataDialog::AddListener(std::shared_ptr<EventListener> listener)
+{
+    Guard::Add(m_listeners, m_guard, std::move(listener));
+}
 
-void SegmentDataDialog::RemoveListener(const EventListener* listener) { Guard::Remove(m_listeners, m_guard, listener); }
+void SegmentDataDialog::RemoveListener(const EventListener* listener)
+{
+    Guard::Remove(m_listeners, m_guard, listener);
+}
 
 void SegmentDataDialog::NotifyBeforeEdit()
 {
@@ -77,7 +83,8 @@ bool SegmentDataDialog::EditSegmentItem(bool newSegment, SegmentData& record, bo
     std::vector<SegmentData> candidates;
     if (allCandidates) {
         candidates = m_segments;
-        const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const SegmentData& s) { return s.id == record.id; });
+        const auto same =
+            std::find_if(candidates.begin(), candidates.end(), [&](const SegmentData& s) { return s.id == record.id; });
         if (same != candidates.end())
             *same = record;
         else
@@ -85,8 +92,9 @@ bool SegmentDataDialog::EditSegmentItem(bool newSegment, SegmentData& record, bo
     } else {
         candidates.push_back(record);
     }
-    Concurrency::parallel_buffered_sort(candidates.begin(), candidates.end(),
-                                        [](const SegmentData& a, const SegmentData& b) { return a.id < b.id; }, kSegmentSortChunk);
+    Concurrency::parallel_buffered_sort(
+        candidates.begin(), candidates.end(), [](const SegmentData& a, const SegmentData& b) { return a.id < b.id; },
+        kSegmentSortChunk);
 
     VoxelSegmentSingleDialog dialog(record, candidates, m_bVisualizeLock, newSegment, nullptr);
     if (dialog.DoModal() != IDOK) return false;
@@ -238,19 +246,25 @@ void SegmentDataDialog::DeleteSegment(const std::vector<int>& rows)
     Guard::Notify(m_listeners, m_guard, [&ids](EventListener& listener) { listener.OnDeleteSegment(ids); });
 }
 
-void SegmentDataDialog::DeleteSegment() { DeleteSegment(GetSelectedSegmentRowIndex()); }
+void SegmentDataDialog::DeleteSegment()
+{
+    DeleteSegment(GetSelectedSegmentRowIndex());
+}
 
 void SegmentDataDialog::DeleteSegmentFromCtrlList(const std::vector<unsigned short>& ids)
 {
     std::vector<unsigned short> sorted(ids);
     SortSegmentIds(sorted);
-    std::erase_if(m_segments, [&sorted](const SegmentData& s) { return std::binary_search(sorted.begin(), sorted.end(), s.id); });
+    std::erase_if(m_segments,
+                  [&sorted](const SegmentData& s) { return std::binary_search(sorted.begin(), sorted.end(), s.id); });
     m_pListCtrl->SetItemCountEx(static_cast<int>(m_segments.size()), LVSICF_NOINVALIDATEALL);
 }
 
-std::pair<VoxelDialog::SegmentData*, std::shared_ptr<void>> SegmentDataDialog::GetModifiableSegmentData(unsigned short id)
+std::pair<VoxelDialog::SegmentData*, std::shared_ptr<void>> SegmentDataDialog::GetModifiableSegmentData(
+    unsigned short id)
 {
-    const auto found = std::find_if(m_segments.begin(), m_segments.end(), [id](const SegmentData& s) { return s.id == id; });
+    const auto found =
+        std::find_if(m_segments.begin(), m_segments.end(), [id](const SegmentData& s) { return s.id == id; });
     std::shared_ptr<void> handle = std::make_shared<Updator>(m_pVoxelDialog, m_pListCtrl);
     return {found != m_segments.end() ? &*found : nullptr, std::move(handle)};
 }

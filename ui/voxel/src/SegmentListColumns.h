@@ -6,7 +6,13 @@
 
 namespace KyUI {
 
-enum SegmentListColumn { SegmentColumnId = 0, SegmentColumnDisplay, SegmentColumnColor, SegmentColumnName, SegmentColumnLock };
+enum SegmentListColumn {
+    SegmentColumnId = 0,
+    SegmentColumnDisplay,
+    SegmentColumnColor,
+    SegmentColumnName,
+    SegmentColumnLock
+};
 
 // "%05d" id, display code ("V", "V(%d)", "S", "S(%d)", "X"), empty colour cell, name, "Lock"/"Unlock". Throws
 // "invalid type" for another column, "invalid display type" and "invalid opacity type" for a record whose codes

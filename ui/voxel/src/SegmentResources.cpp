@@ -15,14 +15,23 @@ const kywin32::StringResource kSegmentStrings[] = {
 };
 KY_REGISTER_STRING_TABLE(kSegmentStrings);
 
-bool SegmentJapanese() { return PRIMARYLANGID(::GetThreadUILanguage()) == LANG_JAPANESE; }
+bool SegmentJapanese()
+{
+    return PRIMARYLANGID(::GetThreadUILanguage()) == LANG_JAPANESE;
+}
 
 constexpr DWORD kSegmentModalStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
 constexpr DWORD kSegmentSortedList = CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL;
 
-KyDlgText SegmentCaption() { return KyDlg::Text(L"Segment setting", L"セグメント設定"); }
+KyDlgText SegmentCaption()
+{
+    return KyDlg::Text(L"Segment setting", L"セグメント設定");
+}
 
-KyDlgItem SegmentColorButton() { return KyDlg::Push(IDC_KYUI_SEGMENT_COLOR, KyDlg::Text(L"")).MinSize(40, 14); }
+KyDlgItem SegmentColorButton()
+{
+    return KyDlg::Push(IDC_KYUI_SEGMENT_COLOR, KyDlg::Text(L"")).MinSize(40, 14);
+}
 
 KyDlgItem SegmentOpacityRow()
 {
@@ -60,12 +69,14 @@ KyDialogTemplate SegmentSingleTemplate()
     return KyDialogTemplate(
         SegmentCaption(), kSegmentModalStyle,
         Column({Grid(2, {Label(IDC_STATIC, Text(L"ID")), Combo(IDC_KYUI_SEGMENT_ID, kSegmentSortedList).MinSize(60, 12),
-                         Label(IDC_STATIC, Text(L"Segment name", L"セグメント名")), Edit(IDC_KYUI_SEGMENT_NAME).MinSize(120, 12),
+                         Label(IDC_STATIC, Text(L"Segment name", L"セグメント名")),
+                         Edit(IDC_KYUI_SEGMENT_NAME).MinSize(120, 12),
                          Label(IDC_STATIC, Text(L"Display setting", L"表示設定")),
                          Combo(IDC_KYUI_SEGMENT_DISPLAY, CBS_DROPDOWNLIST | WS_VSCROLL).MinSize(120, 12),
                          Label(IDC_STATIC, Text(L"Color", L"色")), Row({SegmentColorButton(), Stretch()}),
                          Label(IDC_STATIC, Text(L"Opacity", L"不透明度")), SegmentOpacityRow(),
-                         Label(IDC_KYUI_SEGMENT_LOCK_LABEL, Text(L"Lock")), Combo(IDC_KYUI_SEGMENT_LOCK, kSegmentSortedList).MinSize(60, 12)}),
+                         Label(IDC_KYUI_SEGMENT_LOCK_LABEL, Text(L"Lock")),
+                         Combo(IDC_KYUI_SEGMENT_LOCK, kSegmentSortedList).MinSize(60, 12)}),
                 Row({Push(IDC_KYUI_SEGMENT_DELETE, Text(L"Delete", L"削除")), Stretch(), DefPush(IDOK, Text(L"OK")),
                      Push(IDCANCEL, Text(L"Cancel", L"キャンセル"))})}),
         japanese ? 245 : 251, japanese ? 110 : 111);
@@ -79,17 +90,21 @@ KyDialogTemplate SegmentMultiTemplate()
     const DWORD list = LVS_REPORT | LVS_OWNERDATA | LVS_SORTASCENDING | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP;
     return KyDialogTemplate(
         SegmentCaption(), kSegmentModalStyle,
-        Column({Row({Column({Label(IDC_STATIC, Text(L"ID")), Control(WC_LISTVIEWW, IDC_KYUI_SEGMENT_ID_LIST, {}, list).MinSize(60, 80).Stretched()}),
-                     Grid(2, {Check(IDC_KYUI_SEGMENT_APPLY_COLOR, Text(L"Color", L"色")), Row({SegmentColorButton(), Stretch()}),
+        Column({Row({Column({Label(IDC_STATIC, Text(L"ID")),
+                             Control(WC_LISTVIEWW, IDC_KYUI_SEGMENT_ID_LIST, {}, list).MinSize(60, 80).Stretched()}),
+                     Grid(2, {Check(IDC_KYUI_SEGMENT_APPLY_COLOR, Text(L"Color", L"色")),
+                              Row({SegmentColorButton(), Stretch()}),
                               Check(IDC_KYUI_SEGMENT_APPLY_OPACITY, Text(L"Opacity", L"不透明度")), SegmentOpacityRow(),
                               Check(IDC_KYUI_SEGMENT_APPLY_NAME, Text(L"Segment name", L"セグメント名")),
                               Edit(IDC_KYUI_SEGMENT_NAME).MinSize(120, 12),
                               Check(IDC_KYUI_SEGMENT_APPLY_DISPLAY, Text(L"Display setting", L"表示設定")),
                               Combo(IDC_KYUI_SEGMENT_DISPLAY, CBS_DROPDOWNLIST | WS_VSCROLL).MinSize(120, 12),
-                              Check(IDC_KYUI_SEGMENT_APPLY_LOCK, Text(L"Lock")), Combo(IDC_KYUI_SEGMENT_LOCK, kSegmentSortedList).MinSize(60, 12)})
+                              Check(IDC_KYUI_SEGMENT_APPLY_LOCK, Text(L"Lock")),
+                              Combo(IDC_KYUI_SEGMENT_LOCK, kSegmentSortedList).MinSize(60, 12)})
                          .Stretched()}),
-                Row({Push(IDC_KYUI_SEGMENT_MERGE, Text(L"Merge", L"統合")), Push(IDC_KYUI_SEGMENT_DELETE, Text(L"Delete", L"削除")),
-                     Stretch(), DefPush(IDOK, Text(L"OK")), Push(IDCANCEL, Text(L"Cancel", L"キャンセル"))})}),
+                Row({Push(IDC_KYUI_SEGMENT_MERGE, Text(L"Merge", L"統合")),
+                     Push(IDC_KYUI_SEGMENT_DELETE, Text(L"Delete", L"削除")), Stretch(), DefPush(IDOK, Text(L"OK")),
+                     Push(IDCANCEL, Text(L"Cancel", L"キャンセル"))})}),
         japanese ? 325 : 341, japanese ? 126 : 130);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_KYUI_SEGMENT_MULTI, SegmentMultiTemplate);
@@ -105,6 +120,9 @@ std::vector<CString> SegmentDisplayTexts()
             Text(L"(X) Hidden", L"（X）非表示").Resolve(module)};
 }
 
-std::vector<CString> SegmentLockTexts() { return {CString(L"（L）Lock"), CString(L"（U）Unlock")}; }
+std::vector<CString> SegmentLockTexts()
+{
+    return {CString(L"（L）Lock"), CString(L"（U）Unlock")};
+}
 
 }  // namespace KyUI

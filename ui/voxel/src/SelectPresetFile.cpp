@@ -7,7 +7,8 @@ namespace KyUI {
 
 CString SelectPresetFile(bool open)
 {
-    return detail::SelectRememberedFile(open, L"VoxelDialog", L"vop", IDS_KYUI_VOXEL_PRESET_FILTER, IDS_KYUI_VOXEL_PRESET_TITLE);
+    return detail::SelectRememberedFile(open, L"VoxelDialog", L"vop", IDS_KYUI_VOXEL_PRESET_FILTER,
+                                        IDS_KYUI_VOXEL_PRESET_TITLE);
 }
 
 }  // namespace KyUI

@@ -14,9 +14,11 @@ CString SelectRememberedFile(bool open, const wchar_t* section, const wchar_t* e
     std::wstring folder;
     Ky::RegistryUtil::Load(section, L"OldFolder", folder);
     const std::wstring pattern = std::wstring(L"*.") + extension;
-    const std::wstring filter = Ky::LoadResourceString(filterId) + L" (" + pattern + L")|" + pattern + L"|All Files (*.*)|*.*||";
+    const std::wstring filter =
+        Ky::LoadResourceString(filterId) + L" (" + pattern + L")|" + pattern + L"|All Files (*.*)|*.*||";
     const std::wstring title = Ky::LoadResourceString(titleId);
-    CFileDialog dialog(open ? TRUE : FALSE, extension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), nullptr, 0, TRUE);
+    CFileDialog dialog(open ? TRUE : FALSE, extension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(),
+                       nullptr, 0, TRUE);
     dialog.m_ofn.lpstrInitialDir = folder.c_str();
     dialog.m_ofn.lpstrTitle = title.c_str();
     if (dialog.DoModal() != IDOK) return CString();

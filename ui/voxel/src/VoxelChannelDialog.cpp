@@ -50,25 +50,31 @@ void ShowChannelPresetError(const char* what)
     AfxMessageBox(text.c_str(), MB_OK);
 }
 
-bool Ticked(const CButton& button) { return button.GetCheck() == BST_CHECKED; }
+bool Ticked(const CButton& button)
+{
+    return button.GetCheck() == BST_CHECKED;
+}
 
 }  // namespace
 
 IMPLEMENT_DYNAMIC(VoxelChannelDialog, CExtResizableDialog)
 
 BEGIN_MESSAGE_MAP(VoxelChannelDialog, CExtResizableDialog)
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_BN_CLICKED(IDC_KYUI_CHANNEL_REGISTER, &VoxelChannelDialog::OnBnClickedRegisterButton)
-    ON_BN_CLICKED(IDC_KYUI_CHANNEL_DELETE, &VoxelChannelDialog::OnBnClickedDeleteButton)
-    ON_BN_CLICKED(IDC_KYUI_CHANNEL_IMPORT, &VoxelChannelDialog::OnBnClickedImportButton)
-    ON_BN_CLICKED(IDC_KYUI_CHANNEL_EXPORT, &VoxelChannelDialog::OnBnClickedExportButton)
-    ON_CBN_EDITCHANGE(IDC_KYUI_CHANNEL_PRESET, &VoxelChannelDialog::OnCbnEditchangeComboPreset)
-    ON_CBN_SELCHANGE(IDC_KYUI_CHANNEL_LIST, &VoxelChannelDialog::OnCbnSelchangeSingle)
-    ON_CBN_SELCHANGE(IDC_KYUI_CHANNEL_PRESET, &VoxelChannelDialog::OnCbnSelchangePreset)
-    ON_CONTROL_RANGE(BN_CLICKED, IDC_KYUI_CHANNEL_SINGLE, IDC_KYUI_CHANNEL_BLEND, &VoxelChannelDialog::OnCheckButtonClickedRange)
-    ON_CONTROL_RANGE(BN_CLICKED, IDC_KYUI_CHANNEL_CHECK_FIRST, IDC_KYUI_CHANNEL_CHECK_LAST, &VoxelChannelDialog::OnCheckButtonClickedRange)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_CHANNEL_EDIT_FIRST, IDC_KYUI_CHANNEL_EDIT_LAST, &VoxelChannelDialog::OnKillFocusRange)
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_BN_CLICKED(IDC_KYUI_CHANNEL_REGISTER, &VoxelChannelDialog::OnBnClickedRegisterButton)
+ON_BN_CLICKED(IDC_KYUI_CHANNEL_DELETE, &VoxelChannelDialog::OnBnClickedDeleteButton)
+ON_BN_CLICKED(IDC_KYUI_CHANNEL_IMPORT, &VoxelChannelDialog::OnBnClickedImportButton)
+ON_BN_CLICKED(IDC_KYUI_CHANNEL_EXPORT, &VoxelChannelDialog::OnBnClickedExportButton)
+ON_CBN_EDITCHANGE(IDC_KYUI_CHANNEL_PRESET, &VoxelChannelDialog::OnCbnEditchangeComboPreset)
+ON_CBN_SELCHANGE(IDC_KYUI_CHANNEL_LIST, &VoxelChannelDialog::OnCbnSelchangeSingle)
+ON_CBN_SELCHANGE(IDC_KYUI_CHANNEL_PRESET, &VoxelChannelDialog::OnCbnSelchangePreset)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_KYUI_CHANNEL_SINGLE, IDC_KYUI_CHANNEL_BLEND,
+                 &VoxelChannelDialog::OnCheckButtonClickedRange)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_KYUI_CHANNEL_CHECK_FIRST, IDC_KYUI_CHANNEL_CHECK_LAST,
+                 &VoxelChannelDialog::OnCheckButtonClickedRange)
+ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_CHANNEL_EDIT_FIRST, IDC_KYUI_CHANNEL_EDIT_LAST,
+                 &VoxelChannelDialog::OnKillFocusRange)
 END_MESSAGE_MAP()
 
 VoxelChannelDialog::VoxelChannelDialog(CWnd* parent) : CExtResizableDialog(IDD_KYUI_VOXEL_CHANNEL, parent) {}
@@ -104,10 +110,11 @@ void VoxelChannelDialog::DoDataExchange(CDataExchange* pDX)
 BOOL VoxelChannelDialog::OnInitDialog()
 {
     CExtResizableDialog::OnInitDialog();
-    for (UINT id : {IDC_KYUI_CHANNEL_PRESET_GROUP, IDC_KYUI_CHANNEL_SINGLE_GROUP, IDC_KYUI_CHANNEL_BLEND_GROUP, IDC_KYUI_CHANNEL_PRESET,
-                    IDC_KYUI_CHANNEL_LIST})
+    for (UINT id : {IDC_KYUI_CHANNEL_PRESET_GROUP, IDC_KYUI_CHANNEL_SINGLE_GROUP, IDC_KYUI_CHANNEL_BLEND_GROUP,
+                    IDC_KYUI_CHANNEL_PRESET, IDC_KYUI_CHANNEL_LIST})
         AddAnchor(id, __RDA_LT, __RDA_RT);
-    for (UINT id : {IDC_KYUI_CHANNEL_REGISTER, IDC_KYUI_CHANNEL_DELETE, IDC_KYUI_CHANNEL_IMPORT, IDC_KYUI_CHANNEL_EXPORT})
+    for (UINT id :
+         {IDC_KYUI_CHANNEL_REGISTER, IDC_KYUI_CHANNEL_DELETE, IDC_KYUI_CHANNEL_IMPORT, IDC_KYUI_CHANNEL_EXPORT})
         AddAnchor(id, __RDA_RT);
     for (UINT i = 0; i < MaxChannels; ++i) {
         AddAnchor(IDC_KYUI_CHANNEL_EDIT_FIRST + i, __RDA_RT);
@@ -168,7 +175,10 @@ void VoxelChannelDialog::SetValue(size_t channel, int value)
     m_edits[channel].SetWindowText(text);
 }
 
-void VoxelChannelDialog::ClearPresetSelection() { m_presetCombo.SetCurSel(-1); }
+void VoxelChannelDialog::ClearPresetSelection()
+{
+    m_presetCombo.SetCurSel(-1);
+}
 
 size_t VoxelChannelDialog::SelectedChannel() const
 {
@@ -373,7 +383,10 @@ void VoxelChannelDialog::OnCbnSelchangePreset()
     ApplyPreset(std::wstring(text.GetString()));
 }
 
-void VoxelChannelDialog::OnCbnEditchangeComboPreset() { UpdateEnablePreset(); }
+void VoxelChannelDialog::OnCbnEditchangeComboPreset()
+{
+    UpdateEnablePreset();
+}
 
 void VoxelChannelDialog::ApplyPreset(const std::wstring& name)
 {
@@ -383,7 +396,9 @@ void VoxelChannelDialog::ApplyPreset(const std::wstring& name)
     const PresetData preset = it->second;
     UpdateEnableAll(preset.selected_channel == -1);
     // A channel the volume lacks selects channel 0, as a negative one does.
-    const int channel = preset.selected_channel >= 0 && preset.selected_channel < m_channelCombo.GetCount() ? preset.selected_channel : 0;
+    const int channel = preset.selected_channel >= 0 && preset.selected_channel < m_channelCombo.GetCount()
+                            ? preset.selected_channel
+                            : 0;
     m_channelCombo.SetCurSel(channel);
     for (size_t i = 0; i < MaxChannels; ++i) {
         m_channelChecks[i].SetCheck(preset.blends[i].first ? BST_CHECKED : BST_UNCHECKED);

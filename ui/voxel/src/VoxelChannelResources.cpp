@@ -20,14 +20,16 @@ KY_REGISTER_STRING_TABLE(kVoxelChannelStrings);
 KyDlgItem ChannelRow(UINT i)
 {
     using namespace KyDlg;
-    static constexpr const wchar_t* kCaptions[16] = {L"Channel 0", L"Channel 1", L"Channel 2", L"Channel 3",
-                                                     L"Channel 4", L"Channel 5", L"Channel 6", L"Channel 7",
-                                                     L"Channel 8", L"Channel 9", L"Channel A", L"Channel B",
-                                                     L"Channel C", L"Channel D", L"Channel E", L"Channel F"};
-    return Row({Check(IDC_KYUI_CHANNEL_CHECK_FIRST + i, Text(kCaptions[i])).MinSize(50, 10),
-                Slider(IDC_KYUI_CHANNEL_SLIDER_FIRST + i, TBS_HORZ | TBS_NOTICKS | TBS_TRANSPARENTBKGND).MinSize(60, 12).Stretched(),
-                Edit(IDC_KYUI_CHANNEL_EDIT_FIRST + i).MinSize(30, 12),
-                Spin(IDC_KYUI_CHANNEL_SPIN_FIRST + i, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS)});
+    static constexpr const wchar_t* kCaptions[16] = {
+        L"Channel 0", L"Channel 1", L"Channel 2", L"Channel 3", L"Channel 4", L"Channel 5", L"Channel 6", L"Channel 7",
+        L"Channel 8", L"Channel 9", L"Channel A", L"Channel B", L"Channel C", L"Channel D", L"Channel E", L"Channel F"};
+    return Row(
+        {Check(IDC_KYUI_CHANNEL_CHECK_FIRST + i, Text(kCaptions[i])).MinSize(50, 10),
+         Slider(IDC_KYUI_CHANNEL_SLIDER_FIRST + i, TBS_HORZ | TBS_NOTICKS | TBS_TRANSPARENTBKGND)
+             .MinSize(60, 12)
+             .Stretched(),
+         Edit(IDC_KYUI_CHANNEL_EDIT_FIRST + i).MinSize(30, 12),
+         Spin(IDC_KYUI_CHANNEL_SPIN_FIRST + i, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS)});
 }
 
 KyDialogTemplate VoxelChannelTemplate()

@@ -2,8 +2,8 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include <algorithm>
 #include <atlimage.h>
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -11,9 +11,9 @@
 #include "VoxelDialogResourceIds.h"
 #include "kyfoundation/Strings.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 #include "kyui/ColorMapDialog.h"
 #include "kyui/SegmentDataDialog.h"
-#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 namespace KyUI {
 
@@ -32,22 +32,24 @@ void ShowColor(CExtColorButton& button, COLORREF colour)
 IMPLEMENT_DYNAMIC(VoxelDialog, CExtResizableDialog)
 
 BEGIN_MESSAGE_MAP(VoxelDialog, CExtResizableDialog)
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_BN_CLICKED(IDC_KYUI_VOXEL_REGISTER, &VoxelDialog::OnBnClickedRegisterButton)
-    ON_BN_CLICKED(IDC_KYUI_VOXEL_DELETE, &VoxelDialog::OnBnClickedDeleteButton)
-    ON_BN_CLICKED(IDC_KYUI_VOXEL_IMPORT, &VoxelDialog::OnBnClickedImportButton)
-    ON_BN_CLICKED(IDC_KYUI_VOXEL_EXPORT, &VoxelDialog::OnBnClickedExportButton)
-    ON_BN_CLICKED(IDC_KYUI_VOXEL_COLOR_MAP, &VoxelDialog::OnBnClickedColorMapButton)
-    ON_BN_CLICKED(IDC_KYUI_VOXEL_CHECK_REVERSE, &VoxelDialog::OnBnClickedCheckReverse)
-    ON_CONTROL_RANGE(BN_CLICKED, IDC_KYUI_VOXEL_CHECK_V, IDC_KYUI_VOXEL_CHECK_M, &VoxelDialog::OnBnClickedCheckColor)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_VOXEL_BRIGHTNESS, IDC_KYUI_VOXEL_BRIGHTNESS, &VoxelDialog::OnEnKillfocusEditBrightness)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_VOXEL_RANGE_MIN, IDC_KYUI_VOXEL_RANGE_MAX, &VoxelDialog::OnEnKillfocusEditRange)
-    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_VOXEL_THRESHOLD, IDC_KYUI_VOXEL_ALPHA_MAX, &VoxelDialog::OnEnKillfocusEditVolume)
-    ON_CBN_EDITCHANGE(IDC_KYUI_VOXEL_PRESET, &VoxelDialog::OnCbnEditchangeComboPreset)
-    ON_CBN_SELCHANGE(IDC_KYUI_VOXEL_PRESET, &VoxelDialog::OnCbnSelchangePresetCombo)
-    ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &VoxelDialog::OnColorChanged)
-    ON_WM_DESTROY()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_BN_CLICKED(IDC_KYUI_VOXEL_REGISTER, &VoxelDialog::OnBnClickedRegisterButton)
+ON_BN_CLICKED(IDC_KYUI_VOXEL_DELETE, &VoxelDialog::OnBnClickedDeleteButton)
+ON_BN_CLICKED(IDC_KYUI_VOXEL_IMPORT, &VoxelDialog::OnBnClickedImportButton)
+ON_BN_CLICKED(IDC_KYUI_VOXEL_EXPORT, &VoxelDialog::OnBnClickedExportButton)
+ON_BN_CLICKED(IDC_KYUI_VOXEL_COLOR_MAP, &VoxelDialog::OnBnClickedColorMapButton)
+ON_BN_CLICKED(IDC_KYUI_VOXEL_CHECK_REVERSE, &VoxelDialog::OnBnClickedCheckReverse)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_KYUI_VOXEL_CHECK_V, IDC_KYUI_VOXEL_CHECK_M, &VoxelDialog::OnBnClickedCheckColor)
+ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_VOXEL_BRIGHTNESS, IDC_KYUI_VOXEL_BRIGHTNESS,
+                 &VoxelDialog::OnEnKillfocusEditBrightness)
+ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_VOXEL_RANGE_MIN, IDC_KYUI_VOXEL_RANGE_MAX, &VoxelDialog::OnEnKillfocusEditRange)
+ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_KYUI_VOXEL_THRESHOLD, IDC_KYUI_VOXEL_ALPHA_MAX,
+                 &VoxelDialog::OnEnKillfocusEditVolume)
+ON_CBN_EDITCHANGE(IDC_KYUI_VOXEL_PRESET, &VoxelDialog::OnCbnEditchangeComboPreset)
+ON_CBN_SELCHANGE(IDC_KYUI_VOXEL_PRESET, &VoxelDialog::OnCbnSelchangePresetCombo)
+ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &VoxelDialog::OnColorChanged)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 VoxelDialog::VoxelDialog(CWnd* parent) : CExtResizableDialog(IDD_KYUI_VOXEL_DIALOG, parent)
@@ -112,13 +114,18 @@ void VoxelDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_KYUI_VOXEL_COLOR_MAP, m_btnColorMap);
     DDX_Control(pDX, IDC_KYUI_VOXEL_COLOR_HIT, m_btnColorHit);
     DDX_Control(pDX, IDC_KYUI_VOXEL_COLOR_PICKED, m_btnColorPicked);
-    for (int i = 0; i < static_cast<int>(m_groups.size()); ++i) DDX_Control(pDX, IDC_KYUI_VOXEL_GROUP_FIRST + i, m_groups[size_t(i)]);
-    for (int i = 0; i < static_cast<int>(m_checks.size()); ++i) DDX_Control(pDX, IDC_KYUI_VOXEL_CHECK_V + i, m_checks[size_t(i)]);
+    for (int i = 0; i < static_cast<int>(m_groups.size()); ++i)
+        DDX_Control(pDX, IDC_KYUI_VOXEL_GROUP_FIRST + i, m_groups[size_t(i)]);
+    for (int i = 0; i < static_cast<int>(m_checks.size()); ++i)
+        DDX_Control(pDX, IDC_KYUI_VOXEL_CHECK_V + i, m_checks[size_t(i)]);
     for (int i = 0; i < static_cast<int>(m_presetButtons.size()); ++i)
         DDX_Control(pDX, IDC_KYUI_VOXEL_REGISTER + i, m_presetButtons[size_t(i)]);
-    for (int i = 0; i < static_cast<int>(m_edits.size()); ++i) DDX_Control(pDX, IDC_KYUI_VOXEL_BRIGHTNESS + i, m_edits[size_t(i)]);
-    for (int i = 0; i < static_cast<int>(m_labels.size()); ++i) DDX_Control(pDX, IDC_KYUI_VOXEL_LABEL_FIRST + i, m_labels[size_t(i)]);
-    for (int i = 0; i < static_cast<int>(m_spins.size()); ++i) DDX_Control(pDX, IDC_KYUI_VOXEL_SPIN_FIRST + i, m_spins[size_t(i)]);
+    for (int i = 0; i < static_cast<int>(m_edits.size()); ++i)
+        DDX_Control(pDX, IDC_KYUI_VOXEL_BRIGHTNESS + i, m_edits[size_t(i)]);
+    for (int i = 0; i < static_cast<int>(m_labels.size()); ++i)
+        DDX_Control(pDX, IDC_KYUI_VOXEL_LABEL_FIRST + i, m_labels[size_t(i)]);
+    for (int i = 0; i < static_cast<int>(m_spins.size()); ++i)
+        DDX_Control(pDX, IDC_KYUI_VOXEL_SPIN_FIRST + i, m_spins[size_t(i)]);
 }
 
 void VoxelDialog::OnDestroy()
@@ -139,15 +146,17 @@ BOOL VoxelDialog::OnInitDialog()
     m_spinBrightness.SetPos32(brightness);
     SyncSliderPosToEditBox();
 
-    for (UINT id : {3100u, UINT(IDC_KYUI_VOXEL_PRESET), 3101u, 3102u, 3103u, UINT(IDC_KYUI_VOXEL_SLIDER_THRESHOLD), 3104u,
-                    UINT(IDC_KYUI_VOXEL_SLIDER_MIN), UINT(IDC_KYUI_VOXEL_SLIDER_MAX), 3105u, UINT(IDC_KYUI_VOXEL_COLOR_MAP), 3106u})
+    for (UINT id : {3100u, UINT(IDC_KYUI_VOXEL_PRESET), 3101u, 3102u, 3103u, UINT(IDC_KYUI_VOXEL_SLIDER_THRESHOLD),
+                    3104u, UINT(IDC_KYUI_VOXEL_SLIDER_MIN), UINT(IDC_KYUI_VOXEL_SLIDER_MAX), 3105u,
+                    UINT(IDC_KYUI_VOXEL_COLOR_MAP), 3106u})
         AddAnchor(id, __RDA_LT, __RDA_RT);
-    for (UINT id : {UINT(IDC_KYUI_VOXEL_REGISTER), UINT(IDC_KYUI_VOXEL_DELETE), UINT(IDC_KYUI_VOXEL_IMPORT), UINT(IDC_KYUI_VOXEL_EXPORT),
-                    3002u, UINT(IDC_KYUI_VOXEL_RANGE_MAX), 3301u, UINT(IDC_KYUI_VOXEL_CONTINUOUS), 3006u,
-                    UINT(IDC_KYUI_VOXEL_ALPHA_MIN), 3008u, UINT(IDC_KYUI_VOXEL_ALPHA_MAX), 3010u, UINT(IDC_KYUI_VOXEL_COLOR_PICKED)})
+    for (UINT id : {UINT(IDC_KYUI_VOXEL_REGISTER), UINT(IDC_KYUI_VOXEL_DELETE), UINT(IDC_KYUI_VOXEL_IMPORT),
+                    UINT(IDC_KYUI_VOXEL_EXPORT), 3002u, UINT(IDC_KYUI_VOXEL_RANGE_MAX), 3301u,
+                    UINT(IDC_KYUI_VOXEL_CONTINUOUS), 3006u, UINT(IDC_KYUI_VOXEL_ALPHA_MIN), 3008u,
+                    UINT(IDC_KYUI_VOXEL_ALPHA_MAX), 3010u, UINT(IDC_KYUI_VOXEL_COLOR_PICKED)})
         AddAnchor(id, __RDA_RT, __RDA_RT);
-    for (UINT id : {UINT(IDC_KYUI_VOXEL_BRIGHTNESS), UINT(IDC_KYUI_VOXEL_SPIN_BRIGHTNESS), UINT(IDC_KYUI_VOXEL_RANGE_MIN), 3300u,
-                    UINT(IDC_KYUI_VOXEL_CHECK_REVERSE)})
+    for (UINT id : {UINT(IDC_KYUI_VOXEL_BRIGHTNESS), UINT(IDC_KYUI_VOXEL_SPIN_BRIGHTNESS),
+                    UINT(IDC_KYUI_VOXEL_RANGE_MIN), 3300u, UINT(IDC_KYUI_VOXEL_CHECK_REVERSE)})
         AddAnchor(id, __RDA_LT, __RDA_LT);
     ShowSizeGrip(FALSE);
 
@@ -376,7 +385,8 @@ void VoxelDialog::UpdateEnable(unsigned int id)
         int* flag;
         unsigned int box;
     };
-    const Mode modes[] = {{&bCheckV, IDC_KYUI_VOXEL_CHECK_V}, {&bCheckG, IDC_KYUI_VOXEL_CHECK_G}, {&bCheckM, IDC_KYUI_VOXEL_CHECK_M}};
+    const Mode modes[] = {
+        {&bCheckV, IDC_KYUI_VOXEL_CHECK_V}, {&bCheckG, IDC_KYUI_VOXEL_CHECK_G}, {&bCheckM, IDC_KYUI_VOXEL_CHECK_M}};
     std::vector<int*> others;
     int set = 0;
     for (const Mode& mode : modes) {
@@ -388,12 +398,12 @@ void VoxelDialog::UpdateEnable(unsigned int id)
     else if (set > 1)
         for (int* flag : others) *flag = 0;
     UpdateData(FALSE);
-    for (UINT control : {UINT(IDC_KYUI_VOXEL_THRESHOLD), UINT(IDC_KYUI_VOXEL_SLIDER_THRESHOLD), UINT(IDC_KYUI_VOXEL_COLOR_V),
-                         UINT(IDC_KYUI_VOXEL_CHECK_REVERSE)})
+    for (UINT control : {UINT(IDC_KYUI_VOXEL_THRESHOLD), UINT(IDC_KYUI_VOXEL_SLIDER_THRESHOLD),
+                         UINT(IDC_KYUI_VOXEL_COLOR_V), UINT(IDC_KYUI_VOXEL_CHECK_REVERSE)})
         GetDlgItem(static_cast<int>(control))->EnableWindow(bCheckV ? TRUE : FALSE);
-    for (UINT control : {UINT(IDC_KYUI_VOXEL_GRADATION_MIN), UINT(IDC_KYUI_VOXEL_GRADATION_MAX), UINT(IDC_KYUI_VOXEL_SLIDER_MIN),
-                         UINT(IDC_KYUI_VOXEL_SLIDER_MAX), UINT(IDC_KYUI_VOXEL_COLOR_S), UINT(IDC_KYUI_VOXEL_COLOR_E),
-                         UINT(IDC_KYUI_VOXEL_ALPHA_MIN), UINT(IDC_KYUI_VOXEL_ALPHA_MAX)})
+    for (UINT control : {UINT(IDC_KYUI_VOXEL_GRADATION_MIN), UINT(IDC_KYUI_VOXEL_GRADATION_MAX),
+                         UINT(IDC_KYUI_VOXEL_SLIDER_MIN), UINT(IDC_KYUI_VOXEL_SLIDER_MAX), UINT(IDC_KYUI_VOXEL_COLOR_S),
+                         UINT(IDC_KYUI_VOXEL_COLOR_E), UINT(IDC_KYUI_VOXEL_ALPHA_MIN), UINT(IDC_KYUI_VOXEL_ALPHA_MAX)})
         GetDlgItem(static_cast<int>(control))->EnableWindow(bCheckG ? TRUE : FALSE);
     m_btnColorMap.EnableWindow(bCheckM ? TRUE : FALSE);
 }
@@ -428,13 +438,19 @@ LRESULT VoxelDialog::OnColorChanged(WPARAM, LPARAM)
     ClearPresetSelection();
     UpdateEnablePreset();
     switch (id) {
-    case IDC_KYUI_VOXEL_COLOR_V:
-    case IDC_KYUI_VOXEL_COLOR_S:
-    case IDC_KYUI_VOXEL_COLOR_E:
-    case IDC_KYUI_VOXEL_COLOR_MAP: UpdateView(true, false, false); break;
-    case IDC_KYUI_VOXEL_COLOR_HIT:
-    case IDC_KYUI_VOXEL_COLOR_PICKED: UpdateView(false, true, false); break;
-    default: UpdateView(true, true, true); break;
+        case IDC_KYUI_VOXEL_COLOR_V:
+        case IDC_KYUI_VOXEL_COLOR_S:
+        case IDC_KYUI_VOXEL_COLOR_E:
+        case IDC_KYUI_VOXEL_COLOR_MAP:
+            UpdateView(true, false, false);
+            break;
+        case IDC_KYUI_VOXEL_COLOR_HIT:
+        case IDC_KYUI_VOXEL_COLOR_PICKED:
+            UpdateView(false, true, false);
+            break;
+        default:
+            UpdateView(true, true, true);
+            break;
     }
     return 1;
 }
@@ -563,7 +579,10 @@ CString VoxelDialog::PresetText() const
     return text;
 }
 
-void VoxelDialog::ClearPresetSelection() { m_comboPreset.SetCurSel(-1); }
+void VoxelDialog::ClearPresetSelection()
+{
+    m_comboPreset.SetCurSel(-1);
+}
 
 int VoxelDialog::FindPresetEntry(const std::wstring& name) const
 {
@@ -604,7 +623,10 @@ bool VoxelDialog::UpdatePreset()
     return true;
 }
 
-void VoxelDialog::OnBnClickedRegisterButton() { UpdatePreset(); }
+void VoxelDialog::OnBnClickedRegisterButton()
+{
+    UpdatePreset();
+}
 
 void VoxelDialog::OnBnClickedDeleteButton()
 {
@@ -634,7 +656,10 @@ void VoxelDialog::OnCbnSelchangePresetCombo()
     SetParameter(preset);
 }
 
-void VoxelDialog::OnCbnEditchangeComboPreset() { UpdateEnablePreset(); }
+void VoxelDialog::OnCbnEditchangeComboPreset()
+{
+    UpdateEnablePreset();
+}
 
 void VoxelDialog::OnBnClickedImportButton()
 {

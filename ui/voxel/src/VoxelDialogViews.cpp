@@ -14,7 +14,10 @@ namespace KyUI {
 
 namespace {
 
-void RedrawNow(CWnd& window) { window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+void RedrawNow(CWnd& window)
+{
+    window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
 
 }  // namespace
 
@@ -25,8 +28,9 @@ void VoxelDialog::UpdateView(bool volume, bool segment, bool border)
     std::sort(views.begin(), views.end());
     for (Ky::KyvView* view : views) {
         Ky::KyvModelDrawer* drawer = view->GetModelDrawer();
-        const auto served = std::find_if(m_viewUpdaters.begin(), m_viewUpdaters.end(),
-                                         [drawer](const std::shared_ptr<ViewUpdater>& u) { return u->m_pDrawer == drawer; });
+        const auto served =
+            std::find_if(m_viewUpdaters.begin(), m_viewUpdaters.end(),
+                         [drawer](const std::shared_ptr<ViewUpdater>& u) { return u->m_pDrawer == drawer; });
         if (served == m_viewUpdaters.end()) {
             auto updater = std::make_shared<ViewUpdater>(view);
             updater->m_pDialog = this;
@@ -36,7 +40,8 @@ void VoxelDialog::UpdateView(bool volume, bool segment, bool border)
         }
     }
     for (const auto& updater : m_viewUpdaters)
-        std::erase_if(updater->m_views, [&views](Ky::KyvView* v) { return !std::binary_search(views.begin(), views.end(), v); });
+        std::erase_if(updater->m_views,
+                      [&views](Ky::KyvView* v) { return !std::binary_search(views.begin(), views.end(), v); });
     std::erase_if(m_viewUpdaters, [](const std::shared_ptr<ViewUpdater>& u) { return u->m_views.empty(); });
 
     // Listeners may change the updaters while they hear of a table: the walk goes over the ones of now.
@@ -67,8 +72,9 @@ void VoxelDialog::OnEdited(bool volume, bool segment, bool border)
 void VoxelDialog::SetViewUpdater(std::shared_ptr<ViewUpdater> updater)
 {
     if (!updater) return;
-    const auto served = std::find_if(m_viewUpdaters.begin(), m_viewUpdaters.end(),
-                                     [&updater](const std::shared_ptr<ViewUpdater>& u) { return u->m_pDrawer == updater->m_pDrawer; });
+    const auto served =
+        std::find_if(m_viewUpdaters.begin(), m_viewUpdaters.end(),
+                     [&updater](const std::shared_ptr<ViewUpdater>& u) { return u->m_pDrawer == updater->m_pDrawer; });
     if (served == m_viewUpdaters.end()) {
         updater->m_pDialog = this;
         m_viewUpdaters.push_back(std::move(updater));
@@ -84,10 +90,19 @@ void VoxelDialog::SetViewUpdater(std::shared_ptr<ViewUpdater> updater)
     (*served)->m_views = std::move(merged);
 }
 
-void VoxelDialog::ClearViewUpdater(Ky::KyvView*) { m_viewUpdaters.clear(); }
+void VoxelDialog::ClearViewUpdater(Ky::KyvView*)
+{
+    m_viewUpdaters.clear();
+}
 
-void VoxelDialog::AddListener(std::shared_ptr<EventListener> listener) { Guard::Add(m_listeners, m_guard, std::move(listener)); }
+void VoxelDialog::AddListener(std::shared_ptr<EventListener> listener)
+{
+    Guard::Add(m_listeners, m_guard, std::move(listener));
+}
 
-void VoxelDialog::RemoveListener(const EventListener* listener) { Guard::Remove(m_listeners, m_guard, listener); }
+void VoxelDialog::RemoveListener(const EventListener* listener)
+{
+    Guard::Remove(m_listeners, m_guard, listener);
+}
 
 }  // namespace KyUI

@@ -41,9 +41,9 @@ inline void CheckVersion(unsigned int version, unsigned int supported, const cha
 template <class Archive>
 void save(Archive& ar, const SegmentData& s, const unsigned int)
 {
-    ar << make_nvp("id", s.id) << make_nvp("display_type", s.display_type)
-       << make_nvp("opacity_type", s.opacity_type) << make_nvp("opacity", s.opacity) << make_nvp("color", s.color)
-       << make_nvp("name", s.name) << make_nvp("lock", s.lock);
+    ar << make_nvp("id", s.id) << make_nvp("display_type", s.display_type) << make_nvp("opacity_type", s.opacity_type)
+       << make_nvp("opacity", s.opacity) << make_nvp("color", s.color) << make_nvp("name", s.name)
+       << make_nvp("lock", s.lock);
 }
 
 template <class Archive>
@@ -82,10 +82,9 @@ void save(Archive& ar, const PresetData& p, const unsigned int)
        << make_nvp("bCheckM", p.bCheckM) << make_nvp("bReverse", p.bReverse) << make_nvp("nV", p.nV)
        << make_nvp("nS", p.nS) << make_nvp("nE", p.nE) << make_nvp("nAlphaS", p.nAlphaS)
        << make_nvp("nAlphaE", p.nAlphaE) << make_nvp("colorV", p.colorV) << make_nvp("colorS", p.colorS)
-       << make_nvp("colorE", p.colorE)
-       << make_nvp("range", *reinterpret_cast<const int(*)[2]>(p.range.data()))
-       << make_nvp("brightness", p.brightness) << make_nvp("segments", p.segments)
-       << make_nvp("nWidthB", p.nWidthB) << make_nvp("colorB", p.colorB) << make_nvp("nAlphaB", p.nAlphaB)
+       << make_nvp("colorE", p.colorE) << make_nvp("range", *reinterpret_cast<const int(*)[2]>(p.range.data()))
+       << make_nvp("brightness", p.brightness) << make_nvp("segments", p.segments) << make_nvp("nWidthB", p.nWidthB)
+       << make_nvp("colorB", p.colorB) << make_nvp("nAlphaB", p.nAlphaB)
        << make_nvp("colorP", *reinterpret_cast<const unsigned long(*)[2]>(p.colorP.data()))
        << make_nvp("values", values) << make_nvp("colors", words);
 }
@@ -105,10 +104,10 @@ void load(Archive& ar, PresetData& p, const unsigned int version)
     CheckVersion(version, 4, "VoxelDialog::PresetData");
     ar >> make_nvp("sName", p.sName) >> make_nvp("bCheckV", p.bCheckV);
     if (version >= 4) {
-        ar >> make_nvp("bCheckG", p.bCheckG) >> make_nvp("bCheckM", p.bCheckM) >> make_nvp("bReverse", p.bReverse)
-           >> make_nvp("nV", p.nV) >> make_nvp("nS", p.nS) >> make_nvp("nE", p.nE) >> make_nvp("nAlphaS", p.nAlphaS)
-           >> make_nvp("nAlphaE", p.nAlphaE) >> make_nvp("colorV", p.colorV) >> make_nvp("colorS", p.colorS)
-           >> make_nvp("colorE", p.colorE);
+        ar >> make_nvp("bCheckG", p.bCheckG) >> make_nvp("bCheckM", p.bCheckM) >> make_nvp("bReverse", p.bReverse) >>
+            make_nvp("nV", p.nV) >> make_nvp("nS", p.nS) >> make_nvp("nE", p.nE) >> make_nvp("nAlphaS", p.nAlphaS) >>
+            make_nvp("nAlphaE", p.nAlphaE) >> make_nvp("colorV", p.colorV) >> make_nvp("colorS", p.colorS) >>
+            make_nvp("colorE", p.colorE);
     } else {
         LoadFirstOfPair(ar, "bCheck", p.bCheckG);
         p.bCheckM = 0;
@@ -172,7 +171,8 @@ void ShowError(const std::string& what)
 void CheckPreset(const PresetData& p)
 {
     auto inside = [](int v, int lo, int hi) { return lo <= v && v <= hi; };
-    if (!inside(p.range[0], 0, 65534) || !inside(p.range[1], 0, 65535)) throw std::runtime_error("invalid preset range");
+    if (!inside(p.range[0], 0, 65534) || !inside(p.range[1], 0, 65535))
+        throw std::runtime_error("invalid preset range");
     if (!inside(p.brightness, 1, 5)) throw std::runtime_error("invalid preset brightness");
     if (!inside(p.nAlphaS, 0, 255) || !inside(p.nAlphaE, 0, 255) || !inside(p.nAlphaB, 0, 255))
         throw std::runtime_error("invalid preset opacity");
@@ -234,7 +234,8 @@ bool SaveVoxelPresetFile(const wchar_t* path, const std::wstring& current, const
     std::string error = "cannot write preset file";
     const bool saved = Ky::SaveBoostXmlArchive(path, [&](boost::archive::xml_woarchive& ar) {
         try {
-            ar << boost::serialization::make_nvp("current", current) << boost::serialization::make_nvp("m_presets", presets);
+            ar << boost::serialization::make_nvp("current", current)
+               << boost::serialization::make_nvp("m_presets", presets);
         } catch (const std::exception& e) {
             error = e.what();
             throw;

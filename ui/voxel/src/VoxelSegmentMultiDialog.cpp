@@ -18,16 +18,16 @@ constexpr const wchar_t* kMultiSection = L"VoxelSegmentMultiDialog";
 IMPLEMENT_DYNAMIC(VoxelSegmentMultiDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(VoxelSegmentMultiDialog, CDialog)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_COLOR, &VoxelSegmentMultiDialog::OnBnClickedCheckColor)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_NAME, &VoxelSegmentMultiDialog::OnBnClickedCheckName)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_DISPLAY, &VoxelSegmentMultiDialog::OnBnClickedCheckDisplay)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_OPACITY, &VoxelSegmentMultiDialog::OnBnClickedCheckOpacity)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_LOCK, &VoxelSegmentMultiDialog::OnBnClickedCheckLock)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SAME, &VoxelSegmentMultiDialog::OnBnClickedRadioOpacity)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SPECIFY, &VoxelSegmentMultiDialog::OnBnClickedRadioOpacity)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_DELETE, &VoxelSegmentMultiDialog::OnBnClickedButtonDelete)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_MERGE, &VoxelSegmentMultiDialog::OnBnClickedButtonMerge)
-    ON_NOTIFY(LVN_GETDISPINFOW, IDC_KYUI_SEGMENT_ID_LIST, &VoxelSegmentMultiDialog::OnGetdispinfoListId)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_COLOR, &VoxelSegmentMultiDialog::OnBnClickedCheckColor)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_NAME, &VoxelSegmentMultiDialog::OnBnClickedCheckName)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_DISPLAY, &VoxelSegmentMultiDialog::OnBnClickedCheckDisplay)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_OPACITY, &VoxelSegmentMultiDialog::OnBnClickedCheckOpacity)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_APPLY_LOCK, &VoxelSegmentMultiDialog::OnBnClickedCheckLock)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SAME, &VoxelSegmentMultiDialog::OnBnClickedRadioOpacity)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SPECIFY, &VoxelSegmentMultiDialog::OnBnClickedRadioOpacity)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_DELETE, &VoxelSegmentMultiDialog::OnBnClickedButtonDelete)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_MERGE, &VoxelSegmentMultiDialog::OnBnClickedButtonMerge)
+ON_NOTIFY(LVN_GETDISPINFOW, IDC_KYUI_SEGMENT_ID_LIST, &VoxelSegmentMultiDialog::OnGetdispinfoListId)
 END_MESSAGE_MAP()
 
 VoxelSegmentMultiDialog::VoxelSegmentMultiDialog(const std::vector<unsigned short>& ids, bool showMerge, bool showLock,
@@ -68,8 +68,9 @@ BOOL VoxelSegmentMultiDialog::OnInitDialog()
     m_listId.SetExtendedStyle(m_listId.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     m_listId.InsertColumn(0, L"ID", LVCFMT_LEFT, 60, 0);
     m_listId.SetItemCountEx(static_cast<int>(m_pIds->size()), LVSICF_NOINVALIDATEALL);
-    for (UINT id : {IDC_KYUI_SEGMENT_COLOR, IDC_KYUI_SEGMENT_NAME, IDC_KYUI_SEGMENT_DISPLAY, IDC_KYUI_SEGMENT_OPACITY_SAME,
-                    IDC_KYUI_SEGMENT_OPACITY_SPECIFY, IDC_KYUI_SEGMENT_OPACITY, IDC_KYUI_SEGMENT_LOCK})
+    for (UINT id :
+         {IDC_KYUI_SEGMENT_COLOR, IDC_KYUI_SEGMENT_NAME, IDC_KYUI_SEGMENT_DISPLAY, IDC_KYUI_SEGMENT_OPACITY_SAME,
+          IDC_KYUI_SEGMENT_OPACITY_SPECIFY, IDC_KYUI_SEGMENT_OPACITY, IDC_KYUI_SEGMENT_LOCK})
         Enable(id, FALSE);
     if (!m_bShowLock)
         for (UINT id : {IDC_KYUI_SEGMENT_APPLY_LOCK, IDC_KYUI_SEGMENT_LOCK})
@@ -84,7 +85,8 @@ void VoxelSegmentMultiDialog::OnGetdispinfoListId(NMHDR* pNMHDR, LRESULT* pResul
 {
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(pNMHDR)->item;
     *pResult = 0;
-    if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_pIds->size() || item.iSubItem != 0)
+    if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_pIds->size() ||
+        item.iSubItem != 0)
         return;
     if (!item.pszText || item.cchTextMax <= 0) return;
     const std::wstring text = (boost::wformat(L"%1$05d") % (*m_pIds)[static_cast<size_t>(item.iItem)]).str();

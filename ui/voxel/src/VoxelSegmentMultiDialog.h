@@ -14,7 +14,8 @@ public:
     enum { IDD = 2083 };
 
     // `ids` outlives the dialog.
-    VoxelSegmentMultiDialog(const std::vector<unsigned short>& ids, bool showMerge, bool showLock, CWnd* parent = nullptr);
+    VoxelSegmentMultiDialog(const std::vector<unsigned short>& ids, bool showMerge, bool showLock,
+                            CWnd* parent = nullptr);
     ~VoxelSegmentMultiDialog() override;
 
     // What the caller reads after DoModal.

@@ -26,14 +26,15 @@ CString SingleIdText(unsigned short id, bool isNew)
 IMPLEMENT_DYNAMIC(VoxelSegmentSingleDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(VoxelSegmentSingleDialog, CDialog)
-    ON_CBN_SELCHANGE(IDC_KYUI_SEGMENT_ID, &VoxelSegmentSingleDialog::OnCbnSelchangeComboId)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SAME, &VoxelSegmentSingleDialog::OnBnClickedRadioOpacity)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SPECIFY, &VoxelSegmentSingleDialog::OnBnClickedRadioOpacity)
-    ON_BN_CLICKED(IDC_KYUI_SEGMENT_DELETE, &VoxelSegmentSingleDialog::OnBnClickedButtonDelete)
+ON_CBN_SELCHANGE(IDC_KYUI_SEGMENT_ID, &VoxelSegmentSingleDialog::OnCbnSelchangeComboId)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SAME, &VoxelSegmentSingleDialog::OnBnClickedRadioOpacity)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_OPACITY_SPECIFY, &VoxelSegmentSingleDialog::OnBnClickedRadioOpacity)
+ON_BN_CLICKED(IDC_KYUI_SEGMENT_DELETE, &VoxelSegmentSingleDialog::OnBnClickedButtonDelete)
 END_MESSAGE_MAP()
 
-VoxelSegmentSingleDialog::VoxelSegmentSingleDialog(const SegmentData& segment, const std::vector<SegmentData>& candidates,
-                                                   bool showLock, bool newSegment, CWnd* parent)
+VoxelSegmentSingleDialog::VoxelSegmentSingleDialog(const SegmentData& segment,
+                                                   const std::vector<SegmentData>& candidates, bool showLock,
+                                                   bool newSegment, CWnd* parent)
     : CDialog(IDD, parent), m_pCandidates(&candidates), m_bShowLock(showLock), m_bNewSegment(newSegment)
 {
     if (candidates.empty()) throw std::runtime_error("id is empty");
@@ -158,13 +159,15 @@ void VoxelSegmentSingleDialog::OnCancel()
 unsigned short VoxelSegmentSingleDialog::GetSelectedId() const
 {
     const int selected = m_cmbId.GetCurSel();
-    if (selected < 0 || static_cast<size_t>(selected) >= m_pCandidates->size()) return static_cast<unsigned short>(m_nId & 0xFFFF);
+    if (selected < 0 || static_cast<size_t>(selected) >= m_pCandidates->size())
+        return static_cast<unsigned short>(m_nId & 0xFFFF);
     return (*m_pCandidates)[static_cast<size_t>(selected)].id;
 }
 
 std::vector<VoxelDialog::SegmentData>::const_iterator VoxelSegmentSingleDialog::FindCandidate(unsigned short id) const
 {
-    return std::find_if(m_pCandidates->begin(), m_pCandidates->end(), [id](const SegmentData& c) { return c.id == id; });
+    return std::find_if(m_pCandidates->begin(), m_pCandidates->end(),
+                        [id](const SegmentData& c) { return c.id == id; });
 }
 
 void VoxelSegmentSingleDialog::UpdateLockCombo()

@@ -101,7 +101,7 @@ std::shared_ptr<const Ky::VoxelElementBlender> MakeWeight(const Weights& w, unsi
 TEST(ChannelBlender, WeightedSumsRoundAndClamp)
 {
     const auto half = MakeWeight({0.5f, 0.5f}, 0);
-    EXPECT_EQ(half->Blend(El<unsigned char, 2>({3, 4})), 4);      // 3.5 away from zero
+    EXPECT_EQ(half->Blend(El<unsigned char, 2>({3, 4})), 4);        // 3.5 away from zero
     EXPECT_EQ(half->Blend(El<unsigned char, 2>({200, 255})), 228);  // 227.5
     const auto quarter = MakeWeight({0.25f, 0.25f}, 1000);
     EXPECT_FLOAT_EQ(static_cast<const Ky::VoxelElementBlenderWeightChannel&>(*quarter).GetBias(), 500.0f);

@@ -96,12 +96,14 @@ public:
 };
 
 // The text of TwoPresets() (current "a") as written, with the channel entries given.
-std::string TwoPresetText(const std::vector<std::pair<int, int>>& blendsB, const std::vector<std::pair<int, int>>& blendsA)
+std::string TwoPresetText(const std::vector<std::pair<int, int>>& blendsB,
+                          const std::vector<std::pair<int, int>>& blendsA)
 {
     Lines text;
     text(0, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>)")(0, "<!DOCTYPE boost_serialization>")(
         0, R"(<boost_serialization signature="serialization::archive" version="18">)")(0, "<current>a</current>")(
-        0, R"(<m_presets class_id="0" tracking_level="0" version="0">)")(1, "<count>2</count>")(1, "<item_version>0</item_version>");
+        0, R"(<m_presets class_id="0" tracking_level="0" version="0">)")(1, "<count>2</count>")(
+        1, "<item_version>0</item_version>");
     text.Preset("B", 2, blendsB, true);
     text.Preset("a", -1, blendsA, false);
     text(0, "</m_presets>")(0, "</boost_serialization>");
@@ -164,8 +166,10 @@ TEST_F(ChannelPresetFile, ReaderTakesOtherHeadersFewerChannelsAndRepeatedKeys)
         std::function<void(const PresetMap&)> check;
     };
     const std::vector<Case> cases = {
-        {"header 20", Replace(text, R"(version="18")", R"(version="20")"), [](const PresetMap& m) { EXPECT_EQ(m, TwoPresets()); }},
-        {"header 19, no CR", Replace(text, R"(version="18")", R"(version="19")"), [](const PresetMap& m) { EXPECT_EQ(m, TwoPresets()); }},
+        {"header 20", Replace(text, R"(version="18")", R"(version="20")"),
+         [](const PresetMap& m) { EXPECT_EQ(m, TwoPresets()); }},
+        {"header 19, no CR", Replace(text, R"(version="18")", R"(version="19")"),
+         [](const PresetMap& m) { EXPECT_EQ(m, TwoPresets()); }},
         {"three channels", threeChannels,
          [](const PresetMap& m) {
              ASSERT_EQ(m.size(), 2u);
@@ -206,11 +210,26 @@ TEST_F(ChannelPresetFile, RefusedFilesLeaveTheTableAsItWas)
         std::string message;  // a part of the shown text
     };
     const std::vector<Case> cases = {
-        {"table version 1", Replace(text, R"(<m_presets class_id="0" tracking_level="0" version="0">)", R"(<m_presets class_id="0" tracking_level="0" version="1">)"), "class version"},
-        {"entry version 1", Replace(text, R"(<item class_id="1" tracking_level="0" version="0">)", R"(<item class_id="1" tracking_level="0" version="1">)"), "class version"},
-        {"preset version 1", Replace(text, R"(<second class_id="2" tracking_level="0" version="0">)", R"(<second class_id="2" tracking_level="0" version="1">)"), "class version"},
-        {"array version 1", Replace(text, R"(<blends class_id="3" tracking_level="0" version="0">)", R"(<blends class_id="3" tracking_level="0" version="1">)"), "class version"},
-        {"channel version 1", Replace(text, R"(<item class_id="4" tracking_level="0" version="0">)", R"(<item class_id="4" tracking_level="0" version="1">)"), "class version"},
+        {"table version 1",
+         Replace(text, R"(<m_presets class_id="0" tracking_level="0" version="0">)",
+                 R"(<m_presets class_id="0" tracking_level="0" version="1">)"),
+         "class version"},
+        {"entry version 1",
+         Replace(text, R"(<item class_id="1" tracking_level="0" version="0">)",
+                 R"(<item class_id="1" tracking_level="0" version="1">)"),
+         "class version"},
+        {"preset version 1",
+         Replace(text, R"(<second class_id="2" tracking_level="0" version="0">)",
+                 R"(<second class_id="2" tracking_level="0" version="1">)"),
+         "class version"},
+        {"array version 1",
+         Replace(text, R"(<blends class_id="3" tracking_level="0" version="0">)",
+                 R"(<blends class_id="3" tracking_level="0" version="1">)"),
+         "class version"},
+        {"channel version 1",
+         Replace(text, R"(<item class_id="4" tracking_level="0" version="0">)",
+                 R"(<item class_id="4" tracking_level="0" version="1">)"),
+         "class version"},
         {"17 channels", TwoPresetText(seventeen, blendsA), "array size too short"},
         {"a wrong end tag", Replace(text, "</selected_channel>", "</selected>"), "XML"},
         {"other element names", Replace(text, "<name>B</name>", "<title>B</title>"), "XML"},
@@ -235,7 +254,8 @@ TEST_F(ChannelPresetFile, RefusedFilesLeaveTheTableAsItWas)
     }
     std::wstring current;
     PresetMap presets;
-    EXPECT_THROW(KyUI::detail::ReadChannelPresetFile((dir / "missing.chp").wstring(), current, presets), std::exception);
+    EXPECT_THROW(KyUI::detail::ReadChannelPresetFile((dir / "missing.chp").wstring(), current, presets),
+                 std::exception);
 }
 
 TEST_F(ChannelPresetFile, FailedWriteKeepsTheOldFile)
@@ -263,7 +283,8 @@ TEST_F(ChannelPresetFile, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_EQ(Read(path), before);
     // A folder that does not exist.
-    EXPECT_THROW(KyUI::detail::WriteChannelPresetFile((dir / "none" / "x.chp").wstring(), L"a", TwoPresets()), std::exception);
+    EXPECT_THROW(KyUI::detail::WriteChannelPresetFile((dir / "none" / "x.chp").wstring(), L"a", TwoPresets()),
+                 std::exception);
 }
 
 }  // namespace channel_preset_file_test

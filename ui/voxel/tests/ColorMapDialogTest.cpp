@@ -36,9 +36,23 @@ const ON_Color C(0, 255, 0, 0);
 const ON_Color D(255, 255, 0, 10);
 
 enum : UINT {
-    kList = 1135, kInitialize = 1137, kAddPrev = 1138, kRemove = 1139, kEdit = 1140, kAddNext = 1146,
-    kStart = 1142, kEnd = 1143, kAlpha = 1144, kMin = 1145, kMax = 1147, kColor = 2034,
-    kStartColor = 1141, kEndColor = 1144, kStartAlpha = 1146, kEndAlpha = 1147, kStep = 1034,
+    kList = 1135,
+    kInitialize = 1137,
+    kAddPrev = 1138,
+    kRemove = 1139,
+    kEdit = 1140,
+    kAddNext = 1146,
+    kStart = 1142,
+    kEnd = 1143,
+    kAlpha = 1144,
+    kMin = 1145,
+    kMax = 1147,
+    kColor = 2034,
+    kStartColor = 1141,
+    kEndColor = 1144,
+    kStartAlpha = 1146,
+    kEndAlpha = 1147,
+    kStep = 1034,
 };
 
 std::vector<std::wstring>& Boxes()
@@ -60,17 +74,30 @@ std::wstring Text(CWnd& dialog, UINT id)
     return text.GetString();
 }
 
-void SetText(CWnd& dialog, UINT id, const wchar_t* text) { dialog.GetDlgItem(static_cast<int>(id))->SetWindowText(text); }
+void SetText(CWnd& dialog, UINT id, const wchar_t* text)
+{
+    dialog.GetDlgItem(static_cast<int>(id))->SetWindowText(text);
+}
 
-bool Enabled(CWnd& dialog, UINT id) { return dialog.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE; }
-bool Shown(CWnd& dialog, UINT id) { return !dialog.GetDlgItem(static_cast<int>(id))->KyWidget()->isHidden(); }
+bool Enabled(CWnd& dialog, UINT id)
+{
+    return dialog.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE;
+}
+bool Shown(CWnd& dialog, UINT id)
+{
+    return !dialog.GetDlgItem(static_cast<int>(id))->KyWidget()->isHidden();
+}
 
 void Click(CWnd& dialog, UINT id)
 {
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->m_hWnd));
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->m_hWnd));
 }
 
-CListCtrl& List(CWnd& dialog) { return *static_cast<CListCtrl*>(dialog.GetDlgItem(kList)); }
+CListCtrl& List(CWnd& dialog)
+{
+    return *static_cast<CListCtrl*>(dialog.GetDlgItem(kList));
+}
 
 void Select(CWnd& dialog, const std::vector<int>& rows)
 {
@@ -102,7 +129,8 @@ std::vector<std::vector<std::wstring>> Rows(CWnd& dialog)
     std::vector<std::vector<std::wstring>> rows;
     for (int r = 0; r < list.GetItemCount(); ++r) {
         rows.emplace_back();
-        for (size_t c = 0; c < columns; ++c) rows.back().emplace_back(list.GetItemText(r, static_cast<int>(c)).GetString());
+        for (size_t c = 0; c < columns; ++c)
+            rows.back().emplace_back(list.GetItemText(r, static_cast<int>(c)).GetString());
     }
     return rows;
 }
@@ -115,8 +143,14 @@ void ExpectNear(const ON_Color& actual, const ON_Color& expected)
     EXPECT_NEAR(actual.Alpha(), expected.Alpha(), 1);
 }
 
-COLORREF Rgb(const ON_Color& c) { return static_cast<unsigned int>(c) & 0x00FFFFFFu; }
-COLORREF ButtonColor(CWnd& dialog, UINT id) { return dynamic_cast<CExtColorButton*>(dialog.GetDlgItem(static_cast<int>(id)))->m_clrSelected; }
+COLORREF Rgb(const ON_Color& c)
+{
+    return static_cast<unsigned int>(c) & 0x00FFFFFFu;
+}
+COLORREF ButtonColor(CWnd& dialog, UINT id)
+{
+    return dynamic_cast<CExtColorButton*>(dialog.GetDlgItem(static_cast<int>(id)))->m_clrSelected;
+}
 
 // The dialog is answered by `answer` while it runs modally; the result of DoModal.
 INT_PTR RunModal(ColorMapDialog& dialog, const std::function<void(ColorMapDialog&)>& answer)
@@ -183,10 +217,20 @@ TEST_F(ColorMapDialogTest, EntriesOfBothFormsWithAndWithoutAlpha)
     const std::vector<Case> cases = {
         {"gradation, alpha", true, {0, 10}, {A, B}, {L"Value", L"Color(A)"}, {{L"0", L"255"}, {L"10", L"128"}}, 1},
         {"gradation", false, {0, 10}, {A, B}, {L"Value", L"Color"}, {{L"0", L""}, {L"10", L""}}, 1},
-        {"step", false, {0, 10}, {A, B, C}, {L"Start", L"End", L"Color"},
-         {{L"-inf", L"0", L""}, {L"0", L"10", L""}, {L"10", L"inf", L""}}, 2},
-        {"step, alpha, six digits", true, {1.23456789}, {A, D}, {L"Start", L"End", L"Color(A)"},
-         {{L"-inf", L"1.23457", L"255"}, {L"1.23457", L"inf", L"10"}}, 2},
+        {"step",
+         false,
+         {0, 10},
+         {A, B, C},
+         {L"Start", L"End", L"Color"},
+         {{L"-inf", L"0", L""}, {L"0", L"10", L""}, {L"10", L"inf", L""}},
+         2},
+        {"step, alpha, six digits",
+         true,
+         {1.23456789},
+         {A, D},
+         {L"Start", L"End", L"Color(A)"},
+         {{L"-inf", L"1.23457", L"255"}, {L"1.23457", L"inf", L"10"}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,22 +241,25 @@ TEST_F(ColorMapDialogTest, EntriesOfBothFormsWithAndWithoutAlpha)
         dialog.Get(values, colors);
         EXPECT_EQ(values, c.values);
         EXPECT_EQ(colors, c.colors);
-        EXPECT_EQ(RunModal(dialog, [&](ColorMapDialog& shown) {
-                      EXPECT_EQ(Headers(shown), c.headers);
-                      EXPECT_EQ(Rows(shown), c.rows);
-                      // The colour cells have the entry's colour behind them.
-                      CListCtrl& list = List(shown);
-                      const QImage image = list.KyWidget()->grab().toImage();
-                      for (int row = 0; row < list.GetItemCount(); ++row) {
-                          CRect cell;
-                          list.GetSubItemRect(row, c.colorColumn, LVIR_BOUNDS, cell);
-                          const ON_Color& e = c.colors[static_cast<size_t>(row)];
-                          EXPECT_EQ(image.pixelColor(cell.right - 4, cell.CenterPoint().y), QColor(e.Red(), e.Green(), e.Blue()));
-                          list.GetSubItemRect(row, 0, LVIR_BOUNDS, cell);
-                          EXPECT_NE(image.pixelColor(cell.right - 4, cell.CenterPoint().y), QColor(e.Red(), e.Green(), e.Blue()));
-                      }
-                      Click(shown, IDOK);
-                  }),
+        EXPECT_EQ(RunModal(dialog,
+                           [&](ColorMapDialog& shown) {
+                               EXPECT_EQ(Headers(shown), c.headers);
+                               EXPECT_EQ(Rows(shown), c.rows);
+                               // The colour cells have the entry's colour behind them.
+                               CListCtrl& list = List(shown);
+                               const QImage image = list.KyWidget()->grab().toImage();
+                               for (int row = 0; row < list.GetItemCount(); ++row) {
+                                   CRect cell;
+                                   list.GetSubItemRect(row, c.colorColumn, LVIR_BOUNDS, cell);
+                                   const ON_Color& e = c.colors[static_cast<size_t>(row)];
+                                   EXPECT_EQ(image.pixelColor(cell.right - 4, cell.CenterPoint().y),
+                                             QColor(e.Red(), e.Green(), e.Blue()));
+                                   list.GetSubItemRect(row, 0, LVIR_BOUNDS, cell);
+                                   EXPECT_NE(image.pixelColor(cell.right - 4, cell.CenterPoint().y),
+                                             QColor(e.Red(), e.Green(), e.Blue()));
+                               }
+                               Click(shown, IDOK);
+                           }),
                   IDOK);
     }
 }
@@ -248,9 +295,12 @@ TEST_F(ColorMapDialogTest, ButtonsFollowTheSelection)
         bool single, remove;
     };
     const std::vector<Case> cases = {
-        {{0, 10}, {A, B, C}, {1}, true, true},         {{0, 10}, {A, B, C}, {0, 2}, false, false},
-        {{0}, {A, B}, {0}, true, false},               {{0}, {A, B}, {0, 1}, false, false},
-        {{0, 5, 10}, {A, B, C, D}, {1, 2}, false, true}, {{0, 10, 20}, {A, B, C}, {0}, true, true},
+        {{0, 10}, {A, B, C}, {1}, true, true},
+        {{0, 10}, {A, B, C}, {0, 2}, false, false},
+        {{0}, {A, B}, {0}, true, false},
+        {{0}, {A, B}, {0, 1}, false, false},
+        {{0, 5, 10}, {A, B, C, D}, {1, 2}, false, true},
+        {{0, 10, 20}, {A, B, C}, {0}, true, true},
     };
     for (const Case& c : cases) {
         ColorMapDialog dialog(false, nullptr);
@@ -285,27 +335,148 @@ TEST_F(ColorMapDialogTest, AddAndEditProposeAndApplyTheEntry)
         std::vector<std::pair<double, double>> after;
     };
     const std::vector<Case> cases = {
-        {"step, add after the first band", {0, 10}, {A, B, C}, kAddNext, 0, L"0", L"5", L"Min : -inf", L"Max : 10", AB,
-         nullptr, nullptr, {{-kInf, 0}, {0, 5}, {5, 10}, {10, kInf}}},
-        {"step, one boundary", {0}, {A, B}, kAddNext, 0, L"0", L"0", L"Min : -inf", L"Max : inf", AB, nullptr, nullptr,
+        {"step, add after the first band",
+         {0, 10},
+         {A, B, C},
+         kAddNext,
+         0,
+         L"0",
+         L"5",
+         L"Min : -inf",
+         L"Max : 10",
+         AB,
+         nullptr,
+         nullptr,
+         {{-kInf, 0}, {0, 5}, {5, 10}, {10, kInf}}},
+        {"step, one boundary",
+         {0},
+         {A, B},
+         kAddNext,
+         0,
+         L"0",
+         L"0",
+         L"Min : -inf",
+         L"Max : inf",
+         AB,
+         nullptr,
+         nullptr,
          {{-kInf, 0}, {0, 0}, {0, kInf}}},
-        {"step, add before the first band", {0, 10}, {A, B, C}, kAddPrev, 0, L"-inf", L"-10", L"Min : -inf",
-         L"Max : 0", A, nullptr, nullptr, {{-kInf, -10}, {-10, 0}, {0, 10}, {10, kInf}}},
-        {"step, add after the last band", {0, 10}, {A, B, C}, kAddNext, 2, L"20", L"inf", L"Min : 10", L"Max : inf", C,
-         nullptr, nullptr, {{-kInf, 0}, {0, 10}, {10, 20}, {20, kInf}}},
-        {"step, add before the middle band", {0, 10}, {A, B, C}, kAddPrev, 1, L"-10", L"0", L"Min : -inf",
-         L"Max : 10", AB, nullptr, nullptr, {{-kInf, -10}, {-10, 0}, {0, 10}, {10, kInf}}},
-        {"step, add before the last band", {0, 10}, {A, B, C}, kAddPrev, 2, L"5", L"10", L"Min : 0", L"Max : inf", BC,
-         nullptr, nullptr, {{-kInf, 0}, {0, 5}, {5, 10}, {10, kInf}}},
-        {"step, edit with the ends swapped", {0, 10}, {A, B, C}, kEdit, 1, L"0", L"10", L"Min : -inf", L"Max : inf", B,
-         L"8", L"2", {{-kInf, 2}, {2, 8}, {8, kInf}}},
-        {"gradation, add after the last value", {0, 10, 30}, {A, B, C}, kAddNext, 2, L"50", L"", L"Min : 30",
-         L"Max : inf", C, nullptr, nullptr, {{0, 0}, {10, 10}, {30, 30}, {50, 50}}},
-        {"gradation, add before the first value", {0, 10, 30}, {A, B, C}, kAddPrev, 0, L"-10", L"", L"Min : -inf",
-         L"Max : 0", A, nullptr, nullptr, {{-10, -10}, {0, 0}, {10, 10}, {30, 30}}},
-        {"gradation, add after the first value", {0, 10, 30}, {A, B, C}, kAddNext, 0, L"5", L"", L"Min : 0",
-         L"Max : 10", AB, nullptr, nullptr, {{0, 0}, {5, 5}, {10, 10}, {30, 30}}},
-        {"gradation, edit", {0, 10, 30}, {A, B, C}, kEdit, 1, L"10", L"", L"Min : 0", L"Max : 30", B, L"30", nullptr,
+        {"step, add before the first band",
+         {0, 10},
+         {A, B, C},
+         kAddPrev,
+         0,
+         L"-inf",
+         L"-10",
+         L"Min : -inf",
+         L"Max : 0",
+         A,
+         nullptr,
+         nullptr,
+         {{-kInf, -10}, {-10, 0}, {0, 10}, {10, kInf}}},
+        {"step, add after the last band",
+         {0, 10},
+         {A, B, C},
+         kAddNext,
+         2,
+         L"20",
+         L"inf",
+         L"Min : 10",
+         L"Max : inf",
+         C,
+         nullptr,
+         nullptr,
+         {{-kInf, 0}, {0, 10}, {10, 20}, {20, kInf}}},
+        {"step, add before the middle band",
+         {0, 10},
+         {A, B, C},
+         kAddPrev,
+         1,
+         L"-10",
+         L"0",
+         L"Min : -inf",
+         L"Max : 10",
+         AB,
+         nullptr,
+         nullptr,
+         {{-kInf, -10}, {-10, 0}, {0, 10}, {10, kInf}}},
+        {"step, add before the last band",
+         {0, 10},
+         {A, B, C},
+         kAddPrev,
+         2,
+         L"5",
+         L"10",
+         L"Min : 0",
+         L"Max : inf",
+         BC,
+         nullptr,
+         nullptr,
+         {{-kInf, 0}, {0, 5}, {5, 10}, {10, kInf}}},
+        {"step, edit with the ends swapped",
+         {0, 10},
+         {A, B, C},
+         kEdit,
+         1,
+         L"0",
+         L"10",
+         L"Min : -inf",
+         L"Max : inf",
+         B,
+         L"8",
+         L"2",
+         {{-kInf, 2}, {2, 8}, {8, kInf}}},
+        {"gradation, add after the last value",
+         {0, 10, 30},
+         {A, B, C},
+         kAddNext,
+         2,
+         L"50",
+         L"",
+         L"Min : 30",
+         L"Max : inf",
+         C,
+         nullptr,
+         nullptr,
+         {{0, 0}, {10, 10}, {30, 30}, {50, 50}}},
+        {"gradation, add before the first value",
+         {0, 10, 30},
+         {A, B, C},
+         kAddPrev,
+         0,
+         L"-10",
+         L"",
+         L"Min : -inf",
+         L"Max : 0",
+         A,
+         nullptr,
+         nullptr,
+         {{-10, -10}, {0, 0}, {10, 10}, {30, 30}}},
+        {"gradation, add after the first value",
+         {0, 10, 30},
+         {A, B, C},
+         kAddNext,
+         0,
+         L"5",
+         L"",
+         L"Min : 0",
+         L"Max : 10",
+         AB,
+         nullptr,
+         nullptr,
+         {{0, 0}, {5, 5}, {10, 10}, {30, 30}}},
+        {"gradation, edit",
+         {0, 10, 30},
+         {A, B, C},
+         kEdit,
+         1,
+         L"10",
+         L"",
+         L"Min : 0",
+         L"Max : 30",
+         B,
+         L"30",
+         nullptr,
          {{0, 0}, {30, 30}, {30, 30}}},
     };
     for (const Case& c : cases) {
@@ -313,37 +484,39 @@ TEST_F(ColorMapDialogTest, AddAndEditProposeAndApplyTheEntry)
         ColorMapDialog dialog(true, nullptr);
         dialog.Set(c.values, c.colors);
         bool edited = false;
-        EXPECT_EQ(RunModal(dialog, [&](ColorMapDialog& shown) {
-                      Select(shown, {c.row});
-                      Answer<KyUI::ColorMapEditDialog>(
-                          [&](KyUI::ColorMapEditDialog& edit) {
-                              const bool band = edit.GetDlgItem(kEnd) != nullptr;
-                              EXPECT_EQ(band, !c.end.empty());
-                              EXPECT_EQ(Text(edit, kStart), c.start);
-                              if (band) {
-                                  EXPECT_EQ(Text(edit, kEnd), c.end);
-                              }
-                              EXPECT_EQ(Text(edit, kMin), c.min);
-                              EXPECT_EQ(Text(edit, kMax), c.max);
-                              EXPECT_EQ(Enabled(edit, kStart), c.start != L"-inf");
-                              if (band) {
-                                  EXPECT_EQ(Enabled(edit, kEnd), c.end != L"inf");
-                              }
-                              EXPECT_EQ(ButtonColor(edit, kColor), Rgb(c.color));
-                              EXPECT_EQ(Text(edit, kAlpha), std::to_wstring(c.color.Alpha()));
-                              if (c.typeStart) SetText(edit, kStart, c.typeStart);
-                              if (c.typeEnd) SetText(edit, kEnd, c.typeEnd);
-                              Click(edit, IDOK);
-                          },
-                          &edited);
-                      Click(shown, c.button);
-                      EXPECT_EQ(List(shown).GetItemCount(), static_cast<int>(c.after.size()));
-                      Click(shown, IDOK);
-                  }),
+        EXPECT_EQ(RunModal(dialog,
+                           [&](ColorMapDialog& shown) {
+                               Select(shown, {c.row});
+                               Answer<KyUI::ColorMapEditDialog>(
+                                   [&](KyUI::ColorMapEditDialog& edit) {
+                                       const bool band = edit.GetDlgItem(kEnd) != nullptr;
+                                       EXPECT_EQ(band, !c.end.empty());
+                                       EXPECT_EQ(Text(edit, kStart), c.start);
+                                       if (band) {
+                                           EXPECT_EQ(Text(edit, kEnd), c.end);
+                                       }
+                                       EXPECT_EQ(Text(edit, kMin), c.min);
+                                       EXPECT_EQ(Text(edit, kMax), c.max);
+                                       EXPECT_EQ(Enabled(edit, kStart), c.start != L"-inf");
+                                       if (band) {
+                                           EXPECT_EQ(Enabled(edit, kEnd), c.end != L"inf");
+                                       }
+                                       EXPECT_EQ(ButtonColor(edit, kColor), Rgb(c.color));
+                                       EXPECT_EQ(Text(edit, kAlpha), std::to_wstring(c.color.Alpha()));
+                                       if (c.typeStart) SetText(edit, kStart, c.typeStart);
+                                       if (c.typeEnd) SetText(edit, kEnd, c.typeEnd);
+                                       Click(edit, IDOK);
+                                   },
+                                   &edited);
+                               Click(shown, c.button);
+                               EXPECT_EQ(List(shown).GetItemCount(), static_cast<int>(c.after.size()));
+                               Click(shown, IDOK);
+                           }),
                   IDOK);
         EXPECT_TRUE(edited);
         ExpectEntries(dialog.GetEntries(), c.after);
-        const ON_Color added = std::get<2>(dialog.GetEntries()[c.button == kAddNext ? static_cast<size_t>(c.row) + 1 : static_cast<size_t>(c.row)]);
+        const ON_Color added = std::get<2>(
+            dialog.GetEntries()[c.button == kAddNext ? static_cast<size_t>(c.row) + 1 : static_cast<size_t>(c.row)]);
         EXPECT_EQ(added, c.color);
         EXPECT_TRUE(Boxes().empty());
     }
@@ -442,10 +615,31 @@ TEST_F(ColorMapDialogTest, InitializeRebuildsTheMapInItsForm)
         ON_Color first, last;
     };
     const std::vector<Case> cases = {
-        {"step, mean band width", {0, 5, 10}, {A, B, C, D}, true, L"0", L"10", L"5", nullptr, L"2.5", {0, 2.5, 5, 7.5, 10}, A, D},
+        {"step, mean band width",
+         {0, 5, 10},
+         {A, B, C, D},
+         true,
+         L"0",
+         L"10",
+         L"5",
+         nullptr,
+         L"2.5",
+         {0, 2.5, 5, 7.5, 10},
+         A,
+         D},
         {"step, two entries have no step", {4}, {A, B}, false, L"4", L"4", L"0", L"8", nullptr, {4, 8}, A, B},
-        {"step, a negative step is taken without its sign", {0, 10}, {A, B, C}, true, L"0", L"10", L"10", nullptr, L"-5",
-         {0, 5, 10}, A, C},
+        {"step, a negative step is taken without its sign",
+         {0, 10},
+         {A, B, C},
+         true,
+         L"0",
+         L"10",
+         L"10",
+         nullptr,
+         L"-5",
+         {0, 5, 10},
+         A,
+         C},
         {"gradation, ends swapped", {0, 10, 30}, {A, B, C}, false, L"0", L"30", L"", L"-20", nullptr, {-20, 0}, C, A},
     };
     for (const Case& c : cases) {
@@ -504,17 +698,19 @@ TEST_F(ColorMapDialogTest, CancelKeepsTheEntries)
 {
     ColorMapDialog dialog(true, nullptr);
     dialog.Set({0, 10}, {A, B, C});
-    EXPECT_EQ(RunModal(dialog, [&](ColorMapDialog& shown) {
-                  Select(shown, {1});
-                  Answer<KyUI::ColorMapEditDialog>([&](KyUI::ColorMapEditDialog& edit) {
-                      SetText(edit, kEnd, L"7");
-                      Click(edit, IDCANCEL);
-                  });
-                  Click(shown, kEdit);
-                  Answer<KyUI::ColorMapInitializeDialog>([&](KyUI::ColorMapInitializeDialog& init) { Click(init, IDCANCEL); });
-                  Click(shown, kInitialize);
-                  Click(shown, IDCANCEL);
-              }),
+    EXPECT_EQ(RunModal(dialog,
+                       [&](ColorMapDialog& shown) {
+                           Select(shown, {1});
+                           Answer<KyUI::ColorMapEditDialog>([&](KyUI::ColorMapEditDialog& edit) {
+                               SetText(edit, kEnd, L"7");
+                               Click(edit, IDCANCEL);
+                           });
+                           Click(shown, kEdit);
+                           Answer<KyUI::ColorMapInitializeDialog>(
+                               [&](KyUI::ColorMapInitializeDialog& init) { Click(init, IDCANCEL); });
+                           Click(shown, kInitialize);
+                           Click(shown, IDCANCEL);
+                       }),
               IDCANCEL);
     ExpectEntries(dialog.GetEntries(), {{-kInf, 0}, {0, 10}, {10, kInf}});
 }

@@ -97,14 +97,14 @@ TEST(ColorMap, InitializeStepExamples)
         double min, max, step;
         std::vector<double> values;
     };
-    const std::vector<Case> cases = {{0, 10, 3, {0, 3, 6, 9, 10}},
-                                     {0, 10, 2.5, {0, 2.5, 5, 7.5, 10}},
-                                     {0, 10, 0, {0, 10}},
-                                     {5, 5, 1, {5}},
-                                     {0, 10, -3, {0, 10}},
-                                     {0, 10, std::nan(""), {0, 10}},
-                                     {0, 1, 0.1, {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6, 0.7, 0.7999999999999999,
-                                                  0.8999999999999999, 1}}};
+    const std::vector<Case> cases = {
+        {0, 10, 3, {0, 3, 6, 9, 10}},
+        {0, 10, 2.5, {0, 2.5, 5, 7.5, 10}},
+        {0, 10, 0, {0, 10}},
+        {5, 5, 1, {5}},
+        {0, 10, -3, {0, 10}},
+        {0, 10, std::nan(""), {0, 10}},
+        {0, 1, 0.1, {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6, 0.7, 0.7999999999999999, 0.8999999999999999, 1}}};
     for (const Case& c : cases) {
         CountingMap map;
         map.InitializeStep(c.min, c.max, A, B, c.step);
@@ -174,7 +174,7 @@ TEST(ColorMap, HsvaListIsReadWithIndexChecks)
     CountingMap map;
     map.Set({0, 10, 20}, {A, B, C});
     const std::vector<std::array<double, 4>> full = {CountingMap::ToHSVA(A), CountingMap::ToHSVA(B),
-                                                      CountingMap::ToHSVA(C)};
+                                                     CountingMap::ToHSVA(C)};
     EXPECT_EQ(map.GetColorImpl(15, &full), map.GetColor(15));
     const std::vector<std::array<double, 4>> shortList(full.begin(), full.begin() + 2);
     EXPECT_THROW(map.GetColorImpl(15, &shortList), std::out_of_range);
@@ -237,8 +237,14 @@ TEST(ColorMap, StaticColorTables)
 
 class ColorMapImage : public KyTest::QtTest {};
 
-COLORREF Pixel(const ATL::CImage& image, int x, int y) { return image.GetPixel(x, y); }
-bool IsWhite(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; }
+COLORREF Pixel(const ATL::CImage& image, int x, int y)
+{
+    return image.GetPixel(x, y);
+}
+bool IsWhite(COLORREF c)
+{
+    return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+}
 
 TEST_F(ColorMapImage, BarRowsHoldTheTable)
 {
@@ -289,8 +295,8 @@ TEST_F(ColorMapImage, LabelsSitOnTheirPositions)
                 break;
             }
     ASSERT_FALSE(columns.empty());
-    EXPECT_LT(columns.front(), 10);   // "0", half cut off at the left edge
-    EXPECT_GT(columns.back(), 290);   // "100", half cut off at the right edge
+    EXPECT_LT(columns.front(), 10);  // "0", half cut off at the left edge
+    EXPECT_GT(columns.back(), 290);  // "100", half cut off at the right edge
     bool middle = false;
     for (int x : columns) middle |= (x > 135 && x < 165);
     EXPECT_TRUE(middle);

@@ -110,19 +110,30 @@ TEST(ListenerGuard, ChangesDuringANotificationWaitForItsEnd)
         {"a listener removing itself", {"A", "B", "C"}, {{"B", RemoveSelf()}}, "A B C", "A C", "A C"},
         {"a later listener removed", {"A", "B"}, {{"A", RemoveOther("B")}}, "A B", "A", "A"},
         {"an absent listener removed", {"A", "B"}, {{"A", RemoveOther("Z")}}, "A B", "A B", "A B"},
-        {"added and removed in one notification", {"A", "B"},
-         {{"A", [](Owner& owner, Probe&) {
+        {"added and removed in one notification",
+         {"A", "B"},
+         {{"A",
+           [](Owner& owner, Probe&) {
                auto c = owner.Make("C");
                owner.Add(c);
                owner.Remove(c.get());
            }}},
-         "A B", "A B", "A B"},
-        {"additions applied in order before removals", {"A", "B"},
-         {{"A", Then(AddNew("C"), RemoveSelf())}, {"B", AddNew("D")}}, "A B", "B C D", "B C D"},
+         "A B",
+         "A B",
+         "A B"},
+        {"additions applied in order before removals",
+         {"A", "B"},
+         {{"A", Then(AddNew("C"), RemoveSelf())}, {"B", AddNew("D")}},
+         "A B",
+         "B C D",
+         "B C D"},
         // A causes a nested notification: B queues D and C removes itself during it, and A adds E after it.
         // Nothing reaches the list before the outer loop ends.
-        {"a nested notification", {"A", "B", "C"},
-         {{"A", Then(Nested(), AddNew("E"))}, {"B", AddNew("D")}, {"C", RemoveSelf()}}, "A A' B' C' B C", "A B D E",
+        {"a nested notification",
+         {"A", "B", "C"},
+         {{"A", Then(Nested(), AddNew("E"))}, {"B", AddNew("D")}, {"C", RemoveSelf()}},
+         "A A' B' C' B C",
+         "A B D E",
          "A B D E"},
     };
     for (const Case& c : cases) {

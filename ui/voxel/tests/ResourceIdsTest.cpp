@@ -57,7 +57,7 @@ TEST(VoxelResources, TemplatesAreFoundUnderEitherLanguage)
     };
     // The colour map templates carry English texts only; the channel dialog's are in both languages.
     const std::vector<Case> cases = {
-        {184, L"Color Map", L"Color Map"},   {185, L"Color Map", L"Color Map"}, {186, L"Color Map", L"Color Map"},
+        {184, L"Color Map", L"Color Map"},  {185, L"Color Map", L"Color Map"},  {186, L"Color Map", L"Color Map"},
         {2123, L"Color Map", L"Color Map"}, {2125, L"Color Map", L"Color Map"}, {2126, L"Preset", L"プリセット"},
     };
     for (const Case& c : cases) {
@@ -71,8 +71,10 @@ TEST(VoxelResources, TemplatesAreFoundUnderEitherLanguage)
             std::vector<const KyDlgItem*> controls;
             KyCollectControls(found.m_root, controls);
             ASSERT_FALSE(controls.empty());
-            const CString text = c.id == 2126 ? controls.front()->text.Resolve(module) : found.m_caption.Resolve(module);
-            EXPECT_EQ(std::wstring(text.GetString()), language == kywin32::kLangEnglish ? c.english : c.japanese) << c.id;
+            const CString text =
+                c.id == 2126 ? controls.front()->text.Resolve(module) : found.m_caption.Resolve(module);
+            EXPECT_EQ(std::wstring(text.GetString()), language == kywin32::kLangEnglish ? c.english : c.japanese)
+                << c.id;
         }
     }
 }

@@ -30,9 +30,23 @@ using KyUI::VoxelSegmentSingleDialog;
 using Segment = KyUI::VoxelDialog::SegmentData;
 
 enum : UINT {
-    kName = 2028, kDisplay = 2032, kColor = 2034, kApplyColor = 2035, kApplyOpacity = 2036, kApplyName = 2037,
-    kApplyDisplay = 2038, kId = 2041, kApplyLock = 2041, kLock = 2042, kIdList = 2044, kDelete = 2045,
-    kMerge = 2110, kLockLabel = 2114, kSame = 2124, kSpecify = 2126, kOpacity = 2127,
+    kName = 2028,
+    kDisplay = 2032,
+    kColor = 2034,
+    kApplyColor = 2035,
+    kApplyOpacity = 2036,
+    kApplyName = 2037,
+    kApplyDisplay = 2038,
+    kId = 2041,
+    kApplyLock = 2041,
+    kLock = 2042,
+    kIdList = 2044,
+    kDelete = 2045,
+    kMerge = 2110,
+    kLockLabel = 2114,
+    kSame = 2124,
+    kSpecify = 2126,
+    kOpacity = 2127,
 };
 
 std::vector<std::wstring>& Boxes()
@@ -47,7 +61,8 @@ int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT type)
     return kywin32::DefaultMessageBoxButton(type);
 }
 
-Segment Make(unsigned short id, const wchar_t* name, COLORREF color, int display, int opacityType, int opacity, bool lock)
+Segment Make(unsigned short id, const wchar_t* name, COLORREF color, int display, int opacityType, int opacity,
+             bool lock)
 {
     Segment s;
     s.id = id;
@@ -60,20 +75,41 @@ Segment Make(unsigned short id, const wchar_t* name, COLORREF color, int display
     return s;
 }
 
-CWnd& Item(CWnd& dialog, UINT id) { return *dialog.GetDlgItem(static_cast<int>(id)); }
+CWnd& Item(CWnd& dialog, UINT id)
+{
+    return *dialog.GetDlgItem(static_cast<int>(id));
+}
 std::wstring Text(CWnd& dialog, UINT id)
 {
     CString text;
     Item(dialog, id).GetWindowText(text);
     return text.GetString();
 }
-void SetText(CWnd& dialog, UINT id, const wchar_t* text) { Item(dialog, id).SetWindowText(text); }
-bool Enabled(CWnd& dialog, UINT id) { return Item(dialog, id).IsWindowEnabled() != FALSE; }
-bool Shown(CWnd& dialog, UINT id) { return !Item(dialog, id).KyWidget()->isHidden(); }
+void SetText(CWnd& dialog, UINT id, const wchar_t* text)
+{
+    Item(dialog, id).SetWindowText(text);
+}
+bool Enabled(CWnd& dialog, UINT id)
+{
+    return Item(dialog, id).IsWindowEnabled() != FALSE;
+}
+bool Shown(CWnd& dialog, UINT id)
+{
+    return !Item(dialog, id).KyWidget()->isHidden();
+}
 // A user's click: an automatic check box or radio button changes its state first.
-void Click(CWnd& dialog, UINT id) { static_cast<QAbstractButton*>(Item(dialog, id).KyWidget())->click(); }
-bool Ticked(CWnd& dialog, UINT id) { return static_cast<CButton&>(Item(dialog, id)).GetCheck() == BST_CHECKED; }
-CComboBox& Combo(CWnd& dialog, UINT id) { return static_cast<CComboBox&>(Item(dialog, id)); }
+void Click(CWnd& dialog, UINT id)
+{
+    static_cast<QAbstractButton*>(Item(dialog, id).KyWidget())->click();
+}
+bool Ticked(CWnd& dialog, UINT id)
+{
+    return static_cast<CButton&>(Item(dialog, id)).GetCheck() == BST_CHECKED;
+}
+CComboBox& Combo(CWnd& dialog, UINT id)
+{
+    return static_cast<CComboBox&>(Item(dialog, id));
+}
 std::vector<std::wstring> Entries(CWnd& dialog, UINT id)
 {
     std::vector<std::wstring> entries;
@@ -131,7 +167,8 @@ protected:
         SetThreadUILanguage(kywin32::kLangEnglish);
         m_previous = kywin32::SetMessageBoxHook(&RecordBox);
         Boxes().clear();
-        for (const wchar_t* section : {L"VoxelSegmentSingleDialog", L"VoxelSegmentMultiDialog"}) Ky::RegistryUtil::Clear(section);
+        for (const wchar_t* section : {L"VoxelSegmentSingleDialog", L"VoxelSegmentMultiDialog"})
+            Ky::RegistryUtil::Clear(section);
     }
     void TearDown() override
     {
@@ -143,7 +180,8 @@ protected:
     // Candidates 3, 12 (the new segment) and 40.
     std::vector<Segment> Candidates() const
     {
-        return {Make(3, L"three", RGB(10, 20, 30), 0, 0, 100, true), NewSegment(), Make(40, L"forty", RGB(40, 40, 40), 2, 1, 30, false)};
+        return {Make(3, L"three", RGB(10, 20, 30), 0, 0, 100, true), NewSegment(),
+                Make(40, L"forty", RGB(40, 40, 40), 2, 1, 30, false)};
     }
     static Segment NewSegment() { return Make(12, L"New", RGB(255, 255, 255), 1, 1, 100, true); }
 
@@ -353,7 +391,8 @@ TEST_F(SegmentEditingDialogs, TheMultiDialogOpensWithEverythingOff)
         EXPECT_EQ(std::wstring(list.GetItemText(0, 0).GetString()), L"00012");
         EXPECT_EQ(std::wstring(list.GetItemText(1, 0).GetString()), L"00005");
         EXPECT_EQ(std::wstring(list.GetItemText(2, 0).GetString()), L"65535");
-        for (UINT id : {kApplyColor, kApplyOpacity, kApplyName, kApplyDisplay, kApplyLock}) EXPECT_FALSE(Ticked(d, id)) << id;
+        for (UINT id : {kApplyColor, kApplyOpacity, kApplyName, kApplyDisplay, kApplyLock})
+            EXPECT_FALSE(Ticked(d, id)) << id;
         for (UINT id : {kColor, kName, kDisplay, kSame, kSpecify, kOpacity, kLock}) EXPECT_FALSE(Enabled(d, id)) << id;
         EXPECT_EQ(Text(d, kName), L"");
         EXPECT_EQ(Selected(d, kDisplay), L"(S) Display segment color");
@@ -366,7 +405,8 @@ TEST_F(SegmentEditingDialogs, TheMultiDialogOpensWithEverythingOff)
         Click(d, IDOK);
     });
     ASSERT_EQ(result, IDOK);
-    EXPECT_FALSE(dialog.m_bApplyColor || dialog.m_bApplyName || dialog.m_bApplyDisplay || dialog.m_bApplyOpacity || dialog.m_bApplyLock);
+    EXPECT_FALSE(dialog.m_bApplyColor || dialog.m_bApplyName || dialog.m_bApplyDisplay || dialog.m_bApplyOpacity ||
+                 dialog.m_bApplyLock);
     EXPECT_FALSE(dialog.m_bDelete);
     EXPECT_FALSE(dialog.m_bMerge);
 }
@@ -400,7 +440,8 @@ TEST_F(SegmentEditingDialogs, TheApplyCheckBoxesEnableTheirFields)
             SCOPED_TRACE(i);
             Click(d, steps[i].click);
             for (UINT id : {kColor, kName, kDisplay, kSame, kSpecify, kOpacity}) {
-                const bool expected = std::find(steps[i].enabled.begin(), steps[i].enabled.end(), id) != steps[i].enabled.end();
+                const bool expected =
+                    std::find(steps[i].enabled.begin(), steps[i].enabled.end(), id) != steps[i].enabled.end();
                 EXPECT_EQ(Enabled(d, id), expected) << id;
             }
         }
@@ -465,7 +506,8 @@ TEST_F(SegmentEditingDialogs, JapaneseTexts)
         CString caption;
         d.GetWindowText(caption);
         EXPECT_EQ(std::wstring(caption.GetString()), L"セグメント設定");
-        EXPECT_EQ(Entries(d, kDisplay), (std::vector<std::wstring>{L"（V）ボリューム色で表示", L"（S）セグメント色で表示", L"（X）非表示"}));
+        EXPECT_EQ(Entries(d, kDisplay),
+                  (std::vector<std::wstring>{L"（V）ボリューム色で表示", L"（S）セグメント色で表示", L"（X）非表示"}));
         EXPECT_EQ(Text(d, kSpecify), L"指定(0-100)");
         EXPECT_EQ(Text(d, kDelete), L"削除");
         Click(d, IDCANCEL);

@@ -15,7 +15,8 @@ using KyUI::SegmentCellText;
 using KyUI::SegmentComesBefore;
 using Segment = KyUI::VoxelDialog::SegmentData;
 
-Segment Make(unsigned short id, int display, int opacityType, int opacity, const wchar_t* name = L"n", bool lock = false)
+Segment Make(unsigned short id, int display, int opacityType, int opacity, const wchar_t* name = L"n",
+             bool lock = false)
 {
     Segment s;
     s.id = id;
@@ -63,10 +64,8 @@ TEST(SegmentListColumns, RecordsOutOfRangeAndUnknownColumnsAreErrors)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {Make(1, 1, 1, 40), 5, "invalid type"},
-        {Make(1, 1, 1, 40), -1, "invalid type"},
-        {Make(1, 3, 0, 40), 1, "invalid display type"},
-        {Make(1, 0, 2, 40), 1, "invalid opacity type"},
+        {Make(1, 1, 1, 40), 5, "invalid type"},         {Make(1, 1, 1, 40), -1, "invalid type"},
+        {Make(1, 3, 0, 40), 1, "invalid display type"}, {Make(1, 0, 2, 40), 1, "invalid opacity type"},
         {Make(1, 1, 9, 40), 1, "invalid opacity type"},
     };
     for (const Case& c : cases) {
@@ -111,7 +110,8 @@ TEST(SegmentListColumns, ColumnOrders)
         {7, Make(1, 1, 1, 1), Make(2, 1, 1, 1), false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("column " + std::to_string(c.column) + " ids " + std::to_string(c.a.id) + ", " + std::to_string(c.b.id));
+        SCOPED_TRACE("column " + std::to_string(c.column) + " ids " + std::to_string(c.a.id) + ", " +
+                     std::to_string(c.b.id));
         EXPECT_EQ(SegmentComesBefore(c.column, c.a, c.b), c.aFirst);
         EXPECT_EQ(SegmentComesBefore(c.column, c.b, c.a), c.bFirst);
     }

@@ -58,11 +58,21 @@ TEST(VoxelColorTables, ThresholdDisplay)
             for (int i : {from, (from + to) / 2, to}) {
                 ON_Color expected;
                 switch (kind) {
-                case 'V': expected = ON_Color(152, 251, 152, 255); break;
-                case 'v': expected = kColorV; break;
-                case 'g': expected = Grey(double(i - c.rmin) / double(c.rmax - c.rmin)); break;
-                case 'k': expected = ON_Color(0, 0, 0, 0); break;
-                case 'w': expected = ON_Color(255, 255, 255); break;
+                    case 'V':
+                        expected = ON_Color(152, 251, 152, 255);
+                        break;
+                    case 'v':
+                        expected = kColorV;
+                        break;
+                    case 'g':
+                        expected = Grey(double(i - c.rmin) / double(c.rmax - c.rmin));
+                        break;
+                    case 'k':
+                        expected = ON_Color(0, 0, 0, 0);
+                        break;
+                    case 'w':
+                        expected = ON_Color(255, 255, 255);
+                        break;
                 }
                 EXPECT_EQ((*table)[size_t(i)], expected) << "nV=" << c.nV << " i=" << i << " kind=" << kind;
             }
@@ -123,7 +133,8 @@ TEST(VoxelColorTables, ColorMapDisplay)
     ASSERT_TRUE(KyUI::MakeVolumeColorTable(s, *table));
     EXPECT_EQ((*table)[4], ON_Color(0, 0, 255, 0));
     EXPECT_EQ((*table)[5], ON_Color(0, 0, 255, 0));
-    EXPECT_EQ((*table)[29].Red(), KyUI::ColorMap::InterporateColor(ON_Color(0, 0, 255, 0), ON_Color(255, 0, 0, 10), 24.0 / 26).Red());
+    EXPECT_EQ((*table)[29].Red(),
+              KyUI::ColorMap::InterporateColor(ON_Color(0, 0, 255, 0), ON_Color(255, 0, 0, 10), 24.0 / 26).Red());
     ON_Color top = KyUI::ColorMap::InterporateColor(ON_Color(0, 0, 255, 0), ON_Color(255, 0, 0, 10), 25.0 / 26);
     top.SetAlpha(0);  // the range maximum is outside
     EXPECT_EQ((*table)[30], top);
@@ -153,11 +164,17 @@ TEST(VoxelColorTables, MapsBeyondTheTableStayInside)
         double first, last;
         bool ok;
     };
-    const std::vector<Case> cases = {{-100, 100, true}, {65000, 70000, true}, {-5, 70000, true},
-                                     {70000, 80000, true}, {-200, -100, true}, {-1e10, 5, false},
-                                     {0, 1e12, false}, {-1e9, 1e9, false},
+    const std::vector<Case> cases = {{-100, 100, true},
+                                     {65000, 70000, true},
+                                     {-5, 70000, true},
+                                     {70000, 80000, true},
+                                     {-200, -100, true},
+                                     {-1e10, 5, false},
+                                     {0, 1e12, false},
+                                     {-1e9, 1e9, false},
                                      // Ending at INT_MAX: nothing lies past it.
-                                     {2147483000.0, 2147483647.0, true}, {2147483647.0, 2147483647.0, true}};
+                                     {2147483000.0, 2147483647.0, true},
+                                     {2147483647.0, 2147483647.0, true}};
     for (const auto& c : cases) {
         KyUI::ColorMap map;
         map.Set({c.first, c.last}, {a, b});

@@ -45,14 +45,22 @@ TEST(VoxelDialogResources, TemplateInBothLanguages)
         const wchar_t* japanese;
     };
     const Case cases[] = {
-        {3100, L"Preset", L"プリセット"},           {3600, L"Register", L"登録"},
-        {3603, L"Export", L"エクスポート"},        {3101, L"Display Setting", L"表示設定"},
-        {3000, L"Brightness:", L"明るさ:"},        {3102, L"Range of voxel's values", L"ボリューム値の範囲"},
-        {3003, L"Thershold:", L"閾値:"},           {3500, L"Boundary Surface", L"境界面表示"},
-        {3503, L"Invert", L"反転"},                {3004, L"continuous", L"連続値"},
-        {3501, L"Gradation", L"グラデーション表示"}, {3006, L"Opacity:", L"不透明度:"},
-        {3502, L"Color Map", L"カラーマップ表示"},   {3106, L"Picked Items", L"選択表示"},
-        {3009, L"Hit color:", L"ヒット色:"},       {3010, L"Picked color:", L"選択色:"},
+        {3100, L"Preset", L"プリセット"},
+        {3600, L"Register", L"登録"},
+        {3603, L"Export", L"エクスポート"},
+        {3101, L"Display Setting", L"表示設定"},
+        {3000, L"Brightness:", L"明るさ:"},
+        {3102, L"Range of voxel's values", L"ボリューム値の範囲"},
+        {3003, L"Thershold:", L"閾値:"},
+        {3500, L"Boundary Surface", L"境界面表示"},
+        {3503, L"Invert", L"反転"},
+        {3004, L"continuous", L"連続値"},
+        {3501, L"Gradation", L"グラデーション表示"},
+        {3006, L"Opacity:", L"不透明度:"},
+        {3502, L"Color Map", L"カラーマップ表示"},
+        {3106, L"Picked Items", L"選択表示"},
+        {3009, L"Hit color:", L"ヒット色:"},
+        {3010, L"Picked color:", L"選択色:"},
     };
     for (LANGID language : {kywin32::kLangEnglish, kywin32::kLangJapanese}) {
         ScopedLanguage scoped(language);
@@ -68,14 +76,22 @@ TEST(VoxelDialogResources, TemplateInBothLanguages)
         KyCollectControls(found.m_root, controls);
         EXPECT_EQ(controls.size(), 50u);  // every control of the table, group boxes included
         for (const Case& c : cases) {
-            const auto it = std::find_if(controls.begin(), controls.end(), [&c](const KyDlgItem* item) { return item->nID == c.id; });
+            const auto it = std::find_if(controls.begin(), controls.end(),
+                                         [&c](const KyDlgItem* item) { return item->nID == c.id; });
             ASSERT_NE(it, controls.end()) << c.id;
-            EXPECT_EQ(std::wstring((*it)->text.Resolve(module).GetString()), language == kywin32::kLangEnglish ? c.english : c.japanese)
+            EXPECT_EQ(std::wstring((*it)->text.Resolve(module).GetString()),
+                      language == kywin32::kLangEnglish ? c.english : c.japanese)
                 << c.id;
         }
         // Each up-down follows its edit, which it takes as its buddy.
-        for (auto [edit, spin] : {std::pair{3200u, 3210u}, {3201u, 3300u}, {3202u, 3301u}, {3203u, 3302u}, {3204u, 3303u}, {3205u, 3304u}}) {
-            const auto at = std::find_if(controls.begin(), controls.end(), [edit](const KyDlgItem* item) { return item->nID == edit; });
+        for (auto [edit, spin] : {std::pair{3200u, 3210u},
+                                  {3201u, 3300u},
+                                  {3202u, 3301u},
+                                  {3203u, 3302u},
+                                  {3204u, 3303u},
+                                  {3205u, 3304u}}) {
+            const auto at = std::find_if(controls.begin(), controls.end(),
+                                         [edit](const KyDlgItem* item) { return item->nID == edit; });
             ASSERT_NE(at, controls.end());
             ASSERT_NE(at + 1, controls.end());
             EXPECT_EQ((*(at + 1))->nID, spin);

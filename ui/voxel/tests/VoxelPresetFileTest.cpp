@@ -121,7 +121,8 @@ TEST_F(VoxelPresetFile, WriterThenReaderKeepsEveryField)
     const auto path = dir / "presets.vop";
     ASSERT_TRUE(KyUI::SaveVoxelPresetFile(path.wstring().c_str(), L"骨 bone", presets));
     const std::string text = Read(path);
-    EXPECT_NE(text.find("<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n"), std::string::npos);
+    EXPECT_NE(text.find("<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("<second class_id=\"2\" tracking_level=\"0\" version=\"4\">"), std::string::npos) << text;
     EXPECT_NE(text.find("version=\"2\">"), std::string::npos);
     EXPECT_NE(text.find("<range>\r\n\t\t\t\t<count>2</count>"), std::string::npos) << text;
@@ -148,12 +149,13 @@ std::string Archive(const std::string& body, int header = 18)
 // A current-format file holding one preset "p" whose record is `record` (class version `version`).
 std::string PresetFile(int version, const std::string& record, int header = 18)
 {
-    return Archive("<current>p</current>\r\n<m_presets class_id=\"0\" tracking_level=\"0\" version=\"0\">"
-                   "<count>1</count><item_version>0</item_version>"
-                   "<item class_id=\"1\" tracking_level=\"0\" version=\"0\"><first>p</first>"
-                   "<second class_id=\"2\" tracking_level=\"0\" version=\"" +
-                       std::to_string(version) + "\">" + record + "</second></item></m_presets>\r\n",
-                   header);
+    return Archive(
+        "<current>p</current>\r\n<m_presets class_id=\"0\" tracking_level=\"0\" version=\"0\">"
+        "<count>1</count><item_version>0</item_version>"
+        "<item class_id=\"1\" tracking_level=\"0\" version=\"0\"><first>p</first>"
+        "<second class_id=\"2\" tracking_level=\"0\" version=\"" +
+            std::to_string(version) + "\">" + record + "</second></item></m_presets>\r\n",
+        header);
 }
 
 std::string Pair(const char* name, const std::string& a, const std::string& b)
@@ -164,7 +166,10 @@ std::string One(const char* name, const std::string& a)
 {
     return std::string("<") + name + "><count>1</count><item>" + a + "</item></" + name + ">";
 }
-std::string El(const char* name, const std::string& v) { return std::string("<") + name + ">" + v + "</" + name + ">"; }
+std::string El(const char* name, const std::string& v)
+{
+    return std::string("<") + name + ">" + v + "</" + name + ">";
+}
 
 // Segments of class version `version`: `items` already written.
 std::string Segments(int version, const std::string& items, int count)
@@ -174,8 +179,8 @@ std::string Segments(int version, const std::string& items, int count)
 }
 std::string SegmentV0(const std::string& id, int type, bool first, int version)
 {
-    std::string head = first ? "<item class_id=\"4\" tracking_level=\"0\" version=\"" + std::to_string(version) + "\">"
-                             : "<item>";
+    std::string head =
+        first ? "<item class_id=\"4\" tracking_level=\"0\" version=\"" + std::to_string(version) + "\">" : "<item>";
     return head + El("id", id) + El("type", std::to_string(type)) + El("color", "255") + El("name", "s" + id) +
            (version >= 1 ? El("lock", "0") : "") + "</item>";
 }
@@ -192,14 +197,15 @@ std::string OldHead(int version, const std::string& segments, const char* revers
     return El("sName", "old") + El("bCheckV", "0") + Pair("bCheck", "1", "0") + El("bReverse", "0") + El("nV", "500") +
            (version == 0 ? El("bReverse", reverse2) : "") + Pair("nS", "10", "11") + One("nE", "2000") +
            Pair("nAlphaS", "5", "6") + Pair("nAlphaE", "200", "201") + El("colorV", "65280") +
-           Pair("colorS", "1", "2") + Pair("colorE", "3", "4") + Pair("range", "100", "3000") +
-           El("brightness", "2") + segments;
+           Pair("colorS", "1", "2") + Pair("colorE", "3", "4") + Pair("range", "100", "3000") + El("brightness", "2") +
+           segments;
 }
 
 TEST_F(VoxelPresetFile, OldRecordVersionsLoadWithTheirConversions)
 {
-    const std::string segs0 = Segments(0, SegmentV0("1", 0, true, 0) + SegmentV0("2", 1, false, 0) +
-                                              SegmentV0("3", 2, false, 0) + SegmentV0("4", 3, false, 0),
+    const std::string segs0 = Segments(0,
+                                       SegmentV0("1", 0, true, 0) + SegmentV0("2", 1, false, 0) +
+                                           SegmentV0("3", 2, false, 0) + SegmentV0("4", 3, false, 0),
                                        4);
     const std::string segs1 = Segments(1, SegmentV0("5", 2, true, 1), 1);
     struct Case {
@@ -212,8 +218,9 @@ TEST_F(VoxelPresetFile, OldRecordVersionsLoadWithTheirConversions)
     const std::vector<Case> cases = {
         {0, OldHead(0, segs0), 0, 0x000000FF, 0},
         {1, OldHead(1, segs1) + El("dWidthB", "2.5") + El("colorB", "77") + El("nAlphaB", "9"), 3, 0x000000FF, 1},
-        {2, OldHead(2, segs1) + El("dWidthB", "1.49") + El("colorB", "77") + El("nAlphaB", "9") +
-                Pair("colorP", "5", "6"), 1, 6, 1},
+        {2,
+         OldHead(2, segs1) + El("dWidthB", "1.49") + El("colorB", "77") + El("nAlphaB", "9") + Pair("colorP", "5", "6"),
+         1, 6, 1},
         {3, OldHead(3, segs1) + El("nWidthB", "7") + El("colorB", "77") + El("nAlphaB", "9") + Pair("colorP", "5", "6"),
          7, 6, 1},
     };
@@ -223,7 +230,8 @@ TEST_F(VoxelPresetFile, OldRecordVersionsLoadWithTheirConversions)
             std::wstring current;
             VoxelDialog::PresetMap presets;
             ASSERT_TRUE(VoxelDialog::LoadPreset(path.wstring().c_str(), current, presets))
-                << c.version << " " << header << (g_messages.empty() ? "" : std::string(g_messages.back().begin(), g_messages.back().end()));
+                << c.version << " " << header
+                << (g_messages.empty() ? "" : std::string(g_messages.back().begin(), g_messages.back().end()));
             ASSERT_EQ(presets.count(L"p"), 1u);
             const Preset& p = presets.at(L"p");
             EXPECT_EQ(p.sName, L"old");
@@ -264,8 +272,8 @@ TEST_F(VoxelPresetFile, SinglePresetFile)
 {
     const std::string record = OldHead(3, Segments(1, "", 0)) + El("nWidthB", "2") + El("colorB", "77") +
                                El("nAlphaB", "9") + Pair("colorP", "5", "6");
-    const auto path = Write("single.vop", Archive("<data class_id=\"0\" tracking_level=\"0\" version=\"3\">" +
-                                                  record + "</data>\r\n", 20));
+    const auto path = Write(
+        "single.vop", Archive("<data class_id=\"0\" tracking_level=\"0\" version=\"3\">" + record + "</data>\r\n", 20));
     std::wstring current = L"x";
     VoxelDialog::PresetMap presets;
     presets[L"old"] = Preset();
@@ -320,11 +328,14 @@ TEST_F(VoxelPresetFile, RefusedFilesKeepTheMapAndShowTheError)
         {"version 5", PresetFile(5, current4 + tail(okRange, "1", noSegments, "0")),
          "class version VoxelDialog::PresetData"},
         {"segment version 3",
-         PresetFile(4, current4 + tail(okRange, "1",
-                                       Segments(3, "<item class_id=\"4\" tracking_level=\"0\" version=\"3\"></item>", 1), "0")),
+         PresetFile(
+             4,
+             current4 + tail(okRange, "1",
+                             Segments(3, "<item class_id=\"4\" tracking_level=\"0\" version=\"3\"></item>", 1), "0")),
          "class version VoxelDialog::SegmentData"},
-        {"array of 3", PresetFile(4, current4 + tail("<range><count>3</count><item>0</item><item>1</item><item>2</item></range>",
-                                                     "1", noSegments, "0")),
+        {"array of 3",
+         PresetFile(4, current4 + tail("<range><count>3</count><item>0</item><item>1</item><item>2</item></range>", "1",
+                                       noSegments, "0")),
          "array size too short"},
         {"display type 3", PresetFile(4, current4 + tail(okRange, "1", Segments(2, SegmentV2(3, 0, 0), 1), "0")),
          "invalid segment display type"},
@@ -332,8 +343,9 @@ TEST_F(VoxelPresetFile, RefusedFilesKeepTheMapAndShowTheError)
          "invalid segment opacity type"},
         {"opacity 101", PresetFile(4, current4 + tail(okRange, "1", Segments(2, SegmentV2(1, 1, 101), 1), "0")),
          "invalid segment opacity"},
-        {"old type 4", PresetFile(1, OldHead(1, Segments(1, SegmentV0("1", 4, true, 1), 1)) + El("dWidthB", "0") +
-                                         El("colorB", "0") + El("nAlphaB", "0")),
+        {"old type 4",
+         PresetFile(1, OldHead(1, Segments(1, SegmentV0("1", 4, true, 1), 1)) + El("dWidthB", "0") + El("colorB", "0") +
+                           El("nAlphaB", "0")),
          "invalid segment display type"},
         {"range end", PresetFile(4, current4 + tail(Pair("range", "0", "70000"), "1", noSegments, "0")),
          "invalid preset range"},

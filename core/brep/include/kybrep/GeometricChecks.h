@@ -23,7 +23,8 @@ bool CheckEdgeVertex(double tolerance, boost::intrusive_ptr<const KymEdge> edge,
 
 // False only when tessellating the face finds crossing trimming loops; every other outcome passes.
 // surfaceOut (may be null) receives the NURBS form of the face's surface from the tessellation.
-bool CheckIntersectLoop(double tolerance, boost::intrusive_ptr<KymFace> face, std::shared_ptr<ON_NurbsSurface>* surfaceOut);
+bool CheckIntersectLoop(double tolerance, boost::intrusive_ptr<KymFace> face,
+                        std::shared_ptr<ON_NurbsSurface>* surfaceOut);
 
 // True when no edge is used twice by the face, or when the two boundaries of a parameter direction
 // whose sides are not poles coincide within tolerance; deviation gets the smaller of the two

@@ -36,7 +36,8 @@ public:
 private:
     bool CreateTEdgeLoop(std::vector<boost::intrusive_ptr<KymEdge>> const& edges, std::vector<bool> const& reversed,
                          std::vector<boost::intrusive_ptr<KymTEdge>>& tedges) const;
-    void ResetTEdge(boost::intrusive_ptr<KymLoop> loop, std::vector<boost::intrusive_ptr<KymTEdge>> const& tedges) const;
+    void ResetTEdge(boost::intrusive_ptr<KymLoop> loop,
+                    std::vector<boost::intrusive_ptr<KymTEdge>> const& tedges) const;
     double CalcUVLoopArea(std::vector<boost::intrusive_ptr<KymTEdge>> const& tedges) const;
 
     double m_tolerance;

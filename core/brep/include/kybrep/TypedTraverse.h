@@ -33,16 +33,26 @@ struct KyaTypedVisitorBase {
     }
 };
 
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymModel> const& model, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymInstance> const& instance, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymSurface> const& surface, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f);
-template <class F> void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymModel> const& model, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymInstance> const& instance, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymSurface> const& surface, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f);
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f);
 
 namespace detail {
 
@@ -56,8 +66,7 @@ void Leaf(boost::intrusive_ptr<T> const& node, F& f)
 template <class T, class F, class Children>
 void Node(boost::intrusive_ptr<T> const& node, F& f, Children&& children)
 {
-    if (f.Visit(node))
-        children();
+    if (f.Visit(node)) children();
     f.Leave(node);
 }
 
@@ -67,10 +76,8 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymModel> const& model, F& f)
 {
     detail::Node(model, f, [&] {
-        if (auto root = model->GetRootInstance())
-            TypedTraverse(root, f);
-        for (auto const& object : model->GetUserObjects())
-            detail::Leaf(object, f);
+        if (auto root = model->GetRootInstance()) TypedTraverse(root, f);
+        for (auto const& object : model->GetUserObjects()) detail::Leaf(object, f);
     });
 }
 
@@ -89,8 +96,7 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f)
 {
     detail::Node(assembly, f, [&] {
-        for (auto const& instance : assembly->GetChildInstances())
-            TypedTraverse(instance, f);
+        for (auto const& instance : assembly->GetChildInstances()) TypedTraverse(instance, f);
     });
 }
 
@@ -107,8 +113,7 @@ void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f)
                 detail::Leaf(shape, f);
         }
         for (auto const& entry : body->GetProxyMeshes())
-            if (entry.second)
-                TypedTraverse(entry.second, f);
+            if (entry.second) TypedTraverse(entry.second, f);
     });
 }
 
@@ -116,10 +121,8 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f)
 {
     detail::Node(face, f, [&] {
-        if (auto surface = face->GetSurface())
-            TypedTraverse(surface, f);
-        for (auto const& loop : face->GetLoops())
-            TypedTraverse(loop, f);
+        if (auto surface = face->GetSurface()) TypedTraverse(surface, f);
+        for (auto const& loop : face->GetLoops()) TypedTraverse(loop, f);
     });
 }
 
@@ -127,8 +130,7 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymSurface> const& surface, F& f)
 {
     detail::Node(surface, f, [&] {
-        if (auto material = surface->GetMaterial())
-            detail::Leaf(material, f);
+        if (auto material = surface->GetMaterial()) detail::Leaf(material, f);
     });
 }
 
@@ -136,8 +138,7 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f)
 {
     detail::Node(loop, f, [&] {
-        for (auto const& tedge : loop->GetTEdges())
-            TypedTraverse(tedge, f);
+        for (auto const& tedge : loop->GetTEdges()) TypedTraverse(tedge, f);
     });
 }
 
@@ -145,10 +146,8 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f)
 {
     detail::Node(tedge, f, [&] {
-        if (auto uvCurve = tedge->GetUVCurve())
-            detail::Leaf(uvCurve, f);
-        if (auto edge = tedge->GetEdge())
-            TypedTraverse(edge, f);
+        if (auto uvCurve = tedge->GetUVCurve()) detail::Leaf(uvCurve, f);
+        if (auto edge = tedge->GetEdge()) TypedTraverse(edge, f);
     });
 }
 
@@ -156,11 +155,9 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f)
 {
     detail::Node(edge, f, [&] {
-        if (auto curve = edge->GetCurve())
-            detail::Leaf(curve, f);
+        if (auto curve = edge->GetCurve()) detail::Leaf(curve, f);
         for (size_t i = 0; i < 2; ++i)
-            if (auto vertex = edge->GetVertex(i))
-                detail::Leaf(vertex, f);
+            if (auto vertex = edge->GetVertex(i)) detail::Leaf(vertex, f);
     });
 }
 
@@ -168,10 +165,8 @@ template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f)
 {
     detail::Node(mesh, f, [&] {
-        if (auto material = mesh->GetMaterial())
-            detail::Leaf(material, f);
-        if (auto texture = mesh->GetTexture())
-            detail::Leaf(texture, f);
+        if (auto material = mesh->GetMaterial()) detail::Leaf(material, f);
+        if (auto texture = mesh->GetTexture()) detail::Leaf(texture, f);
     });
 }
 

@@ -23,15 +23,15 @@
 #include "PolyhedronBodies.h"
 #include "RenderTestSupport.h"
 #include "kyinteraction/KycHighlightTool.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KywDocument.h"
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyinteraction/KyxCheckBrepTopologyCommand.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KywDocument.h"
 #include "kytest/MdiViewFrame.h"
 #include "kytest/MessageBoxes.h"
 #include "kytest/QtTest.h"
@@ -173,11 +173,12 @@ public:
             s.message = tool->GetGuideMessage();
             s.polylines = tool->GetPolylines().size();
             for (const auto& polyline : tool->GetPolylines())
-                s.allRed = s.allRed && static_cast<unsigned>(polyline.second) == static_cast<unsigned>(ON_Color(255, 0, 0, 255));
+                s.allRed = s.allRed &&
+                           static_cast<unsigned>(polyline.second) == static_cast<unsigned>(ON_Color(255, 0, 0, 255));
             const Ky::KycPickFilter& filter = *tool->GetPickFilter();
-            s.pickingOff = !(filter.m_bFace || filter.m_bEdge || filter.m_bVertex || filter.m_bPolyline ||
-                             filter.m_bAnnotation || filter.m_bMesh || filter.m_bPointSet || filter.m_bLineSet ||
-                             filter.m_bVolume);
+            s.pickingOff =
+                !(filter.m_bFace || filter.m_bEdge || filter.m_bVertex || filter.m_bPolyline || filter.m_bAnnotation ||
+                  filter.m_bMesh || filter.m_bPointSet || filter.m_bLineSet || filter.m_bVolume);
             UpdateCalls ui;
             command.DoUpdateCommand(&ui);
             s.update = ui.calls;
@@ -368,13 +369,13 @@ TEST_P(TopologyTest, UnderX)
     if (IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    EXPECT_TRUE(KyRenderTest::RunChildTest(std::string("TopologyChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+    EXPECT_TRUE(
+        KyRenderTest::RunChildTest(std::string("TopologyChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
         << result.output << result.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TopologyTest,
                          ::testing::Values("NothingWrongShowsTheNoFaultBox", "NoModelIsAnErrorNotANoFaultBox",
-                                           "FreeEdgesShowInRedUntilEnter",
-                                           "EscAtTheFreeEdgesSkipsTheMultipleEdges"));
+                                           "FreeEdgesShowInRedUntilEnter", "EscAtTheFreeEdgesSkipsTheMultipleEdges"));
 
 }  // namespace

@@ -125,11 +125,13 @@ private:
     void SetupUnitScale();
 
     // B-reps and curves
-    boost::intrusive_ptr<KymInstance> ConvertRhinoBrepToKym(const ON_Brep& brep, boost::intrusive_ptr<KymAssembly> assembly,
+    boost::intrusive_ptr<KymInstance> ConvertRhinoBrepToKym(const ON_Brep& brep,
+                                                            boost::intrusive_ptr<KymAssembly> assembly,
                                                             const std::wstring& name);
     boost::intrusive_ptr<KymFace> ConvertRhinoBrepFaceToKym(const ON_Brep& brep, const ON_BrepFace& face);
     boost::intrusive_ptr<KymLoop> ConvertRhinoBrepLoopToKym(const ON_Brep& brep, const ON_BrepLoop& loop);
-    boost::intrusive_ptr<KymEdge> ConvertRhinoBrepEdgeToKym(const ON_Brep& brep, int edgeIndex, const ON_BrepTrim& trim);
+    boost::intrusive_ptr<KymEdge> ConvertRhinoBrepEdgeToKym(const ON_Brep& brep, int edgeIndex,
+                                                            const ON_BrepTrim& trim);
     boost::intrusive_ptr<KymEdge> ConvertRhinoIsoEdgeToKym(const ON_Brep& brep, const ON_BrepTrim& trim);
     boost::intrusive_ptr<KymVertex> ConvertRhinoBrepVertexToKym(const ON_Brep& brep, int vertexIndex);
     boost::intrusive_ptr<KymCurve> ConvertRhinoCurveToKym(const ON_Curve* curve);
@@ -168,7 +170,8 @@ private:
     bool m_convertSurface;
     bool m_mergeMeshData;
     std::map<int, std::vector<boost::intrusive_ptr<KymInstance>>> m_idefInstances;
-    std::optional<std::map<std::pair<boost::intrusive_ptr<KymAssembly>, std::wstring>, boost::intrusive_ptr<KymInstance>>>
+    std::optional<
+        std::map<std::pair<boost::intrusive_ptr<KymAssembly>, std::wstring>, boost::intrusive_ptr<KymInstance>>>
         m_sharedInstances;
     // Instances are shared in the main pass only: in the definition pass every name is empty.
     bool m_inDefinitionPass = false;

@@ -32,7 +32,10 @@ public:
     // Frees the block and unloads the module.
     void Unload();
 
-    const unsigned char* Block() const { return m_blockHolder ? static_cast<const unsigned char*>(m_blockHolder[0]) : nullptr; }
+    const unsigned char* Block() const
+    {
+        return m_blockHolder ? static_cast<const unsigned char*>(m_blockHolder[0]) : nullptr;
+    }
     size_t BlockSize() const { return m_blockSize; }
 
 private:

@@ -97,7 +97,8 @@ protected:
     virtual bool OnWriteMesh(boost::intrusive_ptr<const KyaMesh> mesh, boost::intrusive_ptr<const KymMaterial> material,
                              boost::intrusive_ptr<const KymTexture> texture, bool normalPerVertex);
     virtual bool OnWriteMesh(boost::intrusive_ptr<const KymMesh> mesh, bool normalPerVertex);
-    virtual bool OnWritePolyline(const std::vector<ON_3dPoint>& points, const Lines& lines, const ON_Material& material);
+    virtual bool OnWritePolyline(const std::vector<ON_3dPoint>& points, const Lines& lines,
+                                 const ON_Material& material);
     virtual bool OnWritePolyline(const std::vector<ON_3dPoint>& points, const ON_Material& material);
     virtual bool OnWritePolyline(boost::intrusive_ptr<const KymPolyline> polyline);
     virtual bool OnWritePointSet(boost::intrusive_ptr<const KymPointSet> pointSet);

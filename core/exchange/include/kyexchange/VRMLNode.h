@@ -43,7 +43,6 @@ public:
     std::wstring m_type;
     std::wstring m_name;
     boost::any m_value;
-
 };
 
 // A node type's declarations are ordered by name alone; looked up by name directly.

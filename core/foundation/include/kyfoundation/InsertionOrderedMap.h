@@ -44,8 +44,10 @@ public:
         if (found < m_items.size()) return {begin() + static_cast<std::ptrdiff_t>(found), false};
         m_items.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                              std::forward_as_tuple(std::forward<Args>(args)...));
-        if (!m_positions.empty()) m_positions.emplace(key, found);
-        else if (m_items.size() > kScanned) index(0);
+        if (!m_positions.empty())
+            m_positions.emplace(key, found);
+        else if (m_items.size() > kScanned)
+            index(0);
         return {begin() + static_cast<std::ptrdiff_t>(found), true};
     }
     template <class... Args>

@@ -157,8 +157,7 @@ struct matrix44 : MatrixOps<matrix44, vector4, 4> {
     matrix44() = default;
     // Every entry takes v.
     explicit matrix44(float v) { fill(v); }
-    matrix44(const vector4& c0, const vector4& c1, const vector4& c2, const vector4& c3)
-        : MatrixOps{{c0, c1, c2, c3}}
+    matrix44(const vector4& c0, const vector4& c1, const vector4& c2, const vector4& c3) : MatrixOps{{c0, c1, c2, c3}}
     {
     }
     // The 3×3 block, 0 in the added row and column, 1 at (3,3).

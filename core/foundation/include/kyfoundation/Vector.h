@@ -88,7 +88,7 @@ struct vector2 : VectorOps<vector2, 2> {
     void set(float x_, float y_) { x = x_, y = y_; }
     void fprint(std::FILE* file, const char* prefix) const;
 
-    static constexpr float vector2::* s_members[2] = {&vector2::x, &vector2::y};
+    static constexpr float vector2::*s_members[2] = {&vector2::x, &vector2::y};
 };
 
 struct vector3 : VectorOps<vector3, 3> {
@@ -102,7 +102,7 @@ struct vector3 : VectorOps<vector3, 3> {
     void set(float x_, float y_, float z_) { x = x_, y = y_, z = z_; }
     void fprint(std::FILE* file, const char* prefix) const;
 
-    static constexpr float vector3::* s_members[3] = {&vector3::x, &vector3::y, &vector3::z};
+    static constexpr float vector3::*s_members[3] = {&vector3::x, &vector3::y, &vector3::z};
 };
 
 struct vector4 : VectorOps<vector4, 4> {
@@ -117,7 +117,7 @@ struct vector4 : VectorOps<vector4, 4> {
     void set(float x_, float y_, float z_, float w_) { x = x_, y = y_, z = z_, w = w_; }
     void fprint(std::FILE* file, const char* prefix) const;
 
-    static constexpr float vector4::* s_members[4] = {&vector4::x, &vector4::y, &vector4::z, &vector4::w};
+    static constexpr float vector4::*s_members[4] = {&vector4::x, &vector4::y, &vector4::z, &vector4::w};
 };
 
 // An index triple.
@@ -132,7 +132,11 @@ struct vector3i {
 };
 
 template <class V>
-concept FloatVector = requires { V::s_members; } && std::is_base_of_v<VectorOps<V, V::size()>, V>;
+concept FloatVector = requires
+{
+    V::s_members;
+}
+&&std::is_base_of_v<VectorOps<V, V::size()>, V>;
 
 template <FloatVector V>
 float DotProduct(const V& a, const V& b)

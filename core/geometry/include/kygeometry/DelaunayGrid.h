@@ -37,8 +37,14 @@ public:
 
     // The cell of p, clamped to the grid; with k also the triangle of the cell that holds p.
     std::pair<std::size_t, std::size_t> Locate(ON_2dPoint const& p, int* k) const;
-    TriangleNode* GetTriangleNode(std::size_t i, std::size_t j, int k) const { return nodes[GetTriangleIndex(i, j, k)]; }
-    void SetTriangleNode(std::size_t i, std::size_t j, int k, TriangleNode* node) { nodes[GetTriangleIndex(i, j, k)] = node; }
+    TriangleNode* GetTriangleNode(std::size_t i, std::size_t j, int k) const
+    {
+        return nodes[GetTriangleIndex(i, j, k)];
+    }
+    void SetTriangleNode(std::size_t i, std::size_t j, int k, TriangleNode* node)
+    {
+        nodes[GetTriangleIndex(i, j, k)] = node;
+    }
 
     Grid const* grid;
     std::vector<TriangleNode*> nodes;

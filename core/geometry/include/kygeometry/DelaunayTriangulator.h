@@ -164,8 +164,8 @@ HalfEdgeT* GetSideHalfEdge(Tessellator::Boundary const& side);
 void SetSideHalfEdge(Tessellator::Boundary& side, HalfEdgeT* e);
 
 // Segments ab and cd: s on ab, t on cd; true when both lie in their segments within tolerance.
-bool IntersectSegments(double tolerance, double epsilon, ON_2dPoint const& a, ON_2dPoint const& b,
-                       ON_2dPoint const& c, ON_2dPoint const& d, double& s, double& t, bool& parallel);
+bool IntersectSegments(double tolerance, double epsilon, ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c,
+                       ON_2dPoint const& d, double& s, double& t, bool& parallel);
 
 class DelaunayTriangulator {
 public:
@@ -219,8 +219,8 @@ protected:
     void CreateInitialTriangle();
     bool InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start);
     // InsertPoint after the search: classifies v against the leaf and splits it.
-    void InsertPointInLeaf(TriangleNode* leaf, PointRelation relation, double locateTolerance,
-                           double classifyTolerance, VertexT* v);
+    void InsertPointInLeaf(TriangleNode* leaf, PointRelation relation, double locateTolerance, double classifyTolerance,
+                           VertexT* v);
     // Triangulate's point stage: every point in insertion order into the enclosing triangle.
     void InsertPoints();
     void LegalizeEdge(VertexT* p, HalfEdgeT* e);

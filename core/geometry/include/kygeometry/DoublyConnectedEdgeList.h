@@ -10,8 +10,8 @@
 #include <list>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 

@@ -20,8 +20,7 @@ public:
     // Row n (n + 1 entries C(n, 0..n)); throws std::out_of_range for n >= Size.
     std::uint64_t const* Row(std::size_t n) const
     {
-        if (n >= Size)
-            throw std::out_of_range("too big n in KyaBinomialCoefficientCalculator::Row");
+        if (n >= Size) throw std::out_of_range("too big n in KyaBinomialCoefficientCalculator::Row");
         return m_table[n];
     }
 

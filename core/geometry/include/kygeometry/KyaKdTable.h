@@ -1,7 +1,7 @@
 #pragma once
 // A uniform grid of cells over the bounding box of points; each cell lists the indices of its points.
-#include <boost/noncopyable.hpp>
 #include <array>
+#include <boost/noncopyable.hpp>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>

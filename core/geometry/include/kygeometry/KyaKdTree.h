@@ -1,16 +1,16 @@
 #pragma once
 // A balanced kd-tree over points: every node holds the median of its range along the node's split axis.
-#include <boost/noncopyable.hpp>
 #include <algorithm>
 #include <array>
+#include <boost/noncopyable.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "opennurbs.h"
 #include "kyfoundation/ParallelPolicy.h"
+#include "opennurbs.h"
 
 namespace Ky {
 

@@ -4,8 +4,8 @@
 // pruned by cached content boxes. Searches refresh those caches: one thread at a time.
 //
 // An item gives its box (GetBoundingBox() or a `box` member) and DistanceTo(point, bound).
-#include <boost/pool/object_pool.hpp>
 #include <opennurbs.h>
+#include <boost/pool/object_pool.hpp>
 
 #include <algorithm>
 #include <atomic>

@@ -10,8 +10,8 @@
 // An item that also gives `Corners(source)`, points whose hull it is, gets a cylinder around it and around
 // each node's items (axis along the mean normal): a lower bound far tighter than a box beside a surface,
 // which spares exact distances and nodes that cannot be nearer.
-#include <boost/pool/object_pool.hpp>
 #include <opennurbs.h>
+#include <boost/pool/object_pool.hpp>
 
 #include <algorithm>
 #include <array>
@@ -45,7 +45,10 @@ struct SourceOf {
     static type Current() { return {}; }
 };
 template <class Item>
-    requires requires { typename Item::Source; }
+requires requires
+{
+    typename Item::Source;
+}
 struct SourceOf<Item> {
     using type = typename Item::Source;
     static type Current() { return Item::CurrentSource(); }
@@ -135,8 +138,7 @@ public:
 
         std::array<std::pair<std::size_t, int>, 8> order;
         for (int k = 0; k < 8; ++k) order[k] = {lists[k].size(), k};
-        std::stable_sort(order.begin(), order.end(),
-                         [](auto const& a, auto const& b) { return a.first < b.first; });
+        std::stable_sort(order.begin(), order.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
 
         std::vector<std::future<void>> tasks;
         std::exception_ptr failure;
@@ -149,15 +151,15 @@ public:
                 std::vector<std::uint32_t>& sub = lists[k];
                 if (sub.size() >= kLeafSize) {
                     if (++running < m_taskLimit) {
-                        tasks.push_back(std::async(std::launch::async, [this, child, threshold, &sub, &lock,
-                                                                        &running, depth] {
-                            struct Done {
-                                std::atomic<std::size_t>& running;
-                                ~Done() { --running; }
-                            } done{running};
-                            const Parallel::WorkerThread worker;
-                            BuildNode(child, threshold, sub, lock, running, depth + 1);
-                        }));
+                        tasks.push_back(
+                            std::async(std::launch::async, [this, child, threshold, &sub, &lock, &running, depth] {
+                                struct Done {
+                                    std::atomic<std::size_t>& running;
+                                    ~Done() { --running; }
+                                } done{running};
+                                const Parallel::WorkerThread worker;
+                                BuildNode(child, threshold, sub, lock, running, depth + 1);
+                            }));
                         continue;
                     }
                     --running;
@@ -363,10 +365,15 @@ private:
         }
     };
 
-    static constexpr bool kPacked = requires(Item const& item, Source const& source, ON_3dPoint const& p) {
+    static constexpr bool kPacked = requires(Item const& item, Source const& source, ON_3dPoint const& p)
+    {
         typename Item::Packed;
-        { item.Pack(source) } -> std::same_as<typename Item::Packed>;
-        { Item::PackedDistance(source, std::declval<typename Item::Packed const&>(), p) } -> std::convertible_to<double>;
+        {
+            item.Pack(source)
+            } -> std::same_as<typename Item::Packed>;
+        {
+            Item::PackedDistance(source, std::declval<typename Item::Packed const&>(), p)
+            } -> std::convertible_to<double>;
     };
     struct NoPacked {};
     template <class I, bool packed>
@@ -378,16 +385,19 @@ private:
         using type = typename I::Packed;
     };
     using Packed = typename PackedOf<Item, kPacked>::type;
-    static constexpr bool kBounded = requires(Item const& item, Source const& source) {
-        { item.Corners(source)[0] } -> std::convertible_to<ON_3dPoint>;
+    static constexpr bool kBounded = requires(Item const& item, Source const& source)
+    {
+        {
+            item.Corners(source)[0]
+            } -> std::convertible_to<ON_3dPoint>;
     };
 
 public:
     // FindNearest from the root for an item type with packed geometry: the winner's packed record (null when
     // nothing was nearer than bestDistance), which callers read on without a trip through the item list.
     template <class P = Packed>
-        requires(kPacked && std::is_same_v<P, Packed>)
-    P const* FindNearestPacked(ON_3dPoint const& p, double& bestDistance) const
+    requires(kPacked&& std::is_same_v<P, Packed>) P const* FindNearestPacked(ON_3dPoint const& p,
+                                                                             double& bestDistance) const
     {
         const std::uint32_t winner = Nearest(m_root, p, bestDistance);
         return winner == kNone ? nullptr : &m_flatPacked[winner];
@@ -430,9 +440,8 @@ private:
         const double dd = dx * dx + dy * dy + dz * dz;
         const double length = std::sqrt(nn);
         const double across = std::sqrt(std::max(0.0, dd * nn - hn * hn));
-        const double unit =
-            std::max(b.m_max.x - b.m_min.x, std::max(b.m_max.y - b.m_min.y, b.m_max.z - b.m_min.z)) *
-            (1.0 / kCylinderSteps) * length;
+        const double unit = std::max(b.m_max.x - b.m_min.x, std::max(b.m_max.y - b.m_min.y, b.m_max.z - b.m_min.z)) *
+                            (1.0 / kCylinderSteps) * length;
         const double along = std::max(0.0, std::max(hn - code.high * unit, code.low * unit - hn));
         const double side = std::max(0.0, across - code.radius * unit);
         return along * along + side * side > bound * nn;
@@ -481,7 +490,8 @@ private:
     {
         double sum = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const double g = p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
+            const double g =
+                p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
             sum += g * g;
         }
         return sum;
@@ -489,8 +499,7 @@ private:
 
     // Nearest box first, each box only while it may hold an item as near as the best so far. `box` holds the
     // node's subtree.
-    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state,
-                int depth) const
+    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state, int depth) const
     {
         FlatNode const& node = m_flat[n];
         if (n != state.seeded) SearchItems(n, box, p, state);
@@ -737,7 +746,8 @@ private:
                 m_flatGridBoxes[c] = grid.Box(m_flat[c].box);
             }
             const Grid<ItemCode> items(m_flatGridBoxes[n]);
-            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) m_flatBoxes[i].box = items.Quantize(BoxOf(m_flatItems[i]));
+            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i)
+                m_flatBoxes[i].box = items.Quantize(BoxOf(m_flatItems[i]));
         }
         if constexpr (kBounded) MakeCylinders();
     }
@@ -755,8 +765,8 @@ private:
         // Below this many nodes a team costs more than the cylinders it shares (each reads its items, microseconds;
         // measured as the mesh loops beside busy threads).
         constexpr std::size_t kParallelCylinderNodes = 512;
-#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) \
-    if (threads > 1 && Parallel::Worth(m_flat.size(), kParallelCylinderNodes))
+#pragma omp parallel for schedule(dynamic, 64) \
+    num_threads(threads) if (threads > 1 && Parallel::Worth(m_flat.size(), kParallelCylinderNodes))
         for (std::int64_t k = 0; k < count; ++k) {
             const auto n = static_cast<std::uint32_t>(k);
             FlatNode const& f = m_flat[n];
@@ -850,7 +860,10 @@ private:
         return node;
     }
 
-    ON_BoundingBox const& BoxOf(std::uint32_t i) const { return (*m_items)[i].GetBoundingBox(); }
+    ON_BoundingBox const& BoxOf(std::uint32_t i) const
+    {
+        return (*m_items)[i].GetBoundingBox();
+    }
 
     ON_BoundingBox UnionBox(std::vector<std::uint32_t> const& list) const
     {

@@ -1,7 +1,7 @@
 #pragma once
 // A static octree over a point set, built in one pass, for closed box queries. Plane points live at z = 0.
-#include <boost/noncopyable.hpp>
 #include <array>
+#include <boost/noncopyable.hpp>
 #include <cmath>
 #include <cstddef>
 #include <limits>

@@ -1,9 +1,9 @@
 #pragma once
 // Distances from points to one triangle mesh, unsigned or signed (negative on the side the triangle normals
 // face), the sign from the feature of the nearest triangle that holds the closest point.
+#include <opennurbs.h>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/optional.hpp>
-#include <opennurbs.h>
 
 #include <cstdint>
 #include <memory>
@@ -47,8 +47,8 @@ private:
     void SetupVertexTable();
     void SetupLooseOctree();
     bool IsOutsidePlane(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal) const;
-    bool IsOutsideEdge(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal,
-                       std::size_t triangle, int k) const;
+    bool IsOutsideEdge(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal, std::size_t triangle,
+                       int k) const;
     bool IsOutsideVertex(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal,
                          KyaMeshPrimitive::TriangleIndex const& triangle, int k) const;
 

@@ -9,12 +9,12 @@ bool IsIntersectLineTriangle(const ON_Line& line, const ON_3dPoint& a, const ON_
 
 // The line parameter of the hit with the triangle's plane, when the line passes through the triangle
 // and is not parallel to its plane.
-bool CalcIntersectionLineTriangle(const ON_Line& line, const ON_3dPoint& a, const ON_3dPoint& b,
-                                  const ON_3dPoint& c, double& s);
+bool CalcIntersectionLineTriangle(const ON_Line& line, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
+                                  double& s);
 
 // Two-sided Moller-Trumbore: the hit is a + u (b - a) + v (c - a) = from + s (to - from). No range test on
 // s; false (outputs untouched) when the line misses or |det| <= epsilon (parallel).
-bool KyaCalcIntersectionLineTriangle(double epsilon, const ON_Line& line, const ON_3dPoint& a,
-                                     const ON_3dPoint& b, const ON_3dPoint& c, double& s, double& u, double& v);
+bool KyaCalcIntersectionLineTriangle(double epsilon, const ON_Line& line, const ON_3dPoint& a, const ON_3dPoint& b,
+                                     const ON_3dPoint& c, double& s, double& u, double& v);
 
 }  // namespace Ky

@@ -1,8 +1,8 @@
 #pragma once
 // Triangle meshes and triangle lists as half-edge structures and back, and containment of plane loops.
+#include <opennurbs.h>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/optional.hpp>
-#include <opennurbs.h>
 
 #include <cstddef>
 #include <memory>

@@ -2,8 +2,8 @@
 // The area a set of meshes covers when seen along a direction, exactly from the outline (by counting pixels:
 // kyrender/ProjectedAreaRaster.h).
 #include <KyaMeshPrimitive.h>
-#include <boost/intrusive_ptr.hpp>
 #include <opennurbs.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <vector>
 

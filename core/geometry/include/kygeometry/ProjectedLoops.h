@@ -1,12 +1,12 @@
 #pragma once
 // The outline of what a set of triangle meshes covers when projected onto a plane, as polygons with holes.
 #include <KyaMeshPrimitive.h>
+#include <opennurbs.h>
 #include <boost/geometry/core/cs.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/register/point.hpp>
 #include <boost/intrusive_ptr.hpp>
-#include <opennurbs.h>
 
 #include <cstddef>
 #include <vector>
@@ -26,13 +26,15 @@ using ProjectedMultiPolygon = boost::geometry::model::multi_polygon<ProjectedPol
 // Unites the meshes' projected triangles into `out` (not cleared first). Points go to (p . X, p . Y) of the
 // plane's axes; triangles seen edge-on take no part and null meshes are skipped. False when a boundary could
 // not be traced; `out` then holds the meshes united before.
-bool KyaGetProjectedLoops(const ON_Plane& plane, const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
+bool KyaGetProjectedLoops(const ON_Plane& plane,
+                          const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
                           ProjectedMultiPolygon& out);
 
 }  // namespace GeometryImple
 
 // The same outline as one face per polygon; `faces` is replaced on success only.
-bool KyaGetProjectedLoops(const ON_Plane& plane, const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
+bool KyaGetProjectedLoops(const ON_Plane& plane,
+                          const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes,
                           std::vector<TrimmedFace2D>& faces);
 
 // The most frequent label; ties go to the smallest, an empty list gives 0.

@@ -2,8 +2,8 @@
 // The scratch store of one surface tessellation: classifies parameter points (pole, crease line, other),
 // owns every vertex, boundary and cell made for the surface (released together with the workspace),
 // keeps the vertices in creation order and carries the output arrays the vertices write into.
-#include <boost/noncopyable.hpp>
 #include <algorithm>
+#include <boost/noncopyable.hpp>
 #include <cstddef>
 #include <map>
 #include <new>

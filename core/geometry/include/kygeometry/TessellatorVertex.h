@@ -4,8 +4,8 @@
 // vertices (on a crease line) one per side of the crease, degenerate vertices (on a pole) share their
 // pole's point and averaged normal. Grid vertices find their cell through a boundary they end; free
 // vertices look their cell up once.
-#include <boost/noncopyable.hpp>
 #include <kyfoundation/InsertionOrderedMap.h>
+#include <boost/noncopyable.hpp>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -124,8 +124,7 @@ public:
     Cell* LocateCell(ON_SurfaceTreeNode const* root) override
     {
         Cell* cell = FindLeafCell(root, this->m_uv);
-        if (cell)
-            m_cell = cell;
+        if (cell) m_cell = cell;
         return cell;
     }
     Cell* GetCell() const override { return m_cell; }

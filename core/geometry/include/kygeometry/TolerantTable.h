@@ -40,8 +40,7 @@ public:
     // Adds x unless an entry within the tolerance is there.
     void Insert(double x)
     {
-        if (!Contains(x))
-            m_entries.insert(x);
+        if (!Contains(x)) m_entries.insert(x);
     }
 };
 

@@ -14,11 +14,23 @@ namespace detail {
 struct Xyz {
     double x, y, z;
 };
-inline Xyz Sub(Xyz const& a, Xyz const& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Xyz AddScaled(Xyz const& a, double s, Xyz const& v) { return {a.x + v.x * s, a.y + v.y * s, a.z + v.z * s}; }
-inline double Dot(Xyz const& a, Xyz const& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Xyz Sub(Xyz const& a, Xyz const& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Xyz AddScaled(Xyz const& a, double s, Xyz const& v)
+{
+    return {a.x + v.x * s, a.y + v.y * s, a.z + v.z * s};
+}
+inline double Dot(Xyz const& a, Xyz const& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 // An edge parameter n / (n + m); 0.5 when both parts vanish.
-inline double Ratio(double n, double m) { return n + m == 0.0 ? 0.5 : n / (n + m); }
+inline double Ratio(double n, double m)
+{
+    return n + m == 0.0 ? 0.5 : n / (n + m);
+}
 
 struct Closest {
     Xyz q;
@@ -64,7 +76,10 @@ inline Closest OnTriangle(Xyz const& p, Xyz const& a, Xyz const& b, Xyz const& c
     return {AddScaled(AddScaled(a, s, ab), t, ac), PointRelation::Inside, s, t};
 }
 
-inline Xyz Of(ON_3dPoint const& p) { return {p.x, p.y, p.z}; }
+inline Xyz Of(ON_3dPoint const& p)
+{
+    return {p.x, p.y, p.z};
+}
 
 }  // namespace detail
 
@@ -77,8 +92,8 @@ inline double KyaDistanceToTriangle(const ON_3dPoint& p, const ON_3dPoint& a, co
 
 // where: Inside, a vertex or an edge relation; coords (s, t): result = a + s (b - a) + t (c - a).
 // Either output may be null.
-ON_3dPoint KyaClosestPointOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b,
-                                     const ON_3dPoint& c, PointRelation* where, std::pair<double, double>* coords);
+ON_3dPoint KyaClosestPointOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c,
+                                     PointRelation* where, std::pair<double, double>* coords);
 
 // The triangle point nearest to the line's crossing with the triangle's plane; a line parallel to the
 // plane is taken at its start (parameter 0). lineParameter may be null.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kyinteraction/KywModalMessagePump.h"
 #include "kyrender/KycTool.h"
 #include "kyrender/KyvSelectionInfo.h"
-#include "kyinteraction/KywModalMessagePump.h"
 
 namespace Ky {
 
@@ -38,8 +38,7 @@ public:
     // fontHeight: the label's screen font height, in and out.
     virtual std::wstring OnCreateHighlightedElementText(const KyvSelectionInfo& info, int& fontHeight);
     virtual void OnDrawSelectedElement(const KyvSelectionInfo& info, const ON_Color& color, KyvRenderingContext* rc);
-    virtual void OnDrawHighlightedElement(const KyvSelectionInfo& info, const ON_Color& color,
-                                          KyvRenderingContext* rc);
+    virtual void OnDrawHighlightedElement(const KyvSelectionInfo& info, const ON_Color& color, KyvRenderingContext* rc);
     virtual void OnDrawHighlightedElementLabel(const KyvSelectionInfo& info, const ON_Color& color,
                                                KyvRenderingContext* rc);
     virtual void OnDrawGuideMessage(KyvRenderingContext* rc);
@@ -57,8 +56,7 @@ protected:
     virtual bool IsSelectedElementsCompletely();
     virtual CRect OnCalcRectForHighlightedElementLabel(const KyvSelectionInfo& info, const std::wstring& text,
                                                        KyvRenderingContext* rc) const;
-    virtual CRect OnCalcRectForPointLabel(const CPoint& point, const std::wstring& text,
-                                          KyvRenderingContext* rc) const;
+    virtual CRect OnCalcRectForPointLabel(const CPoint& point, const std::wstring& text, KyvRenderingContext* rc) const;
     // Key flags, position, out: Ctrl was down, all hits wanted.
     virtual bool Pick_impl(UINT nFlags, CPoint point, bool& ctrl, bool allHits);
 

@@ -11,7 +11,11 @@ namespace Ky {
 
 class KywModalMessagePump : public CWinThread, private boost::noncopyable {
 public:
-    enum MESSAGE_PUMP_END_STATUS { MESSAGE_PUMP_END_NORMAL = 0, MESSAGE_PUMP_END_CANCEL = 1, MESSAGE_PUMP_END_ABORT = 2 };
+    enum MESSAGE_PUMP_END_STATUS {
+        MESSAGE_PUMP_END_NORMAL = 0,
+        MESSAGE_PUMP_END_CANCEL = 1,
+        MESSAGE_PUMP_END_ABORT = 2
+    };
     class ModalMessagePumpAbortException : public std::exception {};
 
     KywModalMessagePump();

@@ -22,27 +22,27 @@
 
 #include "PickHits.h"
 #include "RenderTestSupport.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvPickOperation.h"
-#include "kyrender/KyvPickOperationAabbSsbo.h"
-#include "kyrender/KyvPickOperationColorFbo.h"
-#include "kyrender/KyvPickOperationGLSelect.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KyvSelectionPortions.h"
-#include "kyrender/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymPointSetGrid.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvGLSL.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvPickOperation.h"
+#include "kyrender/KyvPickOperationAabbSsbo.h"
+#include "kyrender/KyvPickOperationColorFbo.h"
+#include "kyrender/KyvPickOperationGLSelect.h"
 #include "kyrender/KyvPointSetGridShader.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
@@ -179,12 +179,15 @@ boost::intrusive_ptr<Ky::KyaMesh> Quad(double x0, double y0, double x1, double y
     boost::intrusive_ptr<Ky::KyaMesh> primitive(new Ky::KyaMesh);
     primitive->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(Ky::KyaMeshPrimitive::VertexArray{
         ON_3dPoint(x0, y0, z), ON_3dPoint(x1, y0, z), ON_3dPoint(x1, y1, z), ON_3dPoint(x0, y1, z)}));
-    primitive->SetVertexIndexArray(
-        std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
+    primitive->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
+        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
     return primitive;
 }
 
-std::size_t TriangleCount(const Item& item) { return item.mesh->GetPrimitive()->GetVertexIndexArray()->size(); }
+std::size_t TriangleCount(const Item& item)
+{
+    return item.mesh->GetPrimitive()->GetVertexIndexArray()->size();
+}
 
 // Draws one pick pass of the items as the drawer does: each item in `batches` batches (offset per batch), whole
 // or per triangle, one GL name per triangle in a GL-selection pass.
@@ -208,10 +211,11 @@ void DrawItems(KyvPickOperation& op, KyvView* view, const std::vector<Item>& ite
         const auto* primitive = item.mesh->GetPrimitive().get();
         const std::size_t n = TriangleCount(item);
         for (unsigned b = 0; b < batches; ++b) {
-            const unsigned first = static_cast<unsigned>(n * b / batches), last = static_cast<unsigned>(n * (b + 1) / batches);
-            const bool draw = op.PickShape(b == 0 ? boost::intrusive_ptr<Ky::KymShape>(item.mesh) : nullptr,
-                                           KyvPickOperation::PrimitiveTriangle, perTriangle ? last - first : 0, drawer,
-                                           first);
+            const unsigned first = static_cast<unsigned>(n * b / batches),
+                           last = static_cast<unsigned>(n * (b + 1) / batches);
+            const bool draw =
+                op.PickShape(b == 0 ? boost::intrusive_ptr<Ky::KymShape>(item.mesh) : nullptr,
+                             KyvPickOperation::PrimitiveTriangle, perTriangle ? last - first : 0, drawer, first);
             if (!draw) continue;
             if (op.IsGLSelect() && perTriangle) {
                 for (unsigned t = first; t < last; ++t) {
@@ -294,7 +298,9 @@ unsigned TriangleAt(const Item& item, double x, double y)
         const ON_3dPoint& a = v[t[i].index[0]];
         const ON_3dPoint& b = v[t[i].index[1]];
         const ON_3dPoint& c = v[t[i].index[2]];
-        auto side = [&](const ON_3dPoint& p, const ON_3dPoint& q) { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+        auto side = [&](const ON_3dPoint& p, const ON_3dPoint& q) {
+            return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        };
         const double s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
         const bool inside = (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
         const double z = std::max({a.z, b.z, c.z});
@@ -307,12 +313,12 @@ unsigned TriangleAt(const Item& item, double x, double y)
 template <class Kind>
 class Probe : public Kind {
 public:
+    using Kind::GetOriginalPickRect;
     using Kind::Kind;
     using Kind::m_commands;
     using Kind::m_hits;
     using Kind::m_pickRect;
     using Kind::m_primitiveLists;
-    using Kind::GetOriginalPickRect;
     // What Create does for the kind.
     void Init(KyvView* view)
     {
@@ -333,8 +339,8 @@ public:
 
 class SelectProbe : public Probe<Ky::KyvPickOperationGLSelect> {
 public:
-    using Probe::Probe;
     using Ky::KyvPickOperationGLSelect::m_selectBuffer;
+    using Probe::Probe;
 };
 
 template <class Kind>
@@ -388,7 +394,8 @@ Scene MakeScene()
     Scene s;
     s.a = AddMesh(*TheModel(), Box(ON_3dPoint(-2, -1, -1), ON_3dPoint(0, 1, 1)));
     s.b = AddMesh(*TheModel(), Box(ON_3dPoint(-4, -2.5, -3.5), ON_3dPoint(2, 2.5, -2.5)));
-    s.c = AddMesh(*TheModel(), Box(ON_3dPoint(-0.5, -0.5, -0.5), ON_3dPoint(0.5, 0.5, 0.5)), Ky::TranslateMatrix(3, 0, 0));
+    s.c = AddMesh(*TheModel(), Box(ON_3dPoint(-0.5, -0.5, -0.5), ON_3dPoint(0.5, 0.5, 0.5)),
+                  Ky::TranslateMatrix(3, 0, 0));
     return s;
 }
 
@@ -433,13 +440,15 @@ TEST(PickChild, PointPicksAgreeByColorBufferAndFrontOnlyGLSelection)
             const auto hits = Hits(Pick(*op, view, Around(over), [&](KyvPickOperation& o) {
                 DrawItems(o, view, s.All(), c.perTriangle, c.batches);
             }));
-            EXPECT_EQ(hits, std::vector<Hit>{c.expected}) << c.name << (op->IsGLSelect() ? ", GL selection" : ", colour");
+            EXPECT_EQ(hits, std::vector<Hit>{c.expected})
+                << c.name << (op->IsGLSelect() ? ", GL selection" : ", colour");
         }
     }
     // Over the background nothing is found.
     for (auto* op : {kinds.colour.get(), kinds.frontSelect.get()})
-        EXPECT_TRUE(Pick(*op, view, Around(CPoint(395, 5)), [&](KyvPickOperation& o) { DrawItems(o, view, s.All(), true); })
-                        .empty());
+        EXPECT_TRUE(Pick(*op, view, Around(CPoint(395, 5)), [&](KyvPickOperation& o) {
+                        DrawItems(o, view, s.All(), true);
+                    }).empty());
 }
 
 TEST(PickChild, RectanglePicksAgreeByStorageBufferAndAllHitGLSelection)
@@ -554,8 +563,8 @@ TEST(PickChild, PointPicksOnePixelFromTheLeftAndBottomEdges)
                 const auto hits = Hits(Pick(*op, view, c.rect, [&](KyvPickOperation& o) {
                     DrawItems(o, view, {q, p1, p2}, perTriangle);
                 }));
-                EXPECT_EQ(hits, std::vector<Hit>{expected})
-                    << c.name << (perTriangle ? " per triangle" : " whole") << (op->IsGLSelect() ? ", GL selection" : ", colour");
+                EXPECT_EQ(hits, std::vector<Hit>{expected}) << c.name << (perTriangle ? " per triangle" : " whole")
+                                                            << (op->IsGLSelect() ? ", GL selection" : ", colour");
             }
         }
     }
@@ -769,7 +778,8 @@ TEST(PickChild, StorageBufferGrowsSkipsWholeElementsAndLosesNoIds)
             o.PickShape(s.a.mesh, KyvPickOperation::PrimitiveTriangle, 6, drawer, 0);
             rc->DrawMesh(s.a.mesh->GetPrimitive().get(), boost::none, boost::none, boost::none, std::make_pair(0u, 6u));
             o.PickShape(nullptr, KyvPickOperation::PrimitiveTriangle, secondCount, drawer, 6);
-            rc->DrawMesh(s.a.mesh->GetPrimitive().get(), boost::none, boost::none, boost::none, std::make_pair(6u, 12u));
+            rc->DrawMesh(s.a.mesh->GetPrimitive().get(), boost::none, boost::none, boost::none,
+                         std::make_pair(6u, 12u));
         }));
     };
     EXPECT_EQ(twoBatches(6), std::vector<Hit>{Triangles(s.a, every)}) << "the run grows";
@@ -1154,11 +1164,15 @@ struct ChildCase {
     std::vector<std::pair<std::string, std::string>> env;
 };
 
-void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.test; }
+void PrintTo(const ChildCase& c, std::ostream* os)
+{
+    *os << c.test;
+}
 
 std::vector<std::pair<std::string, std::string>> Override(const char* gl, const char* glsl)
 {
-    return {{"MESA_GL_VERSION_OVERRIDE", gl}, {"MESA_GLSL_VERSION_OVERRIDE", glsl}, {"QT_XCB_GL_INTEGRATION", "xcb_glx"}};
+    return {
+        {"MESA_GL_VERSION_OVERRIDE", gl}, {"MESA_GLSL_VERSION_OVERRIDE", glsl}, {"QT_XCB_GL_INTEGRATION", "xcb_glx"}};
 }
 
 class PickTest : public ::testing::TestWithParam<ChildCase> {};
@@ -1170,7 +1184,8 @@ TEST_P(PickTest, UnderX)
     std::vector<std::pair<std::string, std::string>> env = {{"QT_QPA_PLATFORM", "xcb"}};
     env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
     KyTest::ProcessResult result;
-    EXPECT_TRUE(RunChildTest(std::string("PickChild.") + GetParam().test, env, &result)) << result.output << result.errors;
+    EXPECT_TRUE(RunChildTest(std::string("PickChild.") + GetParam().test, env, &result))
+        << result.output << result.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1182,12 +1197,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildCase{"GLSelectionDoublesItsBufferAndKeepsTheFrontRecordOnly", {}},
                       ChildCase{"ImmediateModeLineBetweenTwoShapesCountsForTheFirst", {}},
                       ChildCase{"StorageBufferGrowsSkipsWholeElementsAndLosesNoIds", {}},
-                      ChildCase{"ColorBufferAgainstTheFramesDepth", {}},
-                      ChildCase{"UserClipPlanesCutHitsAlike", {}},
-                      ChildCase{"ColorBufferPicksGridCells", {}},
-                      ChildCase{"PrimitiveTestsIdsAndFrameBufferReuse", {}},
-                      ChildCase{"FailedPassesLeaveTheContextFree", {}},
-                      ChildCase{"CreateChoosesByVersion", {}},
+                      ChildCase{"ColorBufferAgainstTheFramesDepth", {}}, ChildCase{"UserClipPlanesCutHitsAlike", {}},
+                      ChildCase{"ColorBufferPicksGridCells", {}}, ChildCase{"PrimitiveTestsIdsAndFrameBufferReuse", {}},
+                      ChildCase{"FailedPassesLeaveTheContextFree", {}}, ChildCase{"CreateChoosesByVersion", {}},
                       ChildCase{"CreateChoosesByVersion", Override("4.2COMPAT", "420")},
                       ChildCase{"CreateChoosesByVersion", Override("3.3COMPAT", "330")},
                       ChildCase{"CreateChoosesByVersion", Override("3.0", "150")}),

@@ -70,7 +70,10 @@ protected:
     kywin32::MessageBoxHook previous = nullptr;
 };
 
-bool AcceptsFiles() { return (Frame()->GetExStyle() & WS_EX_ACCEPTFILES) != 0; }
+bool AcceptsFiles()
+{
+    return (Frame()->GetExStyle() & WS_EX_ACCEPTFILES) != 0;
+}
 
 struct FailureRow {
     const char* what;
@@ -150,10 +153,13 @@ TEST_F(CommandTest, UpdatesAreGreyedWhileACommandRuns)
         RecordingCmdUI ui;
         bool updatingInside = false;
         auto run = [&] {
-            TestCommand command({}, [&](CCmdUI* item) {
-                updatingInside = Frame()->IsCommandUpdating();
-                update(item);
-            }, row.checkStatus);
+            TestCommand command(
+                {},
+                [&](CCmdUI* item) {
+                    updatingInside = Frame()->IsCommandUpdating();
+                    update(item);
+                },
+                row.checkStatus);
             command.DoUpdateCommand(&ui);
             EXPECT_EQ(command.runs, 0);
         };

@@ -13,11 +13,11 @@
 
 #include "RenderTestSupport.h"
 #include "ViewFixture.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyinteraction/KycCommand.h"
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyinteraction/KywModalMessagePump.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/MessageBoxes.h"
 #include "kytest/ScopedLanguage.h"
 #include "kywin32/MessageBox.h"
@@ -71,11 +71,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CPumpWnd, CWnd)
-    ON_WM_KEYDOWN()
-    ON_MESSAGE(WM_APP + 1, &CPumpWnd::OnQuit)
-    ON_MESSAGE(WM_APP + 2, &CPumpWnd::OnNest)
-    ON_MESSAGE(WM_APP + 3, &CPumpWnd::OnEndInner)
-    ON_MESSAGE(WM_APP + 4, &CPumpWnd::OnEndOuter)
+ON_WM_KEYDOWN()
+ON_MESSAGE(WM_APP + 1, &CPumpWnd::OnQuit)
+ON_MESSAGE(WM_APP + 2, &CPumpWnd::OnNest)
+ON_MESSAGE(WM_APP + 3, &CPumpWnd::OnEndInner)
+ON_MESSAGE(WM_APP + 4, &CPumpWnd::OnEndOuter)
 END_MESSAGE_MAP()
 
 class PumpTest : public ::testing::Test {
@@ -87,8 +87,8 @@ public:
         previous = kywin32::SetMessageBoxHook(&RecordBox);
         Boxes().clear();
         fx = std::make_unique<ViewFixture>(ViewFixture::KY_FRAMES, false);
-        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"pump", WS_OVERLAPPED | WS_VISIBLE,
-                                 CRect(0, 0, 100, 100), nullptr, 0));
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"pump", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 100, 100),
+                                 nullptr, 0));
         wnd.pump = &pump;
         KyInteractionTest::Pump(20);
     }
@@ -101,11 +101,13 @@ public:
         }
         kywin32::SetMessageBoxHook(previous);
     }
-    void Key(int qtKey) { QCoreApplication::postEvent(wnd.KyWidget(), new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier)); }
+    void Key(int qtKey)
+    {
+        QCoreApplication::postEvent(wnd.KyWidget(), new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier));
+    }
     std::unique_ptr<ViewFixture> fx;
     kywin32::MessageBoxHook previous = nullptr;
 };
-
 
 TEST_F(PumpTest, KeysEndTheLoopWithTheirStatusAndTheLoopCountsAsACommand)
 {
@@ -116,7 +118,8 @@ TEST_F(PumpTest, KeysEndTheLoopWithTheirStatusAndTheLoopCountsAsACommand)
         int key;
         Status::MESSAGE_PUMP_END_STATUS status;
     };
-    for (const Row& row : {Row{Qt::Key_Return, Status::MESSAGE_PUMP_END_NORMAL}, Row{Qt::Key_Escape, Status::MESSAGE_PUMP_END_CANCEL}}) {
+    for (const Row& row :
+         {Row{Qt::Key_Return, Status::MESSAGE_PUMP_END_NORMAL}, Row{Qt::Key_Escape, Status::MESSAGE_PUMP_END_CANCEL}}) {
         Key(row.key);
         wnd.runningInside = false;
         EXPECT_EQ(pump.DoModal(), row.status);
@@ -294,8 +297,8 @@ TEST(FrameChild, ActiveChildAndViewFollowMDIActivate)
         KyInteractionTest::Pump(80);
         ASSERT_FALSE(IsWindow(hFirst));
         EXPECT_EQ(Ky::GetActiveKyView(), second);
-        second->SetBGColor({Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1),
-                            Ky::vector4(1, 0, 0, 1)});
+        second->SetBGColor(
+            {Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1)});
         const QImage after = fx.Grab(second);
         EXPECT_NE(after.pixel(50, 50), before);
         EXPECT_EQ(after.pixel(50, 50) & 0xFFFFFF, 0xFF0000u) << "the other view draws its new background";
@@ -326,7 +329,8 @@ TEST_P(FrameTest, UnderX)
     if (KyRenderTest::IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    EXPECT_TRUE(KyRenderTest::RunChildTest(std::string("FrameChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+    EXPECT_TRUE(
+        KyRenderTest::RunChildTest(std::string("FrameChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
         << result.output << result.errors;
 }
 

@@ -23,23 +23,23 @@
 #include "PickHits.h"
 #include "RenderTestSupport.h"
 #include "ViewFixture.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyinteraction/KycCommand.h"
 #include "kyinteraction/KycHighlightTool.h"
-#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KycPickTool.h"
 #include "kyinteraction/KycSetFocusCommand.h"
 #include "kyinteraction/KyuGraphicalDebugger.h"
-#include "kyrender/KywDocument.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ intrusive_ptr<Ky::KyaMesh> BoxMesh(const ON_3dPoint& a, const ON_3dPoint& b)
 }
 
 // One body holding the meshes, placed once.
-std::vector<intrusive_ptr<Ky::KymMesh>> AddBody(Ky::KymModel& model, const std::vector<intrusive_ptr<Ky::KyaMesh>>& meshes)
+std::vector<intrusive_ptr<Ky::KymMesh>> AddBody(Ky::KymModel& model,
+                                                const std::vector<intrusive_ptr<Ky::KyaMesh>>& meshes)
 {
     auto body = model.Create<Ky::KymBody>();
     std::vector<intrusive_ptr<Ky::KymMesh>> shapes;
@@ -133,7 +134,8 @@ public:
     QRgb At(const QImage& image, QPoint p) const { return image.pixel(p) & 0xFFFFFF; }
 
     // Input as the windowing system delivers it, to the view's GL window.
-    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held, Qt::KeyboardModifiers mods) const
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods) const
     {
         QWindow* window = view->KyHostedWindow();
         QMouseEvent e(type, QPointF(p), QPointF(window->mapToGlobal(p)), button, held, mods);
@@ -229,12 +231,14 @@ public:
                       OnCalcRectForPointLabel(CPoint(100, 298), L"Label", rc),
                       OnCalcRectForPointLabel(CPoint(100, 100), L"Label", rc)};
     }
-    void OnDrawSelectedElement(const Ky::KyvSelectionInfo& info, const ON_Color& color, Ky::KyvRenderingContext* rc) override
+    void OnDrawSelectedElement(const Ky::KyvSelectionInfo& info, const ON_Color& color,
+                               Ky::KyvRenderingContext* rc) override
     {
         ++selectedDraws;
         KycPickTool::OnDrawSelectedElement(info, color, rc);
     }
-    void OnDrawHighlightedElement(const Ky::KyvSelectionInfo& info, const ON_Color& color, Ky::KyvRenderingContext* rc) override
+    void OnDrawHighlightedElement(const Ky::KyvSelectionInfo& info, const ON_Color& color,
+                                  Ky::KyvRenderingContext* rc) override
     {
         ++highlightDraws;
         KycPickTool::OnDrawHighlightedElement(info, color, rc);
@@ -409,11 +413,13 @@ TEST(PickToolChild, ModalPicks)
     {
         bool running = false, command = false;
         Script script(t);
-        script.Then([&] {
-            running = tool->IsRunning();
-            command = frame->IsCommandRunning();
-            t.Click(t.kEmpty);
-        }).Then([&] { t.Click(t.kA); });
+        script
+            .Then([&] {
+                running = tool->IsRunning();
+                command = frame->IsCommandRunning();
+                t.Click(t.kEmpty);
+            })
+            .Then([&] { t.Click(t.kA); });
         script.Start();
         EXPECT_TRUE(tool->DoModalPick());
         EXPECT_TRUE(running);
@@ -689,7 +695,8 @@ TEST_P(PickToolTest, UnderX)
     if (IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    EXPECT_TRUE(KyRenderTest::RunChildTest(std::string("PickToolChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+    EXPECT_TRUE(
+        KyRenderTest::RunChildTest(std::string("PickToolChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
         << result.output << result.errors;
 }
 

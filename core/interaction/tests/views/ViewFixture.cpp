@@ -10,9 +10,9 @@
 #include <QWindow>
 
 #include "RenderTestSupport.h"
-#include "kyrender/KywDocument.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/KywDocument.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 
@@ -39,7 +39,10 @@ IMPLEMENT_DYNCREATE(PlainChild, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(TestView, Ky::KyvView)
 IMPLEMENT_DYNCREATE(ClosableChild, Ky::KywMDIChildWnd)
 
-CWinApp& TheApp() { return theApp; }
+CWinApp& TheApp()
+{
+    return theApp;
+}
 
 namespace {
 

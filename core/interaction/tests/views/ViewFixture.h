@@ -7,9 +7,9 @@
 
 #include <QImage>
 
+#include "RenderTestSupport.h"
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
-#include "RenderTestSupport.h"
 #include "kyrender/KyvView.h"
 #include "kytest/MdiViewFrame.h"
 
@@ -17,7 +17,10 @@ namespace KyInteractionTest {
 
 constexpr UINT IDR_INTERACTIONTEST = 129;
 
-inline Ky::KywMDIFrameWnd* Frame() { return Ky::KywMDIFrameWnd::GetMainFrame(); }
+inline Ky::KywMDIFrameWnd* Frame()
+{
+    return Ky::KywMDIFrameWnd::GetMainFrame();
+}
 
 class TestView : public Ky::KyvView {
     DECLARE_DYNCREATE(TestView)

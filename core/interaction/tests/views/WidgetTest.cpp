@@ -19,16 +19,16 @@
 
 #include "RenderTestSupport.h"
 #include "ViewFixture.h"
-#include "kyrender/CoreModule.h"
 #include "kyinteraction/KyvTextureWidget.h"
 #include "kyinteraction/KyvWidgetBar.h"
 #include "kyinteraction/KyvWidgetButton.h"
 #include "kyinteraction/KyvWidgetDragHandler.h"
 #include "kyinteraction/KyvWidgetViewOperation.h"
-#include "kyrender/KywDocument.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/CoreModule.h"
 #include "kyrender/KyvView.h"
 #include "kyrender/KyvViewOperation.h"
+#include "kyrender/KywDocument.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 #include "kywin32/TimingOverride.h"
@@ -39,8 +39,14 @@ using namespace KyRenderTest;
 using namespace KyInteractionTest;
 using Ky::KyvView;
 
-QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b) & 0xFFFFFF; }
-QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+QRgb Rgb(int r, int g, int b)
+{
+    return qRgb(r, g, b) & 0xFFFFFF;
+}
+QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
 
 class CountingButton : public Ky::KyvWidgetButton {
 public:
@@ -62,7 +68,10 @@ protected:
 };
 
 DWORD g_now = 1000;
-DWORD TestClock() { return g_now; }
+DWORD TestClock()
+{
+    return g_now;
+}
 
 struct ColorRow {
     const char* what;
@@ -250,8 +259,10 @@ TEST(WidgetChild, DragHandlerLimitsCaptureAndCursors)
     EXPECT_TRUE(drag->IsDragging());
     EXPECT_EQ(GetCursor(), closed);
     EXPECT_EQ(GetCapture(), fx.view->m_hWnd);
-    const DragRow rows[] = {{"20 left against the limit", 100, 100}, {"further left", 80, 100},
-                            {"back right at once", 90, 110}, {"far outside: the capture", 300, 320}};
+    const DragRow rows[] = {{"20 left against the limit", 100, 100},
+                            {"further left", 80, 100},
+                            {"back right at once", 90, 110},
+                            {"far outside: the capture", 300, 320}};
     for (const DragRow& row : rows) {
         fx.Send(WM_MOUSEMOVE, row.toX, 60, MK_LBUTTON);
         EXPECT_EQ(widget->GetRect().left, row.left) << row.what;
@@ -294,7 +305,8 @@ TEST(WidgetChild, ViewOperationWidgetRunsAndTints)
         Ky::KyvResourceTextureWidget icon(CRect(0, 0, 16, 16), core, id);
         ASSERT_TRUE(icon.HasImage()) << id;
         CImage image;
-        image.Attach(static_cast<HBITMAP>(LoadImageW(core, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        image.Attach(
+            static_cast<HBITMAP>(LoadImageW(core, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
         EXPECT_EQ(image.GetWidth(), 16) << id;
         EXPECT_EQ(image.GetHeight(), 16) << id;
         ASSERT_TRUE(image.IsIndexed()) << id;
@@ -307,8 +319,8 @@ TEST(WidgetChild, ViewOperationWidgetRunsAndTints)
     EXPECT_FALSE(Ky::KyvResourceTextureWidget(CRect(0, 0, 16, 16), core, 7017).HasImage());
 
     // Over the perspective toggle: a click runs it; yellow while perspective is on.
-    auto toggle = std::make_shared<Ky::KyvWidgetViewOperation>(
-        CRect(200, 20, 232, 52), core, 7019, std::make_shared<Ky::KyvViewOperationChangePerseMode>());
+    auto toggle = std::make_shared<Ky::KyvWidgetViewOperation>(CRect(200, 20, 232, 52), core, 7019,
+                                                               std::make_shared<Ky::KyvViewOperationChangePerseMode>());
     fx.view->AddWidget(toggle);
     fx.Cursor(216, 36);
     fx.Send(WM_MOUSEMOVE, 216, 36);

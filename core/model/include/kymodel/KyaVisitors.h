@@ -48,7 +48,9 @@ public:
     using Result = std::vector<std::pair<boost::intrusive_ptr<KymBody>, InstancePath>>;
 
     KyaBodyCollectVisitor(bool visibleOnly, Result* result, InstancePath path = {})
-        : m_visibleOnly(visibleOnly), m_path(std::move(path)), m_result(result) {}
+        : m_visibleOnly(visibleOnly), m_path(std::move(path)), m_result(result)
+    {
+    }
 
     bool Visit(boost::intrusive_ptr<KymObject> object) override;
     void Leave(boost::intrusive_ptr<KymObject> object) override;

@@ -27,8 +27,8 @@ struct array {
     }
     // Exact widening of a cell to the double accumulator.
     template <class U>
-        requires(std::is_same_v<T, double> && !std::is_same_v<U, double>)
-    explicit array(const array<U, N>& source) : elems{}
+    requires(std::is_same_v<T, double> && !std::is_same_v<U, double>) explicit array(const array<U, N>& source)
+        : elems{}
     {
         for (std::size_t i = 0; i < N; ++i) elems[i] = static_cast<double>(source.elems[i]);
     }
@@ -46,8 +46,8 @@ struct array {
 
 // Element-wise sum of two accumulators, no conversion back and no clamping.
 template <class T, std::size_t N>
-    requires std::is_same_v<T, double>
-array<T, N> operator+(const array<T, N>& a, const array<T, N>& b)
+requires std::is_same_v<T, double> array<T, N>
+operator+(const array<T, N>& a, const array<T, N>& b)
 {
     array<T, N> sum = a;
     for (std::size_t i = 0; i < N; ++i) sum.elems[i] += b.elems[i];

@@ -23,8 +23,7 @@ std::shared_ptr<KyvRenderingContext::FBO> CreateAutoReleaseFBO(KyvView* view, ch
 
 class KyvLockImageFBO {
 public:
-    KyvLockImageFBO(KyvView* view, char sampleCode, const CSize& size, const std::array<vector4, 4>& bg,
-                    bool drawHUD);
+    KyvLockImageFBO(KyvView* view, char sampleCode, const CSize& size, const std::array<vector4, 4>& bg, bool drawHUD);
     virtual ~KyvLockImageFBO();
     KyvLockImageFBO(const KyvLockImageFBO&) = delete;
     KyvLockImageFBO& operator=(const KyvLockImageFBO&) = delete;

@@ -25,7 +25,8 @@ namespace ATL {
 class CImage;
 }
 namespace boost {
-template <typename T, std::size_t NumDims, typename Allocator> class multi_array;
+template <typename T, std::size_t NumDims, typename Allocator>
+class multi_array;
 }
 
 namespace Ky {
@@ -301,7 +302,8 @@ protected:
 
 private:
     std::shared_ptr<void> ScreenModeFor(const CRect* rect);
-    // A screen text drawn by `draw(fonts, flag, bounds)`; in a pick pass its box is filled with the pick colour instead.
+    // A screen text drawn by `draw(fonts, flag, bounds)`; in a pick pass its box is filled with the pick colour
+    // instead.
     template <class Draw>
     void DrawScreenTextWith(const float* color, bool flag, CRect* bounds, Draw draw);
     // The slot of an identifier, made when missing; -1 when every slot is taken.

@@ -16,9 +16,10 @@ class KyvVboManager;
 class KyvVboHeader {
 public:
     struct Entry {
-        unsigned int arrayType;  // GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY
-        unsigned int dataType;   // GL component type
-        unsigned int count;      // components
+        unsigned int
+            arrayType;  // GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY
+        unsigned int dataType;  // GL component type
+        unsigned int count;     // components
         bool operator==(const Entry&) const = default;
     };
 
@@ -137,7 +138,8 @@ private:
     void Reset();
     // The effective name of a pointer call, after the ignore flag and the GL state that wants the array.
     unsigned int EffectiveName(Type type, unsigned int name) const;
-    template <class SetGL> void SetPointer(Type type, unsigned int name, SetGL setGL);
+    template <class SetGL>
+    void SetPointer(Type type, unsigned int name, SetGL setGL);
 
     bool m_drawing = false;
     std::array<unsigned int, 4> m_current;

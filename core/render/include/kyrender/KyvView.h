@@ -107,8 +107,7 @@ public:
     virtual bool OnCalcViewport(CRect& rect, CBitmap* bitmap) const;
     virtual void OnAdjustNearFar(double& nearValue, double& farValue) const;
     virtual bool OnCalcProjectionParams(const ON_Xform& modelView, double& left, double& right, double& bottom,
-                                        double& top, double& nearValue, double& farValue,
-                                        const CRect& viewport) const;
+                                        double& top, double& nearValue, double& farValue, const CRect& viewport) const;
     virtual bool OnCalcProjectionMatrix(const ON_Xform& modelView, ON_Xform& projection, const CRect& viewport) const;
     virtual bool OnRotate3D(const CPoint& from, const CPoint& to);
     virtual bool OnRollX(const CPoint& from, const CPoint& to);

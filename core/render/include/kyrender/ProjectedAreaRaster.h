@@ -3,8 +3,8 @@
 // outline: kygeometry/ProjectedArea.h).
 #include <KyaMeshPrimitive.h>
 #include <atltypes.h>
-#include <boost/intrusive_ptr.hpp>
 #include <opennurbs.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <vector>
 

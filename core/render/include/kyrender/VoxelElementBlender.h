@@ -15,9 +15,9 @@ public:
 
     // One overload per element type, N from 16 down to 1 and for each N float, unsigned short, unsigned char:
     // the order of the slots is part of the interface the slice kernels call through.
-#define KY_BLENDER_SLOTS(N)                                                               \
-    virtual float Blend(const VoxelElement<float, N>& element) const;                     \
-    virtual unsigned short Blend(const VoxelElement<unsigned short, N>& element) const;   \
+#define KY_BLENDER_SLOTS(N)                                                             \
+    virtual float Blend(const VoxelElement<float, N>& element) const;                   \
+    virtual unsigned short Blend(const VoxelElement<unsigned short, N>& element) const; \
     virtual unsigned char Blend(const VoxelElement<unsigned char, N>& element) const;
     KY_BLENDER_SLOTS(16)
     KY_BLENDER_SLOTS(15)

@@ -21,16 +21,7 @@
 
 #include "../PickHits.h"
 #include "../RenderTestSupport.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
-#include "kyrender/KycPickFilter.h"
-#include "kyrender/KyvPickOperation.h"
-#include "kyrender/KyvPickOperationAabbSsbo.h"
-#include "kyrender/KyvPickOperationColorFbo.h"
-#include "kyrender/KyvPickOperationGLSelect.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KyvSelectionPortions.h"
-#include "kyrender/KywDocument.h"
 #include "kymodel/KymAnnotation.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymFace.h"
@@ -39,11 +30,20 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymPointSet.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
+#include "kyrender/KyvPickOperation.h"
+#include "kyrender/KyvPickOperationAabbSsbo.h"
+#include "kyrender/KyvPickOperationColorFbo.h"
+#include "kyrender/KyvPickOperationGLSelect.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KywDocument.h"
 #include "kyrender/ShapeDowncast.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kytest/SolidBodies.h"
@@ -125,7 +125,8 @@ class ViewFixture : public KyTest::MdiViewFrame {
 public:
     TestView* view = nullptr;
 
-    ViewFixture() : MdiViewFrame(IDR_PICKELEMENTS, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 700, 600))
+    ViewFixture()
+        : MdiViewFrame(IDR_PICKELEMENTS, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 700, 600))
     {
         TheModel() = Ky::KymModel::CreateModel();
     }
@@ -340,7 +341,8 @@ TEST(PickChild, FrontPicksAgreeByColorBufferAndGLSelection)
             << KindName(true, glSelect);
     }
     // Over the background nothing is found.
-    for (bool glSelect : {false, true}) EXPECT_TRUE(Pick(view, Around(CPoint(395, 5)), perTriangle, true, glSelect).empty());
+    for (bool glSelect : {false, true})
+        EXPECT_TRUE(Pick(view, Around(CPoint(395, 5)), perTriangle, true, glSelect).empty());
 }
 
 TEST(PickChild, AllHitsAgreeByStorageBufferAndGLSelection)
@@ -416,8 +418,8 @@ TEST(PickChild, SecondChunkIdsStartAtItsFirstTriangle)
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     // The mesh's cache split in two chunks at triangle 3, as a mesh of more than 2^30 bytes would be.
-    auto* cache = dynamic_cast<Ky::KyvModelDrawer::MeshDisplayCache*>(
-        view->Drawer().FindLinkedDisplayCache(grid.shape.get()));
+    auto* cache =
+        dynamic_cast<Ky::KyvModelDrawer::MeshDisplayCache*>(view->Drawer().FindLinkedDisplayCache(grid.shape.get()));
     ASSERT_TRUE(cache);
     cache->chunkEnds = {3};
     cache->chunkHolders.assign(2, Ky::KyvVboHolder());
@@ -436,10 +438,8 @@ TEST(PickChild, SecondChunkIdsStartAtItsFirstTriangle)
     // Triangle 6 (in the second chunk) by colour.
     const unsigned t = TriangleAt(grid, 1.7, 0.2);
     ASSERT_EQ(t, 6u);
-    EXPECT_EQ(Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(1.7, 0.2, 0))), Filter([](KycPickFilter& f) {
-                  f.m_bMeshFace = true;
-              }),
-                        true, false)),
+    EXPECT_EQ(Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(1.7, 0.2, 0))),
+                        Filter([](KycPickFilter& f) { f.m_bMeshFace = true; }), true, false)),
               std::vector<Hit>{With(grid, {t})});
 }
 
@@ -457,7 +457,8 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
     hidden->GetModifiableColors() = {ON_Color(255, 255, 255, 0)};
     Place(*TheModel(), hidden);
     auto lines = TheModel()->Create<Ky::KymLineSet>();
-    lines->SetLines({ON_Line(ON_3dPoint(1, 2.5, 0), ON_3dPoint(3, 2.5, 0)), ON_Line(ON_3dPoint(1, 2, 0), ON_3dPoint(3, 2, 0)),
+    lines->SetLines({ON_Line(ON_3dPoint(1, 2.5, 0), ON_3dPoint(3, 2.5, 0)),
+                     ON_Line(ON_3dPoint(1, 2, 0), ON_3dPoint(3, 2, 0)),
                      ON_Line(ON_3dPoint(1, 1.5, 0), ON_3dPoint(3, 1.5, 0))});
     const Item lineItem = Place(*TheModel(), lines);
     auto note = TheModel()->Create<Ky::KymAnnotation>();
@@ -491,11 +492,13 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
     for (bool onlyFront : {true, false})
         for (bool glSelect : {false, true}) {
             const char* kind = KindName(onlyFront, glSelect);
-            EXPECT_TRUE(Pick(view, Around(PixelOf(view, ON_3dPoint(-3, 0, 0)), 3), Filter(), onlyFront, glSelect).empty())
+            EXPECT_TRUE(
+                Pick(view, Around(PixelOf(view, ON_3dPoint(-3, 0, 0)), 3), Filter(), onlyFront, glSelect).empty())
                 << kind;
             if (depthMatched(onlyFront, glSelect)) {
-                EXPECT_EQ(Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(-2, 2, 0))), pointFilter, onlyFront, glSelect)),
-                          std::vector<Hit>{With(pointItem, {1})})
+                EXPECT_EQ(
+                    Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(-2, 2, 0))), pointFilter, onlyFront, glSelect)),
+                    std::vector<Hit>{With(pointItem, {1})})
                     << kind;
                 EXPECT_EQ(
                     Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(2, 2, 0)), 1), lineFilter, onlyFront, glSelect)),
@@ -516,14 +519,16 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
                     f.m_bFace = true;
                     f.m_bEdge = edgesToo;
                 });
-                const auto hits = Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(2, -1.5, 1)), 1), faces, onlyFront,
-                                            glSelect));
+                const auto hits =
+                    Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(2, -1.5, 1)), 1), faces, onlyFront, glSelect));
                 ASSERT_FALSE(hits.empty()) << kind;
-                EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.element == front.get(); }))
-                    << kind;
-                for (const Hit& hit : hits) EXPECT_TRUE(Ky::ShapeDowncast<Ky::KymFace>(intrusive_ptr<Ky::KymShape>(
-                                                            const_cast<Ky::KymShape*>(hit.element))))
-                    << kind;
+                EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const Hit& h) {
+                    return h.element == front.get();
+                })) << kind;
+                for (const Hit& hit : hits)
+                    EXPECT_TRUE(Ky::ShapeDowncast<Ky::KymFace>(
+                        intrusive_ptr<Ky::KymShape>(const_cast<Ky::KymShape*>(hit.element))))
+                        << kind;
             }
         }
     // The text box: a filled box in a pick pass, found over its middle.
@@ -676,7 +681,10 @@ struct ChildCase {
     const char* test;
 };
 
-void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.test; }
+void PrintTo(const ChildCase& c, std::ostream* os)
+{
+    *os << c.test;
+}
 
 class PickElementsTest : public ::testing::TestWithParam<ChildCase> {};
 

@@ -3,50 +3,50 @@
 #include <GL/glew.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <atlimage.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include "../RenderTestSupport.h"
-#include "kyrender/CoreModule.h"
 #include "kyfoundation/KyuDeveloperMessageBox.h"
-#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyhlr/HLRCalcSilhouette.h"
-#include "kyrender/KycTool.h"
-#include "kyrender/KywDocument.h"
-#include "kyrender/KyvWidgetHandler.h"
-#include "kyrender/KyvWidgetHolder.h"
-#include "kywin32/TimingOverride.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymTexture.h"
+#include "kyrender/CoreModule.h"
+#include "kyrender/KycTool.h"
 #include "kyrender/KyvAllViewLocker.h"
 #include "kyrender/KyvLockImageFBO.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvTextureManager.h"
 #include "kyrender/KyvView.h"
 #include "kyrender/KyvViewOperation.h"
+#include "kyrender/KyvWidgetHandler.h"
+#include "kyrender/KyvWidgetHolder.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
+#include "kywin32/TimingOverride.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ public:
 
 class ViewFixture : public KyTest::MdiViewFrame {
 public:
-    ViewFixture() : MdiViewFrame(IDR_VIEWTEST, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 1100, 900))
+    ViewFixture()
+        : MdiViewFrame(IDR_VIEWTEST, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 1100, 900))
     {
         TheModel() = Ky::KymModel::CreateModel();
     }
@@ -234,10 +235,22 @@ TestView* ViewFixture::OpenShownUnitBox()
     return view;
 }
 
-int Red(QRgb c) { return qRed(c); }
-int Green(QRgb c) { return qGreen(c); }
-int Blue(QRgb c) { return qBlue(c); }
-bool Grey(QRgb c) { return std::abs(Red(c) - Green(c)) < 4 && std::abs(Green(c) - Blue(c)) < 4; }
+int Red(QRgb c)
+{
+    return qRed(c);
+}
+int Green(QRgb c)
+{
+    return qGreen(c);
+}
+int Blue(QRgb c)
+{
+    return qBlue(c);
+}
+bool Grey(QRgb c)
+{
+    return std::abs(Red(c) - Green(c)) < 4 && std::abs(Green(c) - Blue(c)) < 4;
+}
 
 TEST(ViewChild, FrameCacheDrawsTheModelOnlyWhenItsKeyChanges)
 {
@@ -260,12 +273,14 @@ TEST(ViewChild, FrameCacheDrawsTheModelOnlyWhenItsKeyChanges)
         std::function<void()> apply;
     };
     const std::vector<Change> changes = {
-        {"background", [&] {
+        {"background",
+         [&] {
              auto bg = view->GetBGColor();
              bg[0].x = 0.1f;
              view->SetBGColor(bg);
          }},
-        {"drawer status", [&] { view->GetModelDrawer()->SetShowFacetEdges(!view->GetModelDrawer()->IsShowFacetEdges()); }},
+        {"drawer status",
+         [&] { view->GetModelDrawer()->SetShowFacetEdges(!view->GetModelDrawer()->IsShowFacetEdges()); }},
         {"model-view matrix", [&] { view->SetModelViewMatrix(Ky::TranslateMatrix(0.1, 0, 0)); }},
         {"projection", [&] { view->SetScale(0.8); }},
         {"model change", [&] { AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(2, 2, 2), ON_3dPoint(3, 3, 3))); }},
@@ -326,8 +341,7 @@ void AddTexturedQuad(Ky::KymModel& model, double cx, BYTE r, BYTE g, BYTE b)
         std::vector<ON_3dPoint>{{cx - 0.9, -0.9, 0}, {cx + 0.9, -0.9, 0}, {cx + 0.9, 0.9, 0}, {cx - 0.9, 0.9, 0}}));
     primitive->SetVertexIndexArray(std::make_shared<std::vector<T>>(std::vector<T>{{{0, 1, 2}}, {{0, 2, 3}}}));
     primitive->SetNormalArray(std::make_shared<std::vector<ON_3dVector>>(std::vector<ON_3dVector>{{0, 0, 1}}));
-    primitive->SetNormalIndexArray(
-        std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 0}));
+    primitive->SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 0}));
     primitive->SetTextureUVArray(
         std::make_shared<std::vector<ON_2dPoint>>(std::vector<ON_2dPoint>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     primitive->SetTextureUVIndexArray(std::make_shared<std::vector<T>>(*primitive->GetVertexIndexArray()));
@@ -592,10 +606,10 @@ TEST(ViewChild, CameraDirectionsFitAndProjector)
     view->SetAnimateTime(0);
     // Screen right and up of each direction: the first two rows of the camera's rotation.
     const double h = std::sqrt(0.5), s = std::sqrt(1.0 / 6.0), t = std::sqrt(2.0 / 3.0);
-    const double table[15][6] = {{1, 0, 0, 0, 1, 0},   {0, 1, 0, 1, 0, 0},    {0, 1, 0, 0, 0, 1},  {0, 0, 1, 0, 1, 0},
-                                 {0, 0, 1, 1, 0, 0},   {1, 0, 0, 0, 0, 1},    {-h, h, 0, -s, -s, t}, {h, -h, 0, -s, -s, t},
-                                 {h, -h, 0, s, s, t},  {-h, -h, 0, s, -s, t}, {-h, h, 0, -s, -s, t}, {h, h, 0, -s, s, t},
-                                 {1, 0, 0, 0, -1, 0},  {0, -1, 0, 0, 0, 1},   {-1, 0, 0, 0, 0, 1}};
+    const double table[15][6] = {
+        {1, 0, 0, 0, 1, 0},    {0, 1, 0, 1, 0, 0},    {0, 1, 0, 0, 0, 1},    {0, 0, 1, 0, 1, 0},  {0, 0, 1, 1, 0, 0},
+        {1, 0, 0, 0, 0, 1},    {-h, h, 0, -s, -s, t}, {h, -h, 0, -s, -s, t}, {h, -h, 0, s, s, t}, {-h, -h, 0, s, -s, t},
+        {-h, h, 0, -s, -s, t}, {h, h, 0, -s, s, t},   {1, 0, 0, 0, -1, 0},   {0, -1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1}};
     for (int d = 0; d < 15; ++d) {
         ASSERT_TRUE(view->ChangeViewDirection(static_cast<Ky::EViewDirection>(d))) << d;
         const ON_Xform& m = view->GetModelViewMatrix();
@@ -796,7 +810,8 @@ TEST(ViewChild, ScreenLockImagesAndTheAllViewLocker)
     EXPECT_FALSE(view->LockScreen());
     const int draws = view->Draws();
     AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-0.2, -0.2, 2), ON_3dPoint(0.2, 0.2, 3)));
-    view->SetBGColor({Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1)});
+    view->SetBGColor(
+        {Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1)});
     ViewFixture::Paint(view);
     EXPECT_EQ(view->Draws(), draws) << "a locked view draws no model";
     const QImage locked = ViewFixture::Grab(view, "view-locked");
@@ -984,17 +999,18 @@ TEST(ViewChild, OcclusionBranchesAgree)
             // Left of the left face of the view all along, from behind the eye to in front of it.
             {"outside, behind and before the eye",
              triangles({eye(-100, 0, 5), normalized(-1.5, -0.5, 0.5), normalized(-1.5, 0.5, 0.5)}), true},
-            {"straddling the eye plane", triangles({eye(0, 0, 5), normalized(-0.5, -0.5, 0.5), normalized(0.5, -0.5, 0.5)}),
-             false},
+            {"straddling the eye plane",
+             triangles({eye(0, 0, 5), normalized(-0.5, -0.5, 0.5), normalized(0.5, -0.5, 0.5)}), false},
         };
         for (const MeshCase& c : meshes) {
             EXPECT_EQ(rc->IsOcclusionCulled(*c.mesh, false), c.culled) << c.what << " perspective " << perspective;
-            EXPECT_EQ(rc->IsOcclusionCulled(*c.mesh, true), c.culled) << c.what << " (query) perspective " << perspective;
+            EXPECT_EQ(rc->IsOcclusionCulled(*c.mesh, true), c.culled)
+                << c.what << " (query) perspective " << perspective;
         }
         // Hidden behind a wall drawn before it, nearer to the eye: still inside the view for both branches.
-        const boost::intrusive_ptr<Ky::KyaMesh> wall = triangles({eye(-50, -50, centreDepth + 1), eye(50, -50, centreDepth + 1),
-                                            eye(50, 50, centreDepth + 1), eye(-50, -50, centreDepth + 1),
-                                            eye(50, 50, centreDepth + 1), eye(-50, 50, centreDepth + 1)});
+        const boost::intrusive_ptr<Ky::KyaMesh> wall =
+            triangles({eye(-50, -50, centreDepth + 1), eye(50, -50, centreDepth + 1), eye(50, 50, centreDepth + 1),
+                       eye(-50, -50, centreDepth + 1), eye(50, 50, centreDepth + 1), eye(-50, 50, centreDepth + 1)});
         glClear(GL_DEPTH_BUFFER_BIT);
         rc->EnableDepthTest();
         glDepthMask(GL_TRUE);
@@ -1079,7 +1095,10 @@ public:
 };
 
 DWORD g_now = 1000;
-DWORD TestClock() { return g_now; }
+DWORD TestClock()
+{
+    return g_now;
+}
 
 TEST(ViewChild, WidgetsFadeOrderRouteAndDraw)
 {
@@ -1249,7 +1268,10 @@ HCURSOR CoreCursor(UINT id)
     return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
 }
 
-QImage CursorImage(const QCursor& cursor) { return cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage CursorImage(const QCursor& cursor)
+{
+    return cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 TEST(ViewChild, DragCursorsAreDrawnAndRegisteredForTheCoreLibrary)
 {
@@ -1369,16 +1391,25 @@ TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
              EXPECT_NEAR(z().z, std::cos(a), 1e-9);
          }},
         {"roll X ignores the horizontal move", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
-         [&] { drag(Qt::RightButton, {W / 2, 5}, {{W / 2 + 40, 5}}); }, Ky::TRACK_ROLL_X, 7001,
-         [&] { EXPECT_TRUE(unchanged(ON_Xform(1.0))); }},
+         [&] {
+             drag(Qt::RightButton, {W / 2, 5}, {{W / 2 + 40, 5}});
+         },
+         Ky::TRACK_ROLL_X, 7001, [&] { EXPECT_TRUE(unchanged(ON_Xform(1.0))); }},
         {"roll X follows the vertical move", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
-         [&] { drag(Qt::RightButton, {W / 2, 5}, {{W / 2, 45}}); }, Ky::TRACK_ROLL_X, 7001,
-         [&] { EXPECT_FALSE(unchanged(ON_Xform(1.0))); }},
+         [&] {
+             drag(Qt::RightButton, {W / 2, 5}, {{W / 2, 45}});
+         },
+         Ky::TRACK_ROLL_X, 7001, [&] { EXPECT_FALSE(unchanged(ON_Xform(1.0))); }},
         {"roll Y ignores the vertical move", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
-         [&] { drag(Qt::RightButton, {5, H / 2}, {{5, H / 2 + 40}}); }, Ky::TRACK_ROLL_Y, 7002,
-         [&] { EXPECT_TRUE(unchanged(ON_Xform(1.0))); }},
+         [&] {
+             drag(Qt::RightButton, {5, H / 2}, {{5, H / 2 + 40}});
+         },
+         Ky::TRACK_ROLL_Y, 7002, [&] { EXPECT_TRUE(unchanged(ON_Xform(1.0))); }},
         {"roll Z in a corner", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
-         [&] { drag(Qt::RightButton, {5, 5}, {{5, 60}}); }, Ky::TRACK_ROLL_Z, 7003,
+         [&] {
+             drag(Qt::RightButton, {5, 5}, {{5, 60}});
+         },
+         Ky::TRACK_ROLL_Z, 7003,
          [&] {
              EXPECT_NEAR(z().z, 1, 1e-9) << "about the view axis";
              EXPECT_FALSE(unchanged(ON_Xform(1.0)));
@@ -1389,7 +1420,9 @@ TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
              EXPECT_GT(z().z, 0.3) << "seen from above";
              view->forcedMode = Ky::TRACK_BIRD_VIEW;
          },
-         [&] { drag(Qt::RightButton, {200, 250}, {{200, 220}, {200, 190}, {200, 160}, {200, 130}, {200, 100}}); },
+         [&] {
+             drag(Qt::RightButton, {200, 250}, {{200, 220}, {200, 190}, {200, 160}, {200, 130}, {200, 100}});
+         },
          Ky::TRACK_BIRD_VIEW, 7021,
          [&] {
              EXPECT_NEAR(z().z, 0, 1e-9);
@@ -1401,15 +1434,20 @@ TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
              EXPECT_GT(z().z, 0.3) << "seen from above";
              view->forcedMode = Ky::TRACK_BIRD_VIEW_FREE;
          },
-         [&] { drag(Qt::RightButton, {200, 250}, {{200, 220}, {200, 190}}); }, Ky::TRACK_BIRD_VIEW_FREE, 7021,
-         [&] { EXPECT_LT(z().z, -0.5); }},
+         [&] {
+             drag(Qt::RightButton, {200, 250}, {{200, 220}, {200, 190}});
+         },
+         Ky::TRACK_BIRD_VIEW_FREE, 7021, [&] { EXPECT_LT(z().z, -0.5); }},
         {"view angle in perspective",
          [&] {
              view->SetPerspectiveMode(true, false);
              angleBefore = view->GetViewAngle();
              view->forcedMode = Ky::TRACK_VIEW_ANGLE;
          },
-         [&] { drag(Qt::RightButton, {200, 100}, {{200, 130}}); }, Ky::TRACK_VIEW_ANGLE, 7004,
+         [&] {
+             drag(Qt::RightButton, {200, 100}, {{200, 130}});
+         },
+         Ky::TRACK_VIEW_ANGLE, 7004,
          [&] {
              EXPECT_NEAR(view->GetViewAngle(), angleBefore + 30.0 * 90 / H, 1e-9);
              view->SetPerspectiveMode(false, false);
@@ -1432,8 +1470,7 @@ TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
              EXPECT_NEAR(z().z, 1, 1e-12) << "moved, not turned";
              input.Move(centre, {});  // Shift let go
          }},
-        {"pressing Shift during a rotation switches to pan at once",
-         [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+        {"pressing Shift during a rotation switches to pan at once", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
          [&] {
              QCursor::setPos(input.Window()->mapToGlobal(centre));
              input.Move(centre, {});
@@ -1459,7 +1496,10 @@ TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
              view->SetModelViewMatrix(ON_Xform(1.0));
              input.Key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
          },
-         [&] { drag(Qt::MiddleButton, {100, 100}, {{140, 100}}, Qt::ControlModifier); }, Ky::TRACK_PAN, 7020,
+         [&] {
+             drag(Qt::MiddleButton, {100, 100}, {{140, 100}}, Qt::ControlModifier);
+         },
+         Ky::TRACK_PAN, 7020,
          [&] {
              EXPECT_GT(origin().x, 0.0);
              EXPECT_NEAR(origin().y, 0.0, 1e-12);
@@ -1613,19 +1653,18 @@ TEST_P(ViewTest, UnderX)
         << result.output << result.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
-                         ::testing::Values("FrameCacheDrawsTheModelOnlyWhenItsKeyChanges",
-                                           "ASkippedTextureAsksForOneMoreFrameThatShowsIt", "ScreenLengthsInTheModelByProjection",
-                                           "AClosedShellHidesThePartsInsideIt", "PolicyZeroDrawsEveryPaint",
-                                           "FailureTextStaysUntilAFrameDrawsTheModel",
-                                           "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
-                                           "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
-                                           "ScreenLockImagesAndTheAllViewLocker",
-                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree",
-                                           "SilhouetteOfTheLiveViewEqualsTheViewInformationOverload",
-                                           "DragCursorsAreDrawnAndRegisteredForTheCoreLibrary",
-                                           "RealQtEventsDriveTheCameraTheTrackModesAndTheCursors",
-                                           "AWheelZoomShowsTheFocusCrossInOneFrame",
-                                           "ADeveloperMessageSentInAFrameShowsOnceAfterIt"));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewTest,
+    ::testing::Values("FrameCacheDrawsTheModelOnlyWhenItsKeyChanges", "ASkippedTextureAsksForOneMoreFrameThatShowsIt",
+                      "ScreenLengthsInTheModelByProjection", "AClosedShellHidesThePartsInsideIt",
+                      "PolicyZeroDrawsEveryPaint", "FailureTextStaysUntilAFrameDrawsTheModel",
+                      "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
+                      "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
+                      "ScreenLockImagesAndTheAllViewLocker", "AutoReleaseFramebuffersAndSharedResources",
+                      "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree",
+                      "SilhouetteOfTheLiveViewEqualsTheViewInformationOverload",
+                      "DragCursorsAreDrawnAndRegisteredForTheCoreLibrary",
+                      "RealQtEventsDriveTheCameraTheTrackModesAndTheCursors", "AWheelZoomShowsTheFocusCrossInOneFrame",
+                      "ADeveloperMessageSentInAFrameShowsOnceAfterIt"));
 
 }  // namespace

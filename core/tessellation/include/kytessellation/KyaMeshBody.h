@@ -4,8 +4,8 @@
 // computed from the face meshes on demand.
 #include <KyaMeshPrimitive.h>
 
-#include <boost/intrusive_ptr.hpp>
 #include <kyfoundation/InsertionOrderedMap.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <map>
 #include <memory>

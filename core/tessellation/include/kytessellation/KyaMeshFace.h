@@ -3,8 +3,8 @@
 // along each of its trimming edges (the edge lists) by which the body mesh joins neighbouring faces.
 #include <KyaMeshPrimitive.h>
 
-#include <boost/intrusive_ptr.hpp>
 #include <kyfoundation/InsertionOrderedMap.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <list>
 #include <map>

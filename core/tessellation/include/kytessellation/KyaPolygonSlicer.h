@@ -129,8 +129,7 @@ private:
     SplitTriangleType IsContiguousTriangle(SplitTriangleType type, std::size_t triangle, std::size_t other) const;
     SplitTriangleType IsContiguousTriangleByVertex(SplitTriangleType type, std::size_t triangle,
                                                    std::size_t other) const;
-    SplitTriangleType IsContiguousTriangleByEdge(SplitTriangleType type, std::size_t triangle,
-                                                 std::size_t other) const;
+    SplitTriangleType IsContiguousTriangleByEdge(SplitTriangleType type, std::size_t triangle, std::size_t other) const;
 
     std::int32_t VertexAt(std::size_t triangle, int corner) const;
     bool IsSplitLineEdge(std::size_t triangle, int corner) const;

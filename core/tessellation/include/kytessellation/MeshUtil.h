@@ -63,8 +63,8 @@ unsigned SortLabelByTriangleNum(std::vector<unsigned>& labels);
 using EdgePairs = std::vector<std::pair<std::size_t, std::size_t>>;
 // Appends edges between two triangles meeting at an angle of at least `degrees` (every such edge for a negative
 // angle), edges of one triangle and edges of three or more, each as (smaller, larger) vertex index.
-void GetSharpFreeMultiEdges(boost::intrusive_ptr<const KyaMesh> mesh, double degrees, EdgePairs& sharp,
-                            EdgePairs& free, EdgePairs& multiple);
+void GetSharpFreeMultiEdges(boost::intrusive_ptr<const KyaMesh> mesh, double degrees, EdgePairs& sharp, EdgePairs& free,
+                            EdgePairs& multiple);
 // Moves vertices that would fall on one single-precision point one single-precision step towards their true
 // positions; the last of each such run stays.
 void SeparateFloatDegenVertex(boost::intrusive_ptr<KymMesh> mesh);

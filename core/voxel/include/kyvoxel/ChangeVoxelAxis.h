@@ -1,9 +1,9 @@
 #pragma once
 // Re-gridding a raster image onto a new frame: new axes, ranges and spacing.
-#include <boost/intrusive_ptr.hpp>
-#include <boost/optional.hpp>
 #include <opennurbs_interval.h>
 #include <opennurbs_plane.h>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/optional.hpp>
 
 #include <array>
 

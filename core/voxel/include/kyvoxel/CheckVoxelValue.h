@@ -1,9 +1,9 @@
 #pragma once
 // The volume value and the segment label of a raster image at one point, each sampled by a
 // kernel made for that one sample.
+#include <opennurbs_point.h>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/optional.hpp>
-#include <opennurbs_point.h>
 
 #include <stdexcept>
 
@@ -19,9 +19,8 @@ class KymRasterImage3D;
 // voxel data give 0, an output not asked for is not touched. Errors are std::runtime_error:
 // "empty voxel", "unsupported voxel channel", "unsupported voxel type",
 // "unsupported interpolation type"; the value is written before the label is looked at.
-void CheckVoxelValue(boost::intrusive_ptr<const KymRasterImage3D> image, const ON_3dPoint& point,
-                     bool voxelCoordinates, InterpolationType type, boost::optional<double&> value,
-                     boost::optional<unsigned short&> label);
+void CheckVoxelValue(boost::intrusive_ptr<const KymRasterImage3D> image, const ON_3dPoint& point, bool voxelCoordinates,
+                     InterpolationType type, boost::optional<double&> value, boost::optional<unsigned short&> label);
 
 namespace detail {
 

@@ -51,7 +51,7 @@ void GaussianBlurPassY(const GaussianBlurPassArgs<VoxelElement<T, N>>& args)
     GaussianBlurPass<T, N, 1>(args);
 }
 
-#define KY_GAUSSIAN_BLUR_PASS_EXTERN(T, N)                                                  \
+#define KY_GAUSSIAN_BLUR_PASS_EXTERN(T, N)                                                           \
     extern template void GaussianBlurPass<T, N, 0>(const GaussianBlurPassArgs<VoxelElement<T, N>>&); \
     extern template void GaussianBlurPass<T, N, 1>(const GaussianBlurPassArgs<VoxelElement<T, N>>&); \
     extern template void GaussianBlurPass<T, N, 2>(const GaussianBlurPassArgs<VoxelElement<T, N>>&);

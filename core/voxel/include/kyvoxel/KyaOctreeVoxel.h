@@ -1,10 +1,10 @@
 #pragma once
 // The sparse octree voxel store in Morton order.
+#include <opennurbs.h>
 #include <boost/any.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/multi_array.hpp>
 #include <boost/optional.hpp>
-#include <opennurbs.h>
 
 #include <array>
 #include <cstddef>
@@ -62,8 +62,8 @@ public:
     float GetVolume(std::uint64_t x, std::uint64_t y, std::uint64_t z, const OptDepth& depth) const;
     float GetVolumeInVoxelView(std::uint64_t x, std::uint64_t y, std::uint64_t z) const;
     template <class Leaf>
-    unsigned short GetSegmentByMode(std::uint64_t x, std::uint64_t y, std::uint64_t z,
-                                    const std::vector<Leaf>& leaves, const OptDepth& depth) const;
+    unsigned short GetSegmentByMode(std::uint64_t x, std::uint64_t y, std::uint64_t z, const std::vector<Leaf>& leaves,
+                                    const OptDepth& depth) const;
     unsigned short GetSegmentByMode(std::uint64_t x, std::uint64_t y, std::uint64_t z, const OptDepth& depth) const;
     unsigned short GetSegmentInVoxelViewByMode(std::uint64_t x, std::uint64_t y, std::uint64_t z) const;
 

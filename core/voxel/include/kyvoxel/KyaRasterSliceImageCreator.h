@@ -1,13 +1,13 @@
 #pragma once
 // The front of the raster slice images and its caches: the position image, the leaf-id image and the
 // resampled layers of samplers.
-#include <boost/any.hpp>
-#include <boost/intrusive_ptr.hpp>
-#include <boost/multi_array.hpp>
 #include <kymodel/KymIVoxel.h>
 #include <kyrender/KySliceTypes.h>
 #include <kyrender/KyuLimitPlane.h>
 #include <opennurbs.h>
+#include <boost/any.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/multi_array.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -67,9 +67,11 @@ public:
     // multi-channel V without a cached leaf-id image of its store that is "unsupported octree type".
     // The request is only read. Throws "invalid." without a slicer or a sampler.
     template <class V>
-    std::shared_ptr<boost::multi_array<V, 3>> ResampleRasterSlice(Params& request, const VoxelSampler<V>* sampler) const;
+    std::shared_ptr<boost::multi_array<V, 3>> ResampleRasterSlice(Params& request,
+                                                                  const VoxelSampler<V>* sampler) const;
     template <class V>
-    std::shared_ptr<boost::multi_array<V, 3>> ResampleOctreeSlice(Params& request, const VoxelSampler<V>* sampler) const;
+    std::shared_ptr<boost::multi_array<V, 3>> ResampleOctreeSlice(Params& request,
+                                                                  const VoxelSampler<V>* sampler) const;
 
     // The voxel under each pixel of the plane's or layer's raster: element indices for a raster image, packed
     // keys for an octree, empty for any other shape. The cached position image when it was built for this
@@ -93,14 +95,14 @@ public:
     // image takes the drawer's tables; without a drawer it is refused ("unsuported conversion") unless the
     // volume holds colours. The image comes back new; the shape's reference is released, also on failure.
     std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceGrayScaleImage(
-        const ON_Plane& plane, bool flip, boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType shapeType) const;
+        const ON_Plane& plane, bool flip, boost::intrusive_ptr<const KymIVoxel> voxel,
+        Slice::ShapeType shapeType) const;
     std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceGrayScaleImage(
         int axis, int index, bool flip, boost::intrusive_ptr<const KymRasterImage3D> image,
         Slice::ShapeType shapeType) const;
-    std::shared_ptr<boost::multi_array<ON_Color, 2>> GetRasterSliceColorImage(const ON_Plane& plane, bool flip,
-                                                                              boost::intrusive_ptr<const KymIVoxel> voxel,
-                                                                              const KyvModelDrawer* drawer,
-                                                                              Slice::ShapeType shapeType) const;
+    std::shared_ptr<boost::multi_array<ON_Color, 2>> GetRasterSliceColorImage(
+        const ON_Plane& plane, bool flip, boost::intrusive_ptr<const KymIVoxel> voxel, const KyvModelDrawer* drawer,
+        Slice::ShapeType shapeType) const;
     std::shared_ptr<boost::multi_array<ON_Color, 2>> GetRasterSliceColorImage(
         int axis, int index, bool flip, boost::intrusive_ptr<const KymRasterImage3D> image,
         const KyvModelDrawer* drawer, Slice::ShapeType shapeType) const;
@@ -109,9 +111,8 @@ public:
     // type, an octree with a slicer to the octree setup (an axis pair: "unsupported octree layer"); the
     // image is then taken out of request.m_result, boost::bad_any_cast when none was made.
     template <class Out>
-    std::shared_ptr<boost::multi_array<Out, 2>> GetSliceImage_DispatchShapeType(Params& request,
-                                                                                boost::intrusive_ptr<const KymIVoxel> voxel,
-                                                                                Slice::ShapeType shapeType) const;
+    std::shared_ptr<boost::multi_array<Out, 2>> GetSliceImage_DispatchShapeType(
+        Params& request, boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType shapeType) const;
     // The raster branch: nothing when the image has no volume, else the volume-type dispatch.
     template <class Out>
     void GetRasterImageSlice(Params& request, boost::intrusive_ptr<const KymRasterImage3D> image) const;
@@ -138,7 +139,10 @@ public:
         Slice::ShapeType shapeType) const;
 
     // The caches as they stand.
-    const std::shared_ptr<boost::multi_array<unsigned long long, 2>>& GetSlicePositions() const { return m_slicePositions; }
+    const std::shared_ptr<boost::multi_array<unsigned long long, 2>>& GetSlicePositions() const
+    {
+        return m_slicePositions;
+    }
     const std::shared_ptr<boost::multi_array<int, 2>>& GetSliceLeafIds() const { return m_sliceLeafIds; }
     std::size_t GetSliceCacheSize() const { return m_sliceCache.size(); }
 

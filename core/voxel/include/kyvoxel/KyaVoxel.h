@@ -44,8 +44,8 @@ private:
 template <class T, std::size_t N>
 std::shared_ptr<KyaVoxel<T, N>> MakeVoxel();
 
-#define KY_VOXEL_EXTERN(T, N)                   \
-    extern template class KyaVoxel<T, N>;       \
+#define KY_VOXEL_EXTERN(T, N)             \
+    extern template class KyaVoxel<T, N>; \
     extern template std::shared_ptr<KyaVoxel<T, N>> MakeVoxel<T, N>();
 KY_VOXEL_FOR_ALL(KY_VOXEL_EXTERN)
 #undef KY_VOXEL_EXTERN

@@ -14,10 +14,17 @@ inline std::shared_ptr<ISlicer> MakeAxisSlicer(int dir, boost::intrusive_ptr<con
 {
     std::shared_ptr<ISlicer> slicer;
     switch (dir) {
-    case 0: slicer = std::make_shared<AxisSlicer<0>>(std::move(voxel), index, shapeType); break;
-    case 1: slicer = std::make_shared<AxisSlicer<1>>(std::move(voxel), index, shapeType); break;
-    case 2: slicer = std::make_shared<AxisSlicer<2>>(std::move(voxel), index, shapeType); break;
-    default: throw std::runtime_error("invalid dir");
+        case 0:
+            slicer = std::make_shared<AxisSlicer<0>>(std::move(voxel), index, shapeType);
+            break;
+        case 1:
+            slicer = std::make_shared<AxisSlicer<1>>(std::move(voxel), index, shapeType);
+            break;
+        case 2:
+            slicer = std::make_shared<AxisSlicer<2>>(std::move(voxel), index, shapeType);
+            break;
+        default:
+            throw std::runtime_error("invalid dir");
     }
     if (index < 0 || static_cast<std::size_t>(index) >= slicer->m_shape[static_cast<std::size_t>(dir)])
         throw std::runtime_error("invalid index");

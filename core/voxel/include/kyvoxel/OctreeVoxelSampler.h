@@ -1,7 +1,7 @@
 #pragma once
 // Samplers over the leaves of an octree voxel store: volume values and segment ids by leaf id.
-#include <boost/any.hpp>
 #include <kyrender/KySliceTypes.h>
+#include <boost/any.hpp>
 
 #include <array>
 #include <cstddef>

@@ -1,15 +1,15 @@
 #pragma once
 // The last step of a slice request: the conversion mode and slice direction chosen from the record, and the
 // one kernel call that leaves the image in it.
-#include <boost/multi_array.hpp>
 #include <opennurbs.h>
+#include <boost/multi_array.hpp>
 
 #include <array>
 #include <stdexcept>
 #include <type_traits>
 
-#include "kyvoxel/SliceParams.h"
 #include "kyrender/VoxelTypes.h"
+#include "kyvoxel/SliceParams.h"
 
 namespace Ky {
 
@@ -73,7 +73,8 @@ struct GrayConverter {
 
 // The segment argument: the identifier array, or nothing.
 template <class S>
-using SliceSegmentArg = std::conditional_t<std::is_same_v<S, NoSegment>, const NoSegment*, const boost::multi_array<S, 3>&>;
+using SliceSegmentArg =
+    std::conditional_t<std::is_same_v<S, NoSegment>, const NoSegment*, const boost::multi_array<S, 3>&>;
 
 // Cuts the layer m_axisSlice of volume into a std::shared_ptr<boost::multi_array<Out,2>> in request.m_result.
 // Instances: the 48 volume types with S = NoSegment, unsigned char, unsigned short and Out = unsigned char
@@ -87,24 +88,24 @@ template <class T, std::size_t N, class S, class Out>
 void SliceAxisDispatch(const KyaRasterSliceImageCreator& creator, Params& request,
                        const boost::multi_array<VoxelElement<T, N>, 3>& volume, SliceSegmentArg<S> segment);
 
-#define KY_SLICE_DISPATCH_EXTERN(T, N)                                                                        \
-    extern template void SliceAxisDispatch<T, N, NoSegment, Gray>(                                           \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        SliceSegmentArg<NoSegment>);                                                                          \
-    extern template void SliceAxisDispatch<T, N, unsigned char, Gray>(                                       \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        SliceSegmentArg<unsigned char>);                                                                      \
-    extern template void SliceAxisDispatch<T, N, unsigned short, Gray>(                                      \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        SliceSegmentArg<unsigned short>);                                                                     \
-    extern template void SliceAxisDispatch<T, N, NoSegment, Color>(                                          \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        SliceSegmentArg<NoSegment>);                                                                          \
-    extern template void SliceAxisDispatch<T, N, unsigned char, Color>(                                      \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        SliceSegmentArg<unsigned char>);                                                                      \
-    extern template void SliceAxisDispatch<T, N, unsigned short, Color>(                                     \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
+#define KY_SLICE_DISPATCH_EXTERN(T, N)                                                                               \
+    extern template void SliceAxisDispatch<T, N, NoSegment, Gray>(const KyaRasterSliceImageCreator&, Params&,        \
+                                                                  const boost::multi_array<VoxelElement<T, N>, 3>&,  \
+                                                                  SliceSegmentArg<NoSegment>);                       \
+    extern template void SliceAxisDispatch<T, N, unsigned char, Gray>(                                               \
+        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,                \
+        SliceSegmentArg<unsigned char>);                                                                             \
+    extern template void SliceAxisDispatch<T, N, unsigned short, Gray>(                                              \
+        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,                \
+        SliceSegmentArg<unsigned short>);                                                                            \
+    extern template void SliceAxisDispatch<T, N, NoSegment, Color>(const KyaRasterSliceImageCreator&, Params&,       \
+                                                                   const boost::multi_array<VoxelElement<T, N>, 3>&, \
+                                                                   SliceSegmentArg<NoSegment>);                      \
+    extern template void SliceAxisDispatch<T, N, unsigned char, Color>(                                              \
+        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,                \
+        SliceSegmentArg<unsigned char>);                                                                             \
+    extern template void SliceAxisDispatch<T, N, unsigned short, Color>(                                             \
+        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,                \
         SliceSegmentArg<unsigned short>);
 KY_VOXEL_FOR_ALL(KY_SLICE_DISPATCH_EXTERN)
 #undef KY_SLICE_DISPATCH_EXTERN
@@ -113,8 +114,9 @@ extern template void SliceAxisDispatch<unsigned short, 1, NoSegment, UInt16>(
     const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<unsigned short, 3>&, const NoSegment*);
 extern template void SliceAxisDispatch<unsigned short, 1, NoSegment, UInt32>(
     const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<unsigned short, 3>&, const NoSegment*);
-extern template void SliceAxisDispatch<unsigned int, 1, NoSegment, UInt32>(
-    const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<unsigned int, 3>&, const NoSegment*);
+extern template void SliceAxisDispatch<unsigned int, 1, NoSegment, UInt32>(const KyaRasterSliceImageCreator&, Params&,
+                                                                           const boost::multi_array<unsigned int, 3>&,
+                                                                           const NoSegment*);
 extern template void SliceAxisDispatch<unsigned long long, 1, NoSegment, UInt64>(
     const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<unsigned long long, 3>&, const NoSegment*);
 

@@ -11,9 +11,12 @@ auto MakeSliceIndices(int index)
     static_assert(K >= 0 && K <= 2);
     using Range = boost::multi_array_types::index_range;
     const boost::multi_array_types::index layer = index;
-    if constexpr (K == 0) return boost::indices[layer][Range()][Range()];
-    else if constexpr (K == 1) return boost::indices[Range()][layer][Range()];
-    else return boost::indices[Range()][Range()][layer];
+    if constexpr (K == 0)
+        return boost::indices[layer][Range()][Range()];
+    else if constexpr (K == 1)
+        return boost::indices[Range()][layer][Range()];
+    else
+        return boost::indices[Range()][Range()][layer];
 }
 
 }  // namespace Ky

@@ -1,8 +1,8 @@
 #pragma once
 // The bounded plane of one voxel layer.
-#include <boost/intrusive_ptr.hpp>
 #include <kymodel/KymIVoxel.h>
 #include <kyrender/KyuLimitPlane.h>
+#include <boost/intrusive_ptr.hpp>
 
 namespace Ky {
 

@@ -56,7 +56,8 @@ std::shared_ptr<boost::multi_array<int, 2>> MakeSliceLeafIds(const Params& reque
 
 // slice[p] = sampler.Sampling(positions[p]) for every pixel p = r W + c.
 template <class V>
-void SampleSliceImage(const Params& request, const std::shared_ptr<boost::multi_array<unsigned long long, 2>>& positions,
+void SampleSliceImage(const Params& request,
+                      const std::shared_ptr<boost::multi_array<unsigned long long, 2>>& positions,
                       const VoxelSampler<V>* sampler, const std::shared_ptr<boost::multi_array<V, 3>>& slice)
 {
     const auto raster = detail::GetSliceRaster(request, positions->num_elements());
@@ -77,7 +78,8 @@ void SampleSliceImage(const Params& request, const std::shared_ptr<boost::multi_
 // The same through an octree sampler, by the leaf id of each pixel.
 template <class V>
 void SampleSliceImageByLeafId(const Params& request, const std::shared_ptr<boost::multi_array<int, 2>>& leafIds,
-                              const OctreeVoxelSampler<V>* sampler, const std::shared_ptr<boost::multi_array<V, 3>>& slice)
+                              const OctreeVoxelSampler<V>* sampler,
+                              const std::shared_ptr<boost::multi_array<V, 3>>& slice)
 {
     const auto raster = detail::GetSliceRaster(request, leafIds->num_elements());
     detail::GetSliceRaster(request, slice->num_elements());

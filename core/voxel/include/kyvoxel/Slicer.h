@@ -1,9 +1,9 @@
 #pragma once
 // How the raster of a slice image lies in a voxel grid: an arbitrary plane or one voxel layer.
-#include <boost/intrusive_ptr.hpp>
 #include <kymodel/KymIVoxel.h>
 #include <kyrender/KySliceTypes.h>
 #include <opennurbs.h>
+#include <boost/intrusive_ptr.hpp>
 
 #include <array>
 #include <cstddef>
@@ -88,7 +88,8 @@ extern template class AxisSlicer<2>;
 // World coordinates to the plane's (s, t, h): P = origin + s X + t Y + h N.
 ON_Xform MakeWorldToPlaneTransform(const ON_Plane& plane);
 // The world corners (low, high) of the plane-aligned box around the shape's world bounding box.
-std::pair<ON_3dPoint, ON_3dPoint> CalcVoxelBoxOnPlane(const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel);
+std::pair<ON_3dPoint, ON_3dPoint> CalcVoxelBoxOnPlane(const ON_Plane& plane,
+                                                      boost::intrusive_ptr<const KymIVoxel> voxel);
 // The multiple of 0.001 nearest to v, halves away from zero.
 double NearestThousandth(double v);
 

@@ -16,14 +16,18 @@ using TypedVoxelOf = std::conditional_t<std::is_const_v<Any>, const KyaVoxel<T, 
 // The value-size step for a volume of N channels: the visitor gets KyaVoxel<T,N>& (a wrong class
 // throws std::bad_cast).
 template <std::size_t N, class Any, class Visitor>
-    requires std::is_same_v<std::remove_const_t<Any>, KyaAnyVoxel>
+requires std::is_same_v<std::remove_const_t<Any>, KyaAnyVoxel>
 decltype(auto) DispatchVoxelType(Any& voxel, Visitor&& visitor)
 {
     switch (voxel.GetValueSize()) {
-    case 1: return visitor(dynamic_cast<TypedVoxelOf<Any, unsigned char, N>&>(voxel));
-    case 2: return visitor(dynamic_cast<TypedVoxelOf<Any, unsigned short, N>&>(voxel));
-    case 4: return visitor(dynamic_cast<TypedVoxelOf<Any, float, N>&>(voxel));
-    default: throw std::runtime_error("unsupported voxel type");
+        case 1:
+            return visitor(dynamic_cast<TypedVoxelOf<Any, unsigned char, N>&>(voxel));
+        case 2:
+            return visitor(dynamic_cast<TypedVoxelOf<Any, unsigned short, N>&>(voxel));
+        case 4:
+            return visitor(dynamic_cast<TypedVoxelOf<Any, float, N>&>(voxel));
+        default:
+            throw std::runtime_error("unsupported voxel type");
     }
 }
 
@@ -39,7 +43,7 @@ decltype(auto) DispatchVoxelChannelFrom(Any& voxel, std::size_t channel, Visitor
 
 // The whole dispatch: "unsupported voxel channel" outside 1..16, then DispatchVoxelType<N>.
 template <class Any, class Visitor>
-    requires std::is_same_v<std::remove_const_t<Any>, KyaAnyVoxel>
+requires std::is_same_v<std::remove_const_t<Any>, KyaAnyVoxel>
 decltype(auto) DispatchVoxel(Any& voxel, Visitor&& visitor)
 {
     const std::size_t channel = voxel.GetChannel();

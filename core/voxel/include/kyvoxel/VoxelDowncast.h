@@ -1,8 +1,8 @@
 #pragma once
 // A voxel shape as a raster image or an octree, by its run-time class chain.
-#include <boost/intrusive_ptr.hpp>
 #include <kymodel/KymIVoxel.h>
 #include <kyrender/ShapeDowncast.h>
+#include <boost/intrusive_ptr.hpp>
 
 namespace Ky {
 

@@ -11,8 +11,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "kyvoxel/InterpolationType.h"
 #include "kyrender/KyArray.h"
+#include "kyvoxel/InterpolationType.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,8 +55,7 @@ KY_VOXEL_INLINE C ConvertChannel(double v)
         // values give 0, values above the top the top.
 #if defined(__SSE2__)
         // maxsd gives its second operand for NaN; the compiler would branch on the selects below.
-        const double clamped =
-            _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(top)));
+        const double clamped = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(top)));
 #else
         const double low = v >= 0.0 ? v : 0.0;
         const double clamped = low > top ? top : low;
@@ -171,8 +170,8 @@ KY_VOXEL_INLINE Out ConvertElement(const In& value)
         using OutTraits = VoxelElementTraits<Out>;
         Out result;
         for (std::size_t k = 0; k < InTraits::N; ++k)
-            OutTraits::Channels(result)[k] = ConvertChannel<typename OutTraits::Channel>(
-                static_cast<double>(InTraits::Channels(value)[k]));
+            OutTraits::Channels(result)[k] =
+                ConvertChannel<typename OutTraits::Channel>(static_cast<double>(InTraits::Channels(value)[k]));
         return result;
     }
 }

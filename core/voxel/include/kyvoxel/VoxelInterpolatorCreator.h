@@ -27,13 +27,13 @@ void CreateVoxelInterpolator(const boost::multi_array<T, 3>& voxels, ScalarVoxel
 #define KY_VOXEL_SCALAR_KERNEL_INSTANTIATE(T, C, MX, MY, MZ) template class VoxelInterpolatorImpl<T, C, MX, MY, MZ>;
 #define KY_VOXEL_SCALAR_KERNEL_EXTERN(T, C, MX, MY, MZ) extern template class VoxelInterpolatorImpl<T, C, MX, MY, MZ>;
 
-#define KY_VOXEL_CREATOR_EXTERN(T, C)                                                                                \
-    extern template void CreateVoxelInterpolator<T, C, 0>(const boost::multi_array<T, 3>&,                          \
-                                                          ScalarVoxelInterpolatorHolder<T, C>&);                     \
-    extern template void CreateVoxelInterpolator<T, C, 1>(const boost::multi_array<T, 3>&,                          \
-                                                          ScalarVoxelInterpolatorHolder<T, C>&);                     \
-    extern template void CreateVoxelInterpolator<T, C, 2>(const boost::multi_array<T, 3>&,                          \
-                                                          ScalarVoxelInterpolatorHolder<T, C>&);   \
+#define KY_VOXEL_CREATOR_EXTERN(T, C)                                                            \
+    extern template void CreateVoxelInterpolator<T, C, 0>(const boost::multi_array<T, 3>&,       \
+                                                          ScalarVoxelInterpolatorHolder<T, C>&); \
+    extern template void CreateVoxelInterpolator<T, C, 1>(const boost::multi_array<T, 3>&,       \
+                                                          ScalarVoxelInterpolatorHolder<T, C>&); \
+    extern template void CreateVoxelInterpolator<T, C, 2>(const boost::multi_array<T, 3>&,       \
+                                                          ScalarVoxelInterpolatorHolder<T, C>&); \
     KY_VOXEL_FOR_ALL_MODES(KY_VOXEL_SCALAR_KERNEL_EXTERN, T, C)
 KY_VOXEL_CREATOR_EXTERN(unsigned char, unsigned short)
 KY_VOXEL_CREATOR_EXTERN(unsigned char, double)

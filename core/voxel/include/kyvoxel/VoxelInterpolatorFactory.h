@@ -22,9 +22,11 @@ VoxelInterpolatorHolder<E> MakeSegmentVoxelInterpolator(const E* data, const std
 // Steps with the modes fixed so far. Each stores its new interpolator into the holder, then
 // destroys the one held before.
 template <class E, int ModeX>
-void MakeVoxelInterpolatorYZ(VoxelInterpolatorHolder<E>& holder, const E* data, const std::array<std::size_t, 3>& extents);
+void MakeVoxelInterpolatorYZ(VoxelInterpolatorHolder<E>& holder, const E* data,
+                             const std::array<std::size_t, 3>& extents);
 template <class E, int ModeX, int ModeY>
-void MakeVoxelInterpolatorZ(VoxelInterpolatorHolder<E>& holder, const E* data, const std::array<std::size_t, 3>& extents);
+void MakeVoxelInterpolatorZ(VoxelInterpolatorHolder<E>& holder, const E* data,
+                            const std::array<std::size_t, 3>& extents);
 template <class E, int ModeX>
 void MakeSegmentVoxelInterpolatorYZ(VoxelInterpolatorHolder<E>& holder, const E* data,
                                     const std::array<std::size_t, 3>& extents);
@@ -32,6 +34,7 @@ template <class E, int ModeX, int ModeY>
 void MakeSegmentVoxelInterpolatorZ(VoxelInterpolatorHolder<E>& holder, const E* data,
                                    const std::array<std::size_t, 3>& extents);
 template <class E, int ModeX, int ModeY, int ModeZ>
-void ResetVoxelInterpolator(VoxelInterpolatorHolder<E>& holder, const E* data, const std::array<std::size_t, 3>& extents);
+void ResetVoxelInterpolator(VoxelInterpolatorHolder<E>& holder, const E* data,
+                            const std::array<std::size_t, 3>& extents);
 
 }  // namespace Ky::detail

@@ -21,9 +21,8 @@ void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::siz
 
 // The same for unsigned char and unsigned short volumes of four to sixteen channels.
 template <class T, std::size_t N>
-void SampleLinearIntegerRow(const array<T, N>* data, const std::array<std::size_t, 3>& extents,
-                            const ON_3dPoint& start, const ON_3dVector& step, std::size_t count, const double* limit,
-                            array<T, N>* out);
+void SampleLinearIntegerRow(const array<T, N>* data, const std::array<std::size_t, 3>& extents, const ON_3dPoint& start,
+                            const ON_3dVector& step, std::size_t count, const double* limit, array<T, N>* out);
 
 // The row of the trilinear kernel of single-channel volumes (unsigned char, unsigned short, float),
 // point for point SamplePoint's results, where the processor has AVX2 (LinearFloatRowsAvailable()).
@@ -103,7 +102,8 @@ Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SamplePoint(const ON_3d
 #endif
         } else if constexpr (ModeY == 1) {
             const LinearTaps ty = OneAxisLinearTaps(uy, 1.5);
-            for (int a = 0; a < tapsZ; ++a) stageY[a] = BlendLinear<In, In>(stageX[a][ty.base], stageX[a][ty.partner], ty.t);
+            for (int a = 0; a < tapsZ; ++a)
+                stageY[a] = BlendLinear<In, In>(stageX[a][ty.base], stageX[a][ty.partner], ty.t);
         } else {
             for (int a = 0; a < tapsZ; ++a) stageY[a] = stageX[a][0];
         }
@@ -138,8 +138,8 @@ void VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SampleRow(ON_3dPoint s
     }
     if constexpr (std::is_same_v<In, Out> && Traits::N >= 4 &&
                   (std::is_same_v<typename Traits::Channel, unsigned char> ||
-                   std::is_same_v<typename Traits::Channel, unsigned short>) &&
-                  ModeX == 1 && ModeY == 1 && ModeZ == 1) {
+                   std::is_same_v<typename Traits::Channel, unsigned short>)&&ModeX == 1 &&
+                  ModeY == 1 && ModeZ == 1) {
         if (LinearFloatRowsAvailable()) {
             SampleLinearIntegerRow<typename Traits::Channel, Traits::N>(this->data, this->extents, start, step, count,
                                                                         limit, out);
@@ -147,8 +147,9 @@ void VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SampleRow(ON_3dPoint s
         }
     }
     if constexpr (std::is_same_v<In, Out> &&
-                  (std::is_same_v<In, unsigned char> || std::is_same_v<In, unsigned short> || std::is_same_v<In, float>) &&
-                  ModeX == 1 && ModeY == 1 && ModeZ == 1) {
+                  (std::is_same_v<In, unsigned char> || std::is_same_v<In, unsigned short> ||
+                   std::is_same_v<In, float>)&&ModeX == 1 &&
+                  ModeY == 1 && ModeZ == 1) {
         if (LinearFloatRowsAvailable()) {
             SampleLinearScalarRow<In>(this->data, this->extents, start, step, count, limit, out);
             return;

@@ -1,14 +1,14 @@
 #pragma once
 // Explicit instantiation declarations: the interpolators are made once, in the library.
-#include "kyvoxel/VoxelInterpolator.h"
 #include "kyrender/VoxelTypes.h"
+#include "kyvoxel/VoxelInterpolator.h"
 
 namespace Ky::detail {
 
 #define KY_VOXEL_KERNEL_EXTERN(T, N, MX, MY, MZ) \
     extern template class VoxelInterpolatorImpl<VoxelElement<T, N>, VoxelElement<T, N>, MX, MY, MZ>;
-#define KY_VOXEL_INTERPOLATORS_EXTERN(T, N)                                                   \
-    extern template class VoxelInterpolatorImplBase<VoxelElement<T, N>, VoxelElement<T, N>>;  \
+#define KY_VOXEL_INTERPOLATORS_EXTERN(T, N)                                                     \
+    extern template class VoxelInterpolatorImplBase<VoxelElement<T, N>, VoxelElement<T, N>>;    \
     extern template class OneAxisVoxelInterpolatorBase<VoxelElement<T, N>, VoxelElement<T, N>>; \
     extern template class OneAxisVoxelInterpolator<VoxelElement<T, N>, VoxelElement<T, N>, 1>;  \
     KY_VOXEL_FOR_MODES(KY_VOXEL_KERNEL_EXTERN, T, N)

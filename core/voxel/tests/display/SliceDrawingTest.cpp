@@ -22,10 +22,16 @@ namespace {
 
 constexpr std::size_t kCount = 8;
 
-ON_Color RampColor(unsigned v) { return ON_Color(int(v % 256), int((v / 8) * 4 % 256), 200, 255); }
+ON_Color RampColor(unsigned v)
+{
+    return ON_Color(int(v % 256), int((v / 8) * 4 % 256), 200, 255);
+}
 
 // Voxel (x, y, z) of a shape over [-1, 1]^3, 8 voxels a side, on the plane z = 0.1 (layer 4).
-unsigned RampValue(int x, int y, int z) { return unsigned(x + 8 * y + 64 * z); }
+unsigned RampValue(int x, int y, int z)
+{
+    return unsigned(x + 8 * y + 64 * z);
+}
 
 ON_Plane SlicePlane()
 {
@@ -311,8 +317,10 @@ TEST_F(SliceDrawingTest, AnAxisSliceHasRedAndGreenEdgesAFreeSliceWhiteOutlines)
         const char* file;
     };
     const ON_3dVector x(1, 0, 0), y(0, 1, 0);
-    const Case cases[] = {{0, 2, x, 0xFF0000u, "voxel-slice-frame.png"}, {0, 2, y, 0x00FF00u, nullptr},
-                          {1, 2, x, 0xFFFFFFu, "voxel-slice-free.png"},  {1, 2, y, 0xFFFFFFu, nullptr},
+    const Case cases[] = {{0, 2, x, 0xFF0000u, "voxel-slice-frame.png"},
+                          {0, 2, y, 0x00FF00u, nullptr},
+                          {1, 2, x, 0xFFFFFFu, "voxel-slice-free.png"},
+                          {1, 2, y, 0xFFFFFFu, nullptr},
                           {0, 3, x, 0xFFFFFFu, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.axis << " about " << c.turnAxis.x << "," << c.turnAxis.y);

@@ -122,7 +122,8 @@ TEST_F(SliceSegmentSamplerTest, ASamplerOfTheOldExtentsIsRefusedAfterUpsampling)
     }
     EXPECT_TRUE(error.empty() || error == "invalid segment shape") << error;
 
-    boost::multi_array<unsigned short, 3> ids(boost::extents[2 * kSide][2 * kSide][2 * kSide], boost::fortran_storage_order());
+    boost::multi_array<unsigned short, 3> ids(boost::extents[2 * kSide][2 * kSide][2 * kSide],
+                                              boost::fortran_storage_order());
     std::fill_n(ids.data(), ids.num_elements(), static_cast<unsigned short>(0x0102));
     m_drawer->SetSegmentSamplerForSlice(std::make_shared<DefaultSampler<boost::multi_array<unsigned short, 3>>>(ids));
     DrawFrame();

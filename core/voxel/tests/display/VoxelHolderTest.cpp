@@ -113,11 +113,16 @@ std::shared_ptr<const VoxelPrimitiveQuantizer> MakeQuantizer(Q q)
 std::shared_ptr<KyaAnyVoxel> MakeSegments(Seg s, const Extents& e)
 {
     switch (s) {
-    case Seg::U8: return Volume<unsigned char, 1>(e);
-    case Seg::U16: return Volume<unsigned short, 1>(e);
-    case Seg::F32: return Volume<float, 1>(e);
-    case Seg::U8x2: return Volume<unsigned char, 2>(e);
-    default: return nullptr;
+        case Seg::U8:
+            return Volume<unsigned char, 1>(e);
+        case Seg::U16:
+            return Volume<unsigned short, 1>(e);
+        case Seg::F32:
+            return Volume<float, 1>(e);
+        case Seg::U8x2:
+            return Volume<unsigned char, 2>(e);
+        default:
+            return nullptr;
     }
 }
 
@@ -220,8 +225,8 @@ TEST(VoxelHolderRef, ShowsTheShapesOwnStorageUntilItShrinks)
     auto segments = Volume<unsigned short, 1>({4, 4, 4});
     s.image->SetAnyVolumes(volume);
     s.image->SetAnySegments(segments);
-    auto holder = MakeVoxelHolder(s.image, std::make_shared<VoxelPrimitiveQuantizerLinear>(),
-                                  std::make_shared<TestBlender>());
+    auto holder =
+        MakeVoxelHolder(s.image, std::make_shared<VoxelPrimitiveQuantizerLinear>(), std::make_shared<TestBlender>());
     EXPECT_EQ(holder->VoxelShape(), (Extents{4, 4, 4}));
     EXPECT_TRUE(holder->IsByte());
     EXPECT_FALSE(holder->GetVoxelQuantizer());
@@ -487,12 +492,9 @@ TEST(VoxelHolderReduction, SetupLevelFollowsTheTextureLimitAndTheMemory)
         int level;
     } cases[] = {
         // 16-bit 2048 x 512 x 512: 1024 MB against 40 % of 1000 MB.
-        {{2048, 512, 512}, 1024.0, 2048, 1000.0, 2},
-        {{2048, 512, 512}, 1024.0, 2048, -1.0, 0},
-        {{4096, 16, 16}, 2.0, 2048, -1.0, 1},
-        {{64, 64, 64}, 0.5, 16, -1.0, 6},
-        {{64, 64, 64}, 3000.0, 2048, -1.0, 1},
-        {{std::size_t(1) << 40, 1, 1}, 1.0, 16, -1.0, -1},
+        {{2048, 512, 512}, 1024.0, 2048, 1000.0, 2}, {{2048, 512, 512}, 1024.0, 2048, -1.0, 0},
+        {{4096, 16, 16}, 2.0, 2048, -1.0, 1},        {{64, 64, 64}, 0.5, 16, -1.0, 6},
+        {{64, 64, 64}, 3000.0, 2048, -1.0, 1},       {{std::size_t(1) << 40, 1, 1}, 1.0, 16, -1.0, -1},
     };
     for (const auto& c : cases) {
         int tries = 0;

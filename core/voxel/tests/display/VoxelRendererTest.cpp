@@ -111,7 +111,8 @@ TEST_F(VoxelRendererTest, EveryFeatureKeyCompilesAndLinks)
         if ((key & 6) == 6 || (key & 48) == 48) continue;
         SCOPED_TRACE(key);
         KyvGLSLProgramObject program = m_context->GetGlslMan()->CreateProgramObject();
-        program.Attach(m_context->GetGlslMan()->CreateShaderObject(detail::GetVolumeVertexShaderText(), GL_VERTEX_SHADER));
+        program.Attach(
+            m_context->GetGlslMan()->CreateShaderObject(detail::GetVolumeVertexShaderText(), GL_VERTEX_SHADER));
         program.Attach(m_context->GetGlslMan()->CreateShaderObject(detail::GetVolumeFragmentShaderText(key).c_str(),
                                                                    GL_FRAGMENT_SHADER));
         EXPECT_EQ(program.Link(), 0);
@@ -244,9 +245,12 @@ TEST_F(VoxelRendererTest, BoxSphereAndCylinderClipping)
          },
          {{{0.5, 0.5}, white}, {{0.5, 0.65}, white}, {{0.5, 0.8}, black}, {{0.1, 0.1}, black}}},
         {"sphere with outside alpha 1",
-         [](KyvVoxelRenderer& r) { r.SetSphereClippingData({ON_3dVector(1, 1, 1), ON_3dPoint(0.5, 0.5, 0), 0.25, 1.0}); },
+         [](KyvVoxelRenderer& r) {
+             r.SetSphereClippingData({ON_3dVector(1, 1, 1), ON_3dPoint(0.5, 0.5, 0), 0.25, 1.0});
+         },
          {{{0.5, 0.5}, white}, {{0.1, 0.1}, white}}},
-        {"cylinder", [](KyvVoxelRenderer& r) { r.SetCylinerClippingRadius(0.25); },
+        {"cylinder",
+         [](KyvVoxelRenderer& r) { r.SetCylinerClippingRadius(0.25); },
          {{{0.5, 0.5}, white}, {{0.5, 0.7}, white}, {{0.5, 0.8}, black}, {{0.9, 0.5}, black}}},
     };
     for (const Case& c : cases) {
@@ -257,7 +261,8 @@ TEST_F(VoxelRendererTest, BoxSphereAndCylinderClipping)
         renderer.SetVolumeColors(Uniform(ON_Color(255, 255, 255, 255)));
         c.set(renderer);
         renderer.Exec(m_context.get());
-        for (const auto& [uv, expected] : c.pixels) EXPECT_TRUE(Near(At(uv[0], uv[1]), expected)) << uv[0] << "," << uv[1];
+        for (const auto& [uv, expected] : c.pixels)
+            EXPECT_TRUE(Near(At(uv[0], uv[1]), expected)) << uv[0] << "," << uv[1];
         End();
     }
 }

@@ -30,11 +30,15 @@ namespace {
 struct PluginAttach {
     PluginAttach()
     {
-        if (AfxInitExtensionModule(g_pluginModule, KyModuleFromAddress(&g_pluginModule))) new CDynLinkLibrary(g_pluginModule);
+        if (AfxInitExtensionModule(g_pluginModule, KyModuleFromAddress(&g_pluginModule)))
+            new CDynLinkLibrary(g_pluginModule);
     }
     ~PluginAttach() { AfxTermExtensionModule(g_pluginModule); }
 } g_attach;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HINSTANCE KyPluginModule() { return g_pluginModule.hModule; }
+extern "C" __attribute__((visibility("default"))) HINSTANCE KyPluginModule()
+{
+    return g_pluginModule.hModule;
+}

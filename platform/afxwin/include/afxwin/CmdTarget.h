@@ -47,55 +47,63 @@ struct AFX_NOTIFY {
 
 #define afx_msg
 
-#define DECLARE_MESSAGE_MAP()                               \
-protected:                                                  \
-    static const AFX_MSGMAP* GetThisMessageMap();           \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                       \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                  \
-    {                                                                                \
-        typedef theClass ThisClass;                                                  \
-        typedef baseClass TheBaseClass;                                              \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)        \
+    const AFX_MSGMAP* theClass::GetMessageMap() const \
+    {                                                 \
+        return GetThisMessageMap();                   \
+    }                                                 \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()   \
+    {                                                 \
+        typedef theClass ThisClass;                   \
+        typedef baseClass TheBaseClass;               \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 // The map of a class template: theClass<type_name> with base baseClass.
-#define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass)                                     \
-    template <typename type_name>                                                                    \
-    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const                                     \
-    {                                                                                                \
-        return GetThisMessageMap();                                                                  \
-    }                                                                                                \
-    template <typename type_name>                                                                    \
-    const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap()                                       \
-    {                                                                                                \
-        typedef theClass<type_name> ThisClass;                                                       \
-        typedef baseClass TheBaseClass;                                                              \
+#define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass) \
+    template <typename type_name>                                  \
+    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const   \
+    {                                                              \
+        return GetThisMessageMap();                                \
+    }                                                              \
+    template <typename type_name>                                  \
+    const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap()     \
+    {                                                              \
+        typedef theClass<type_name> ThisClass;                     \
+        typedef baseClass TheBaseClass;                            \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                   \
-    {0, 0, 0, 0, nullptr, nullptr}                                          \
-    }                                                                       \
-    ;                                                                       \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, \
-                                          &_messageEntries[0]};             \
-    return &messageMap;                                                     \
+#define END_MESSAGE_MAP()                                                                         \
+    {                                                                                             \
+        0, 0, 0, 0, nullptr, nullptr                                                              \
+    }                                                                                             \
+    }                                                                                             \
+    ;                                                                                             \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+    return &messageMap;                                                                           \
     }
 
 // An entry whose handler body sees `self` (the target as ThisClass) and `call` (KyMsgCall).
-#define KY_MAP_ENTRY(msg, code, id, lastId, reg, ...)                                                             \
-    {static_cast<UINT>(msg), static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(lastId), reg,      \
-     [](CCmdTarget* kyTarget, KyMsgCall& call) -> LRESULT {                                                        \
-         ThisClass* self = static_cast<ThisClass*>(kyTarget);                                                      \
-         (void)self;                                                                                               \
-         (void)call;                                                                                               \
-         __VA_ARGS__                                                                                               \
+#define KY_MAP_ENTRY(msg, code, id, lastId, reg, ...)         \
+    {static_cast<UINT>(msg),                                  \
+     static_cast<UINT>(code),                                 \
+     static_cast<UINT>(id),                                   \
+     static_cast<UINT>(lastId),                               \
+     reg,                                                     \
+     [](CCmdTarget* kyTarget, KyMsgCall& call) -> LRESULT {   \
+         ThisClass* self = static_cast<ThisClass*>(kyTarget); \
+         (void)self;                                          \
+         (void)call;                                          \
+         __VA_ARGS__                                          \
      }},
 #define KY_WM_ENTRY(msg, ...) KY_MAP_ENTRY(msg, 0, 0, 0, nullptr, __VA_ARGS__)
 
 #define KY_LPARAM_POINT(lp) CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))
 #define KY_MOUSE_ENTRY(msg, fn) \
     KY_WM_ENTRY(msg, self->ThisClass::fn(static_cast<UINT>(call.wParam), KY_LPARAM_POINT(call.lParam)); return 0;)
-#define KY_KEY_ENTRY(msg, fn)                                                                                  \
+#define KY_KEY_ENTRY(msg, fn)                                                                                       \
     KY_WM_ENTRY(msg, self->ThisClass::fn(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam)); \
                 return 0;)
 
@@ -110,10 +118,10 @@ protected:                                                  \
 #define ON_WM_MBUTTONDBLCLK() KY_MOUSE_ENTRY(WM_MBUTTONDBLCLK, OnMButtonDblClk)
 #define ON_WM_MOUSEMOVE() KY_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_MOUSELEAVE() KY_WM_ENTRY(WM_MOUSELEAVE, self->ThisClass::OnMouseLeave(); return 0;)
-#define ON_WM_MOUSEWHEEL()                                                                                    \
-    KY_WM_ENTRY(WM_MOUSEWHEEL, return self->ThisClass::OnMouseWheel(LOWORD(call.wParam),                      \
-                                                                    static_cast<short>(HIWORD(call.wParam)), \
-                                                                    KY_LPARAM_POINT(call.lParam));)
+#define ON_WM_MOUSEWHEEL()                                                                                         \
+    KY_WM_ENTRY(WM_MOUSEWHEEL,                                                                                     \
+                return self->ThisClass::OnMouseWheel(LOWORD(call.wParam), static_cast<short>(HIWORD(call.wParam)), \
+                                                     KY_LPARAM_POINT(call.lParam));)
 #define ON_WM_KEYDOWN() KY_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() KY_KEY_ENTRY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() KY_KEY_ENTRY(WM_CHAR, OnChar)
@@ -121,17 +129,19 @@ protected:                                                  \
 #define ON_WM_SYSKEYUP() KY_KEY_ENTRY(WM_SYSKEYUP, OnSysKeyUp)
 #define ON_WM_SIZE()                                                                                        \
     KY_WM_ENTRY(WM_SIZE, self->ThisClass::OnSize(static_cast<UINT>(call.wParam), GET_X_LPARAM(call.lParam), \
-                                                 GET_Y_LPARAM(call.lParam));                               \
+                                                 GET_Y_LPARAM(call.lParam));                                \
                 return 0;)
 #define ON_WM_MOVE() \
     KY_WM_ENTRY(WM_MOVE, self->ThisClass::OnMove(GET_X_LPARAM(call.lParam), GET_Y_LPARAM(call.lParam)); return 0;)
 #define ON_WM_PAINT() KY_WM_ENTRY(WM_PAINT, self->ThisClass::OnPaint(); return 0;)
-#define ON_WM_ERASEBKGND() \
-    KY_WM_ENTRY(WM_ERASEBKGND, return self->ThisClass::OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(call.wParam)));)
+#define ON_WM_ERASEBKGND()     \
+    KY_WM_ENTRY(WM_ERASEBKGND, \
+                return self->ThisClass::OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(call.wParam)));)
 #define ON_WM_TIMER() KY_WM_ENTRY(WM_TIMER, self->ThisClass::OnTimer(static_cast<UINT_PTR>(call.wParam)); return 0;)
 #define ON_WM_SETCURSOR()                                                                                  \
-    KY_WM_ENTRY(WM_SETCURSOR, return self->ThisClass::OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \
-                                                                  LOWORD(call.lParam), HIWORD(call.lParam));)
+    KY_WM_ENTRY(WM_SETCURSOR,                                                                              \
+                return self->ThisClass::OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \
+                                                    LOWORD(call.lParam), HIWORD(call.lParam));)
 #define ON_WM_CREATE() \
     KY_WM_ENTRY(WM_CREATE, return self->ThisClass::OnCreate(reinterpret_cast<LPCREATESTRUCT>(call.lParam));)
 #define ON_WM_DESTROY() KY_WM_ENTRY(WM_DESTROY, self->ThisClass::OnDestroy(); return 0;)
@@ -139,29 +149,37 @@ protected:                                                  \
 #define ON_WM_CLOSE() KY_WM_ENTRY(WM_CLOSE, self->ThisClass::OnClose(); return 0;)
 #define ON_WM_SYSCOMMAND() \
     KY_WM_ENTRY(WM_SYSCOMMAND, self->ThisClass::OnSysCommand(static_cast<UINT>(call.wParam), call.lParam); return 0;)
-#define ON_WM_COPYDATA()                                                                                     \
+#define ON_WM_COPYDATA()                                                                                               \
     KY_WM_ENTRY(WM_COPYDATA, return self->ThisClass::OnCopyData(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \
                                                                 reinterpret_cast<COPYDATASTRUCT*>(call.lParam));)
-#define ON_WM_SETFOCUS() \
-    KY_WM_ENTRY(WM_SETFOCUS, self->ThisClass::OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam))); return 0;)
-#define ON_WM_KILLFOCUS() \
-    KY_WM_ENTRY(WM_KILLFOCUS, self->ThisClass::OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam))); return 0;)
-#define ON_WM_SHOWWINDOW() \
-    KY_WM_ENTRY(WM_SHOWWINDOW, self->ThisClass::OnShowWindow(static_cast<BOOL>(call.wParam), static_cast<UINT>(call.lParam)); return 0;)
+#define ON_WM_SETFOCUS()                                                                                         \
+    KY_WM_ENTRY(WM_SETFOCUS, self->ThisClass::OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam))); \
+                return 0;)
+#define ON_WM_KILLFOCUS()                                                                                          \
+    KY_WM_ENTRY(WM_KILLFOCUS, self->ThisClass::OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam))); \
+                return 0;)
+#define ON_WM_SHOWWINDOW()                                                                                     \
+    KY_WM_ENTRY(WM_SHOWWINDOW,                                                                                 \
+                self->ThisClass::OnShowWindow(static_cast<BOOL>(call.wParam), static_cast<UINT>(call.lParam)); \
+                return 0;)
 #define ON_WM_DROPFILES() \
     KY_WM_ENTRY(WM_DROPFILES, self->ThisClass::OnDropFiles(reinterpret_cast<HDROP>(call.wParam)); return 0;)
-#define ON_WM_CONTEXTMENU()                                                                                          \
+#define ON_WM_CONTEXTMENU()                                                                                           \
     KY_WM_ENTRY(WM_CONTEXTMENU, self->ThisClass::OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \
-                                                               KY_LPARAM_POINT(call.lParam));                        \
+                                                               KY_LPARAM_POINT(call.lParam));                         \
                 return 0;)
-#define ON_WM_CAPTURECHANGED() \
-    KY_WM_ENTRY(WM_CAPTURECHANGED, self->ThisClass::OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam))); return 0;)
-#define ON_WM_MDIACTIVATE()                                                                                       \
-    KY_WM_ENTRY(WM_MDIACTIVATE, self->ThisClass::OnMDIActivate(                                                   \
-                                    static_cast<BOOL>(call.lParam == static_cast<LPARAM>(reinterpret_cast<UINT_PTR>(self->GetSafeHwnd()))), \
-                                    CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam)),                        \
-                                    CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)));                       \
+#define ON_WM_CAPTURECHANGED()                                                                            \
+    KY_WM_ENTRY(WM_CAPTURECHANGED,                                                                        \
+                self->ThisClass::OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam))); \
                 return 0;)
+#define ON_WM_MDIACTIVATE()                                                                                         \
+    KY_WM_ENTRY(                                                                                                    \
+        WM_MDIACTIVATE,                                                                                             \
+        self->ThisClass::OnMDIActivate(                                                                             \
+            static_cast<BOOL>(call.lParam == static_cast<LPARAM>(reinterpret_cast<UINT_PTR>(self->GetSafeHwnd()))), \
+            CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam)),                                                  \
+            CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)));                                                 \
+        return 0;)
 
 #define ON_MESSAGE(message, memberFxn) KY_WM_ENTRY(message, return (self->*memberFxn)(call.wParam, call.lParam);)
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
@@ -172,10 +190,10 @@ protected:                                                  \
     KY_MAP_ENTRY(WM_COMMAND, CN_COMMAND, id, id, nullptr, return (self->*memberFxn)(call.nID);)
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
     KY_MAP_ENTRY(WM_COMMAND, CN_COMMAND, id, idLast, nullptr, (self->*memberFxn)(call.nID); return 1;)
-#define KY_UPDATE_BODY(...)                                       \
-    CCmdUI* ui = static_cast<CCmdUI*>(call.pExtra);               \
-    ui->m_bContinueRouting = FALSE;                               \
-    __VA_ARGS__                                                   \
+#define KY_UPDATE_BODY(...)                         \
+    CCmdUI* ui = static_cast<CCmdUI*>(call.pExtra); \
+    ui->m_bContinueRouting = FALSE;                 \
+    __VA_ARGS__                                     \
     return ui->m_bContinueRouting ? 0 : 1;
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) \
     KY_MAP_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, id, id, nullptr, KY_UPDATE_BODY((self->*memberFxn)(ui);))
@@ -184,19 +202,19 @@ protected:                                                  \
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
     KY_MAP_ENTRY(WM_COMMAND, wNotifyCode, id, id, nullptr, (self->*memberFxn)(); return 1;)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(0, id, memberFxn)
-#define KY_NOTIFY_BODY(...)                                        \
-    AFX_NOTIFY* notify = static_cast<AFX_NOTIFY*>(call.pExtra);    \
+#define KY_NOTIFY_BODY(...)                                     \
+    AFX_NOTIFY* notify = static_cast<AFX_NOTIFY*>(call.pExtra); \
     __VA_ARGS__
-#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                     \
-    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, id, nullptr,                                         \
+#define ON_NOTIFY(wNotifyCode, id, memberFxn)             \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, id, nullptr, \
                  KY_NOTIFY_BODY((self->*memberFxn)(notify->pNMHDR, notify->pResult); return 1;))
-#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                                  \
-    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, nullptr,                                                \
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)   \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, nullptr, \
                  KY_NOTIFY_BODY((self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult); return 1;))
-#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                 \
-    KY_MAP_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, wNotifyCode, 0, 0, nullptr,                         \
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                         \
+    KY_MAP_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, wNotifyCode, 0, 0, nullptr, \
                  KY_NOTIFY_BODY((self->*memberFxn)(notify->pNMHDR, notify->pResult); return 1;))
-#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn) \
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                      \
     KY_MAP_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, wNotifyCode, 0, 0, nullptr, \
                  KY_NOTIFY_BODY(return (self->*memberFxn)(notify->pNMHDR, notify->pResult);))
 

@@ -116,7 +116,7 @@ protected:
     QDialog* KyMakeQtDialog(QWidget* parent) override;
     BOOL KyAccept(QDialog* dialog) override;
     void KyStoreResult(const std::vector<CString>& paths);
-    CString m_strFilter;   // '|' turned into NUL, as the structure holds it
+    CString m_strFilter;  // '|' turned into NUL, as the structure holds it
     CString m_strDefExt;
     CString m_strInitialName;
     std::vector<wchar_t> m_fileBuffer;
@@ -126,8 +126,8 @@ protected:
 class CFolderPickerDialog : public CFileDialog {
     DECLARE_DYNAMIC(CFolderPickerDialog)
 public:
-    explicit CFolderPickerDialog(LPCTSTR lpszFolder = nullptr, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr, DWORD dwSize = 0,
-                                 BOOL fNonFileSystemFolders = FALSE);
+    explicit CFolderPickerDialog(LPCTSTR lpszFolder = nullptr, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr,
+                                 DWORD dwSize = 0, BOOL fNonFileSystemFolders = FALSE);
     // The folder must exist.
     BOOL KyChooseFolder(LPCTSTR lpszFolder);
 

@@ -66,9 +66,10 @@ class CScrollBar : public CWnd {
 
 #define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
     KY_MAP_ENTRY(WM_COMMAND, wNotifyCode, id, idLast, nullptr, (self->*memberFxn)(call.nID); return 1;)
-#define KY_SCROLL_ENTRY(msg, fn)                                                                                 \
-    KY_WM_ENTRY(msg, self->ThisClass::fn(LOWORD(call.wParam), static_cast<UINT>(static_cast<short>(HIWORD(call.wParam))), \
-                                         reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam)))); \
+#define KY_SCROLL_ENTRY(msg, fn)                                                                                \
+    KY_WM_ENTRY(msg, self->ThisClass::fn(                                                                       \
+                         LOWORD(call.wParam), static_cast<UINT>(static_cast<short>(HIWORD(call.wParam))),       \
+                         reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam)))); \
                 return 0;)
 #define ON_WM_HSCROLL() KY_SCROLL_ENTRY(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() KY_SCROLL_ENTRY(WM_VSCROLL, OnVScroll)

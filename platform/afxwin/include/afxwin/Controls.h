@@ -313,11 +313,11 @@ typedef struct tagTOOLINFOW {
     void* lpReserved;
 } TOOLINFO, TTTOOLINFO, *LPTOOLINFO;
 
-#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn) \
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)          \
     KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, id, nullptr, \
                  KY_NOTIFY_BODY(return (self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult);))
 #define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn) \
-    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, nullptr, \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, nullptr,  \
                  KY_NOTIFY_BODY(return (self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult);))
 
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
@@ -379,7 +379,10 @@ class CEdit : public KyControl {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
-    void SetSel(DWORD dwSelection, BOOL bNoScroll = FALSE) { SetSel(LOWORD(dwSelection), HIWORD(dwSelection), bNoScroll); }
+    void SetSel(DWORD dwSelection, BOOL bNoScroll = FALSE)
+    {
+        SetSel(LOWORD(dwSelection), HIWORD(dwSelection), bNoScroll);
+    }
     DWORD GetSel() const;
     void GetSel(int& nStartChar, int& nEndChar) const;
     void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
@@ -441,8 +444,8 @@ protected:
     CString KyText(int nIndex) const;
     int KyTextLength(int nIndex) const;
     // The item messages both share; TRUE when handled.
-    BOOL KyItemMessage(UINT message, UINT findMsg, UINT findExactMsg, UINT getDataMsg, UINT setDataMsg, UINT countMsg, WPARAM wParam,
-                       LPARAM lParam, LRESULT& result) const;
+    BOOL KyItemMessage(UINT message, UINT findMsg, UINT findExactMsg, UINT getDataMsg, UINT setDataMsg, UINT countMsg,
+                       WPARAM wParam, LPARAM lParam, LRESULT& result) const;
     KyStringItems m_items;
 };
 

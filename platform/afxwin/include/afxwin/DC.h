@@ -47,7 +47,8 @@ public:
     bool m_bKyTemporary = false;
 
 protected:
-    template <class T> static T* KyFromHandle(HGDIOBJ h)
+    template <class T>
+    static T* KyFromHandle(HGDIOBJ h)
     {
         return static_cast<T*>(KyWrap(h, [] { return static_cast<CGdiObject*>(new T); }));
     }
@@ -55,7 +56,10 @@ protected:
 };
 
 // The handle of an object or DC that may be null, without calling through a null pointer.
-inline HGDIOBJ KyHandle(const CGdiObject* p) { return p ? p->m_hObject : nullptr; }
+inline HGDIOBJ KyHandle(const CGdiObject* p)
+{
+    return p ? p->m_hObject : nullptr;
+}
 inline HDC KyHandle(const CDC* p);
 
 class CPen : public CGdiObject {
@@ -65,7 +69,10 @@ public:
     CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
     static CPen* PASCAL FromHandle(HPEN hPen) { return KyFromHandle<CPen>(hPen); }
     operator HPEN() const { return static_cast<HPEN>(m_hObject); }
-    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor) { return Attach(::CreatePen(nPenStyle, nWidth, crColor)); }
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
+    {
+        return Attach(::CreatePen(nPenStyle, nWidth, crColor));
+    }
     BOOL CreatePenIndirect(LPLOGPEN lpLogPen) { return Attach(::CreatePenIndirect(lpLogPen)); }
     int GetLogPen(LOGPEN* pLogPen) const { return GetObject(sizeof(LOGPEN), pLogPen); }
 };
@@ -127,7 +134,10 @@ public:
     BOOL CreateRectRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateRectRgn(x1, y1, x2, y2)); }
     BOOL CreateRectRgnIndirect(LPCRECT lpRect) { return Attach(::CreateRectRgnIndirect(lpRect)); }
     BOOL CreateEllipticRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateEllipticRgn(x1, y1, x2, y2)); }
-    BOOL CreateEllipticRgnIndirect(LPCRECT r) { return Attach(::CreateEllipticRgn(r->left, r->top, r->right, r->bottom)); }
+    BOOL CreateEllipticRgnIndirect(LPCRECT r)
+    {
+        return Attach(::CreateEllipticRgn(r->left, r->top, r->right, r->bottom));
+    }
     BOOL CreatePolygonRgn(const POINT* lpPoints, int nCount, int nMode)
     {
         return Attach(::CreatePolygonRgn(lpPoints, nCount, nMode));
@@ -243,7 +253,10 @@ public:
 
     virtual int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
     int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn))); }
-    int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn)), nMode); }
+    int SelectClipRgn(CRgn* pRgn, int nMode)
+    {
+        return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn)), nMode);
+    }
     int IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
     int IntersectClipRect(LPCRECT r) { return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     int ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
@@ -266,8 +279,14 @@ public:
     }
     BOOL Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, x1, y1, x2, y2); }
     BOOL Rectangle(LPCRECT r) { return ::Rectangle(m_hDC, r->left, r->top, r->right, r->bottom); }
-    BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) { return ::RoundRect(m_hDC, x1, y1, x2, y2, x3, y3); }
-    BOOL RoundRect(LPCRECT r, POINT point) { return ::RoundRect(m_hDC, r->left, r->top, r->right, r->bottom, point.x, point.y); }
+    BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
+    {
+        return ::RoundRect(m_hDC, x1, y1, x2, y2, x3, y3);
+    }
+    BOOL RoundRect(LPCRECT r, POINT point)
+    {
+        return ::RoundRect(m_hDC, r->left, r->top, r->right, r->bottom, point.x, point.y);
+    }
     BOOL Ellipse(int x1, int y1, int x2, int y2) { return ::Ellipse(m_hDC, x1, y1, x2, y2); }
     BOOL Ellipse(LPCRECT r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
     BOOL Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -275,7 +294,10 @@ public:
         return ::Pie(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
     }
     void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(KyHandle(pBrush))); }
-    void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(KyHandle(pBrush))); }
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush)
+    {
+        ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(KyHandle(pBrush)));
+    }
     void InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
     void DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
     // Fills with the colour through the background colour, which it leaves set, as MFC does.
@@ -295,7 +317,10 @@ public:
         return ::FrameRgn(m_hDC, *pRgn, *pBrush, nWidth, nHeight);
     }
     BOOL PaintRgn(CRgn* pRgn) { return ::PaintRgn(m_hDC, *pRgn); }
-    BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
+    BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop)
+    {
+        return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop);
+    }
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
     {
         return ::BitBlt(m_hDC, x, y, nWidth, nHeight, KyHandle(pSrcDC), xSrc, ySrc, dwRop);
@@ -314,8 +339,8 @@ public:
     BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
                         int nSrcWidth, int nSrcHeight, UINT clrTransparent)
     {
-        return ::TransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, KyHandle(pSrcDC), xSrc, ySrc,
-                                nSrcWidth, nSrcHeight, clrTransparent);
+        return ::TransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, KyHandle(pSrcDC), xSrc, ySrc, nSrcWidth,
+                                nSrcHeight, clrTransparent);
     }
     COLORREF SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
     COLORREF SetPixel(POINT point, COLORREF crColor) { return ::SetPixel(m_hDC, point.x, point.y, crColor); }
@@ -323,9 +348,13 @@ public:
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
     COLORREF GetPixel(POINT point) const { return ::GetPixel(m_hDC, point.x, point.y); }
 
-    virtual BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount) { return ::TextOutW(m_hDC, x, y, lpszString, nCount); }
+    virtual BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount)
+    {
+        return ::TextOutW(m_hDC, x, y, lpszString, nCount);
+    }
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str.GetString(), str.GetLength()); }
-    virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths)
+    virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
+                            LPINT lpDxWidths)
     {
         return ::ExtTextOutW(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
     }
@@ -337,7 +366,10 @@ public:
     {
         return ::DrawTextW(m_hDC, lpszString, nCount, lpRect, nFormat);
     }
-    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str.GetString(), str.GetLength(), lpRect, nFormat); }
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
+    {
+        return DrawText(str.GetString(), str.GetLength(), lpRect, nFormat);
+    }
     virtual int DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams)
     {
         return ::DrawTextExW(m_hDC, lpszString, nCount, lpRect, nFormat, lpDTParams);
@@ -345,8 +377,14 @@ public:
     CSize GetTextExtent(LPCTSTR lpszString, int nCount) const;
     CSize GetTextExtent(const CString& str) const { return GetTextExtent(str.GetString(), str.GetLength()); }
     CSize GetOutputTextExtent(LPCTSTR lpszString, int nCount) const;
-    CSize GetOutputTextExtent(const CString& str) const { return GetOutputTextExtent(str.GetString(), str.GetLength()); }
-    BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetricsW(m_hAttribDC ? m_hAttribDC : m_hDC, lpMetrics); }
+    CSize GetOutputTextExtent(const CString& str) const
+    {
+        return GetOutputTextExtent(str.GetString(), str.GetLength());
+    }
+    BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const
+    {
+        return ::GetTextMetricsW(m_hAttribDC ? m_hAttribDC : m_hDC, lpMetrics);
+    }
     BOOL GetOutputTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetricsW(m_hDC, lpMetrics); }
     int GetTextFace(int nCount, LPTSTR lpszFacename) const { return ::GetTextFaceW(m_hDC, nCount, lpszFacename); }
     int GetTextFace(CString& rString) const;
@@ -364,7 +402,10 @@ public:
     BOOL m_bPrinting = FALSE;
 };
 
-inline HDC KyHandle(const CDC* p) { return p ? p->m_hDC : nullptr; }
+inline HDC KyHandle(const CDC* p)
+{
+    return p ? p->m_hDC : nullptr;
+}
 
 // The DC of a window's paint: BeginPaint on construction, EndPaint on destruction.
 class CPaintDC : public CDC {

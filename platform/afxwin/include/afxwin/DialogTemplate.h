@@ -26,9 +26,9 @@ class CDialog;
 #define IDC_STATIC (-1)
 
 struct KyDlgText {
-    UINT nID = 0;                          // a string resource, or 0 for the literal texts
+    UINT nID = 0;  // a string resource, or 0 for the literal texts
     const wchar_t* english = nullptr;
-    const wchar_t* japanese = nullptr;     // null: the English text
+    const wchar_t* japanese = nullptr;  // null: the English text
     // The text in the thread's UI language, from the strings of `module` first.
     CString Resolve(HINSTANCE module) const;
     bool IsEmpty() const { return nID == 0 && (!english || !*english); }
@@ -41,12 +41,12 @@ struct KyDlgItem {
     UINT nID = 0;
     DWORD dwStyle = 0;
     KyDlgText text;
-    int nStretch = 0;   // share of the spare room along the enclosing row or column
-    int nColumns = 0;   // Grid: cells per row
-    int cxMin = 0;      // Control: least size in dialog units (0: the control's own)
+    int nStretch = 0;  // share of the spare room along the enclosing row or column
+    int nColumns = 0;  // Grid: cells per row
+    int cxMin = 0;     // Control: least size in dialog units (0: the control's own)
     int cyMin = 0;
-    int cxFixed = 0;    // Control: its width in dialog units, neither widened nor narrowed by the layout (0: free)
-    int cxSpacing = -1; // Row and Column: the gap between their items in dialog units (-1: the style's)
+    int cxFixed = 0;     // Control: its width in dialog units, neither widened nor narrowed by the layout (0: free)
+    int cxSpacing = -1;  // Row and Column: the gap between their items in dialog units (-1: the style's)
     std::vector<KyDlgItem> items;
 
     KyDlgItem& Stretched(int n = 1)
@@ -91,7 +91,9 @@ public:
     KyDialogTemplate() = default;
     // cx, cy: the least size in dialog units (0: what the layout needs).
     KyDialogTemplate(KyDlgText caption, DWORD dwStyle, KyDlgItem root, int cx = 0, int cy = 0)
-        : m_caption(caption), m_dwStyle(dwStyle), m_root(std::move(root)), m_cx(cx), m_cy(cy) {}
+        : m_caption(caption), m_dwStyle(dwStyle), m_root(std::move(root)), m_cx(cx), m_cy(cy)
+    {
+    }
 
     KyDlgText m_caption;
     DWORD m_dwStyle = 0;
@@ -124,16 +126,22 @@ struct KyDialogTemplateRegistration {
 };
 #define KY_DIALOG_TEMPLATE_CAT2(a, b) a##b
 #define KY_DIALOG_TEMPLATE_CAT(a, b) KY_DIALOG_TEMPLATE_CAT2(a, b)
-#define KY_REGISTER_DIALOG_TEMPLATE(id, buildFunction)                                                           \
-    static const ::KyDialogTemplateRegistration KY_DIALOG_TEMPLATE_CAT(kyDialogTemplate_, __COUNTER__)          \
-    {                                                                                                           \
-        reinterpret_cast<const void*>(&buildFunction), static_cast<UINT>(id), buildFunction                     \
+#define KY_REGISTER_DIALOG_TEMPLATE(id, buildFunction)                                                 \
+    static const ::KyDialogTemplateRegistration KY_DIALOG_TEMPLATE_CAT(kyDialogTemplate_, __COUNTER__) \
+    {                                                                                                  \
+        reinterpret_cast<const void*>(&buildFunction), static_cast<UINT>(id), buildFunction            \
     }
 
 // Builders of template items.
 namespace KyDlg {
-inline KyDlgText Text(UINT nID) { return KyDlgText{nID, nullptr, nullptr}; }
-inline KyDlgText Text(const wchar_t* english, const wchar_t* japanese = nullptr) { return KyDlgText{0, english, japanese}; }
+inline KyDlgText Text(UINT nID)
+{
+    return KyDlgText{nID, nullptr, nullptr};
+}
+inline KyDlgText Text(const wchar_t* english, const wchar_t* japanese = nullptr)
+{
+    return KyDlgText{0, english, japanese};
+}
 
 KyDlgItem Control(LPCWSTR lpszClass, UINT nID, KyDlgText text, DWORD dwStyle);
 KyDlgItem Label(UINT nID, KyDlgText text, DWORD dwStyle = 0);

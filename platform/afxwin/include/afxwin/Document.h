@@ -69,4 +69,5 @@ CString KyDocPromptText(UINT nIDPrompt, LPCTSTR lpszArgument);
 // Asks for a file name to save to (the save dialog is set by the dialog layer; tests set it directly).
 typedef BOOL (*KyFileNamePrompt)(CString& fileName, BOOL bOpenFileDialog, LPCTSTR lpszTitle);
 KyFileNamePrompt KySetFileNamePrompt(KyFileNamePrompt prompt);
-BOOL AfxDoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+BOOL AfxDoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                         CDocTemplate* pTemplate);

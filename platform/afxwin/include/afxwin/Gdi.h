@@ -10,7 +10,6 @@ KY_DECLARE_HANDLE(HPALETTE);
 typedef HANDLE HGDIOBJ;
 typedef int* LPINT;
 
-
 #ifndef MAKEINTRESOURCEW
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
@@ -560,18 +559,17 @@ BOOL TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, in
                     int yoriginSrc, int wSrc, int hSrc, UINT crTransparent);
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                   int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
-int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,
-                      UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse);
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan, UINT cLines,
+                      const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse);
 
 // Text.
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
-BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
-                 const INT* lpDx);
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx);
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
-BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxExtent, LPINT lpnFit,
-                           LPINT lpnDx, LPSIZE lpSize);
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
+                           LPSIZE lpSize);
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
 int GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 
@@ -599,8 +597,14 @@ void KyRegisterBitmapResource(HINSTANCE hInstance, UINT nID, HBITMAP hBitmap);
 
 // The generic names of the wide functions, as functions rather than macros so that members of the same names
 // (CDC::DrawText, CGdiObject::GetObject) do not depend on which headers a file saw.
-inline int GetObject(HANDLE h, int c, LPVOID pv) { return GetObjectW(h, c, pv); }
-inline HFONT CreateFontIndirect(const LOGFONTW* lplf) { return CreateFontIndirectW(lplf); }
+inline int GetObject(HANDLE h, int c, LPVOID pv)
+{
+    return GetObjectW(h, c, pv);
+}
+inline HFONT CreateFontIndirect(const LOGFONTW* lplf)
+{
+    return CreateFontIndirectW(lplf);
+}
 inline HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
                         DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName)
@@ -616,8 +620,12 @@ inline int DrawTextEx(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT f
 {
     return DrawTextExW(hdc, lpchText, cchText, lprc, format, lpdtp);
 }
-inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR lpString, int c) { return TextOutW(hdc, x, y, lpString, c); }
-inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx)
+inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR lpString, int c)
+{
+    return TextOutW(hdc, x, y, lpString, c);
+}
+inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
+                       const INT* lpDx)
 {
     return ExtTextOutW(hdc, x, y, options, lprect, lpString, c, lpDx);
 }
@@ -625,13 +633,22 @@ inline BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
 {
     return GetTextExtentPoint32W(hdc, lpString, c, psizl);
 }
-inline BOOL GetTextMetrics(HDC hdc, LPTEXTMETRICW lptm) { return GetTextMetricsW(hdc, lptm); }
-inline int GetTextFace(HDC hdc, int c, LPWSTR lpName) { return GetTextFaceW(hdc, c, lpName); }
+inline BOOL GetTextMetrics(HDC hdc, LPTEXTMETRICW lptm)
+{
+    return GetTextMetricsW(hdc, lptm);
+}
+inline int GetTextFace(HDC hdc, int c, LPWSTR lpName)
+{
+    return GetTextFaceW(hdc, c, lpName);
+}
 inline HDC CreateDC(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const void* pdm)
 {
     return CreateDCW(pwszDriver, pwszDevice, pszPort, pdm);
 }
-inline HBITMAP LoadBitmap(HINSTANCE hInstance, LPCWSTR lpBitmapName) { return LoadBitmapW(hInstance, lpBitmapName); }
+inline HBITMAP LoadBitmap(HINSTANCE hInstance, LPCWSTR lpBitmapName)
+{
+    return LoadBitmapW(hInstance, lpBitmapName);
+}
 inline HANDLE LoadImage(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {
     return LoadImageW(hInst, name, type, cx, cy, fuLoad);

@@ -41,7 +41,8 @@ class QMenuBar;
 
 // A menu resource written in code: items with their flags, ids and texts; popups carry their items.
 struct KyMenuItemTemplate {
-    KyMenuItemTemplate(UINT flags, UINT id = 0, const wchar_t* label = nullptr, std::vector<KyMenuItemTemplate> children = {})
+    KyMenuItemTemplate(UINT flags, UINT id = 0, const wchar_t* label = nullptr,
+                       std::vector<KyMenuItemTemplate> children = {})
         : nFlags(flags), nID(id), text(label), items(std::move(children))
     {
     }

@@ -2,7 +2,6 @@
 // Window messages and the per-thread message queue, with the user32 names and results.
 #include "afx.h"
 
-
 typedef struct tagMSG {
     HWND hwnd;
     UINT message;

@@ -1,7 +1,7 @@
 #pragma once
 // Monitors over QScreen: a monitor handle names one of the application's screens.
-#include "kywin32/WinTypes.h"
 #include "atltypes.h"
+#include "kywin32/WinTypes.h"
 
 KY_DECLARE_HANDLE(HMONITOR);
 
@@ -23,4 +23,7 @@ HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
 // FALSE for an unknown handle or a cbSize other than sizeof(MONITORINFO).
 BOOL GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO lpmi);
-inline BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi) { return GetMonitorInfoW(hMonitor, lpmi); }
+inline BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi)
+{
+    return GetMonitorInfoW(hMonitor, lpmi);
+}

@@ -71,7 +71,10 @@ class CExtResizableDialog : public CDialog {
 public:
     CExtResizableDialog() = default;
     explicit CExtResizableDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr) : CDialog(nIDTemplate, pParentWnd) {}
-    explicit CExtResizableDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr) : CDialog(lpszTemplateName, pParentWnd) {}
+    explicit CExtResizableDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr)
+        : CDialog(lpszTemplateName, pParentWnd)
+    {
+    }
     ~CExtResizableDialog() override;
 
     // The control's corners follow the dialog's growth by the given percentages (x, y); without a bottom-right
@@ -181,7 +184,8 @@ protected:
 class CExtControlBar : public CControlBar {
     DECLARE_DYNAMIC(CExtControlBar)
 public:
-    virtual BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
+    virtual BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID,
+                        DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
     using CControlBar::Create;
     void SetInitDesiredSizeVertical(CSize size) { m_szVertical = size; }
     void SetInitDesiredSizeHorizontal(CSize size) { m_szHorizontal = size; }
@@ -195,8 +199,10 @@ public:
     static bool DoFrameBarCheckCmd(CFrameWnd* pFrame, UINT nBarID, bool bResizableCheckmarks = false);
     // Ticks the command of a bar when the bar is visible.
     static void DoFrameBarCheckUpdate(CFrameWnd* pFrame, CCmdUI* pCmdUI, bool bResizableCheckmarks = false);
-    static bool FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY, bool bReplaceFloatingWnd = true);
-    static bool FrameInjectAutoHideAreas(CFrameWnd* pFrame, bool bAutoOffsetSliderDockers = true, bool bShowContentWhenDragging = true);
+    static bool FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY,
+                                   bool bReplaceFloatingWnd = true);
+    static bool FrameInjectAutoHideAreas(CFrameWnd* pFrame, bool bAutoOffsetSliderDockers = true,
+                                         bool bShowContentWhenDragging = true);
     // The bars' visibility and the frame placement under HKEY_CURRENT_USER\Software\<app>\<profile>.
     static bool ProfileBarStateSave(CFrameWnd* pFrame, LPCTSTR lpszProfileName, LPCTSTR lpszSectionName,
                                     LPWINDOWPLACEMENT pFrameWp = nullptr);
@@ -212,7 +218,8 @@ public:
 class CExtMenuControlBar : public CExtControlBar {
     DECLARE_DYNAMIC(CExtMenuControlBar)
 public:
-    BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP) override;
+    BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID,
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP) override;
     BOOL DestroyWindow() override;
     CMenu* GetMenu() const;
     void UpdateMenuBar(BOOL bDoRecalcLayout = TRUE);
@@ -228,7 +235,8 @@ protected:
 class CExtToolControlBar : public CExtControlBar {
     DECLARE_DYNAMIC(CExtToolControlBar)
 public:
-    BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP) override;
+    BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID,
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP) override;
     // Command ids, ID_SEPARATOR for a gap; the texts are the commands' string resources.
     BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
     int GetButtonsCount() const { return static_cast<int>(m_ids.size()); }
@@ -254,8 +262,8 @@ public:
     // pCommands ends with 0.
     bool SetBasicCommands(LPCTSTR lpszProfileName, const UINT* pCommands, bool bOn = true);
     bool IsBasicCommand(LPCTSTR lpszProfileName, UINT nCmdID) const;
-    bool SerializeState(LPCTSTR lpszProfileName, LPCTSTR lpszSectionNameCompany, LPCTSTR lpszSectionNameProduct, bool bSave,
-                        HKEY hKeyRoot = nullptr);
+    bool SerializeState(LPCTSTR lpszProfileName, LPCTSTR lpszSectionNameCompany, LPCTSTR lpszSectionNameProduct,
+                        bool bSave, HKEY hKeyRoot = nullptr);
     CString ProfileNameFromWnd(HWND hWnd) const;
 
     CExtCmdManager* operator->() { return this; }

@@ -444,7 +444,10 @@ protected:
 };
 
 // The handle of a window object that may be null (GetSafeHwnd without calling through a null pointer).
-inline HWND KyHwnd(const CWnd* pWnd) { return pWnd ? pWnd->m_hWnd : nullptr; }
+inline HWND KyHwnd(const CWnd* pWnd)
+{
+    return pWnd ? pWnd->m_hWnd : nullptr;
+}
 
 // The window functions of user32 that the MFC members stand on.
 HWND SetCapture(HWND hWnd);
@@ -516,7 +519,10 @@ BOOL DestroyIcon(HICON hIcon);
 void KyRegisterIcon(HINSTANCE hInstance, UINT nID, HICON hIcon);
 // The module's registered icon; with a null module IDI_APPLICATION (32512) gives Qt's application icon.
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
-inline HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName) { return LoadIconW(hInstance, lpIconName); }
+inline HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName)
+{
+    return LoadIconW(hInstance, lpIconName);
+}
 // Qt side: the picture of an icon (or cursor); false for one unknown or destroyed.
 bool KyQtIcon(HICON hIcon, QPixmap& pixmap);
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)

@@ -80,9 +80,9 @@ typedef struct tagNONCLIENTMETRICSW {
 
 #define ON_WM_GETDLGCODE() KY_WM_ENTRY(WM_GETDLGCODE, return self->ThisClass::OnGetDlgCode();)
 #define ON_WM_SYSCOLORCHANGE() KY_WM_ENTRY(WM_SYSCOLORCHANGE, self->ThisClass::OnSysColorChange(); return 0;)
-#define ON_WM_SETTINGCHANGE()                                                                                  \
-    KY_WM_ENTRY(WM_SETTINGCHANGE, self->ThisClass::OnSettingChange(static_cast<UINT>(call.wParam),            \
-                                                                   reinterpret_cast<LPCTSTR>(call.lParam));   \
+#define ON_WM_SETTINGCHANGE()                                                                               \
+    KY_WM_ENTRY(WM_SETTINGCHANGE, self->ThisClass::OnSettingChange(static_cast<UINT>(call.wParam),          \
+                                                                   reinterpret_cast<LPCTSTR>(call.lParam)); \
                 return 0;)
 
 #ifndef VK_F2

@@ -71,7 +71,7 @@ typedef struct tagPIXELFORMATDESCRIPTOR {
 
 typedef int (*PROC)();
 typedef BOOL (*PFNWGLCHOOSEPIXELFORMATARBPROC)(HDC hdc, const int* piAttribIList, const FLOAT* pfAttribFList,
-                                              UINT nMaxFormats, int* piFormats, UINT* nNumFormats);
+                                               UINT nMaxFormats, int* piFormats, UINT* nNumFormats);
 
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd);
 int DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes, LPPIXELFORMATDESCRIPTOR ppfd);

@@ -42,30 +42,33 @@ bool ON_3dmProperties::Read(ON_BinaryArchive& ar)
     const bool ok = ReadTableChunks(ar, TCODE_PROPERTIES_TABLE, [&](unsigned int tc, std::int64_t value) {
         int major = 0, minor = 0;
         switch (tc) {
-        case TCODE_PROPERTIES_OPENNURBS_VERSION:
-            ar.SetArchiveOpenNURBSVersion(static_cast<unsigned int>(value));
-            have_version = true;
-            return true;
-        case TCODE_PROPERTIES_REVISIONHISTORY:
-            return ar.Read3dmChunkVersion(&major, &minor) && major == 1 && ar.ReadString(m_RevisionHistory.m_sCreatedBy) &&
-                   ar.ReadTime(m_RevisionHistory.m_create_time) && ar.ReadString(m_RevisionHistory.m_sLastEditedBy) &&
-                   ar.ReadTime(m_RevisionHistory.m_last_edit_time) && ar.ReadInt(&m_RevisionHistory.m_revision_count);
-        case TCODE_PROPERTIES_NOTES: {
-            int html = 0, visible = 0;
-            const bool rc = ar.Read3dmChunkVersion(&major, &minor) && major == 1 && ar.ReadInt(&html) &&
-                            ar.ReadString(m_Notes.m_notes) && ar.ReadInt(&visible) && ar.ReadInt(&m_Notes.m_window_left) &&
-                            ar.ReadInt(&m_Notes.m_window_top) && ar.ReadInt(&m_Notes.m_window_right) &&
-                            ar.ReadInt(&m_Notes.m_window_bottom);
-            m_Notes.m_bHTML = html != 0;
-            m_Notes.m_bVisible = visible != 0;
-            return rc;
-        }
-        case TCODE_PROPERTIES_APPLICATION:
-            return ar.Read3dmChunkVersion(&major, &minor) && major == 1 &&
-                   ar.ReadString(m_Application.m_application_name) && ar.ReadString(m_Application.m_application_URL) &&
-                   ar.ReadString(m_Application.m_application_details);
-        default:
-            return true;  // preview images, the saved-as name and newer records are skipped
+            case TCODE_PROPERTIES_OPENNURBS_VERSION:
+                ar.SetArchiveOpenNURBSVersion(static_cast<unsigned int>(value));
+                have_version = true;
+                return true;
+            case TCODE_PROPERTIES_REVISIONHISTORY:
+                return ar.Read3dmChunkVersion(&major, &minor) && major == 1 &&
+                       ar.ReadString(m_RevisionHistory.m_sCreatedBy) && ar.ReadTime(m_RevisionHistory.m_create_time) &&
+                       ar.ReadString(m_RevisionHistory.m_sLastEditedBy) &&
+                       ar.ReadTime(m_RevisionHistory.m_last_edit_time) &&
+                       ar.ReadInt(&m_RevisionHistory.m_revision_count);
+            case TCODE_PROPERTIES_NOTES: {
+                int html = 0, visible = 0;
+                const bool rc = ar.Read3dmChunkVersion(&major, &minor) && major == 1 && ar.ReadInt(&html) &&
+                                ar.ReadString(m_Notes.m_notes) && ar.ReadInt(&visible) &&
+                                ar.ReadInt(&m_Notes.m_window_left) && ar.ReadInt(&m_Notes.m_window_top) &&
+                                ar.ReadInt(&m_Notes.m_window_right) && ar.ReadInt(&m_Notes.m_window_bottom);
+                m_Notes.m_bHTML = html != 0;
+                m_Notes.m_bVisible = visible != 0;
+                return rc;
+            }
+            case TCODE_PROPERTIES_APPLICATION:
+                return ar.Read3dmChunkVersion(&major, &minor) && major == 1 &&
+                       ar.ReadString(m_Application.m_application_name) &&
+                       ar.ReadString(m_Application.m_application_URL) &&
+                       ar.ReadString(m_Application.m_application_details);
+            default:
+                return true;  // preview images, the saved-as name and newer records are skipped
         }
     });
     // Version-2 files may lack the openNURBS version.
@@ -134,10 +137,11 @@ bool ON_3dmUnitsAndTolerances::Read(ON_BinaryArchive& ar)
 
 bool ON_3dmUnitsAndTolerances::Write(ON_BinaryArchive& ar) const
 {
-    return ar.WriteInt(102) && ar.WriteInt(static_cast<unsigned int>(m_unit_system)) && ar.WriteDouble(m_absolute_tolerance) &&
-           ar.WriteDouble(m_angle_tolerance) && ar.WriteDouble(m_relative_tolerance) &&
-           ar.WriteInt(m_distance_display_mode) && ar.WriteInt(m_distance_display_precision) &&
-           ar.WriteDouble(m_custom_unit_scale) && ar.WriteString(m_custom_unit_name);
+    return ar.WriteInt(102) && ar.WriteInt(static_cast<unsigned int>(m_unit_system)) &&
+           ar.WriteDouble(m_absolute_tolerance) && ar.WriteDouble(m_angle_tolerance) &&
+           ar.WriteDouble(m_relative_tolerance) && ar.WriteInt(m_distance_display_mode) &&
+           ar.WriteInt(m_distance_display_precision) && ar.WriteDouble(m_custom_unit_scale) &&
+           ar.WriteString(m_custom_unit_name);
 }
 
 bool ON_3dmSettings::Read(ON_BinaryArchive& ar)
@@ -145,16 +149,28 @@ bool ON_3dmSettings::Read(ON_BinaryArchive& ar)
     *this = ON_3dmSettings();
     return ReadTableChunks(ar, TCODE_SETTINGS_TABLE, [&](unsigned int tc, std::int64_t value) {
         switch (tc) {
-        case TCODE_SETTINGS_UNITSANDTOLS: return m_ModelUnitsAndTolerances.Read(ar);
-        case TCODE_SETTINGS_CURRENT_LAYER_INDEX: m_current_layer_index = static_cast<int>(value); return true;
-        case TCODE_SETTINGS_CURRENT_WIRE_DENSITY: m_current_wire_density = static_cast<int>(value); return true;
-        case TCODE_SETTINGS_CURRENT_FONT_INDEX: m_current_font_index = static_cast<int>(value); return true;
-        case TCODE_SETTINGS_CURRENT_DIMSTYLE_INDEX: m_current_dimstyle_index = static_cast<int>(value); return true;
-        case TCODE_SETTINGS_CURRENT_MATERIAL_INDEX:
-            return ar.ReadInt(&m_current_material_index) && ar.ReadInt(&m_current_material_source);
-        case TCODE_SETTINGS_CURRENT_COLOR: return ar.ReadColor(m_current_color) && ar.ReadInt(&m_current_color_source);
-        case TCODE_SETTINGS_MODEL_URL: return ar.ReadString(m_model_URL);
-        default: return true;  // views, render, mesh and annotation settings are skipped
+            case TCODE_SETTINGS_UNITSANDTOLS:
+                return m_ModelUnitsAndTolerances.Read(ar);
+            case TCODE_SETTINGS_CURRENT_LAYER_INDEX:
+                m_current_layer_index = static_cast<int>(value);
+                return true;
+            case TCODE_SETTINGS_CURRENT_WIRE_DENSITY:
+                m_current_wire_density = static_cast<int>(value);
+                return true;
+            case TCODE_SETTINGS_CURRENT_FONT_INDEX:
+                m_current_font_index = static_cast<int>(value);
+                return true;
+            case TCODE_SETTINGS_CURRENT_DIMSTYLE_INDEX:
+                m_current_dimstyle_index = static_cast<int>(value);
+                return true;
+            case TCODE_SETTINGS_CURRENT_MATERIAL_INDEX:
+                return ar.ReadInt(&m_current_material_index) && ar.ReadInt(&m_current_material_source);
+            case TCODE_SETTINGS_CURRENT_COLOR:
+                return ar.ReadColor(m_current_color) && ar.ReadInt(&m_current_color_source);
+            case TCODE_SETTINGS_MODEL_URL:
+                return ar.ReadString(m_model_URL);
+            default:
+                return true;  // views, render, mesh and annotation settings are skipped
         }
     });
 }
@@ -167,8 +183,8 @@ bool ON_3dmSettings::Write(ON_BinaryArchive& ar) const
     if (ok && !m_model_URL.IsEmpty())
         ok = ar.BeginWrite3dmChunk(TCODE_SETTINGS_MODEL_URL, 0) && ar.WriteString(m_model_URL) && ar.EndWrite3dmChunk();
     ok = ok && WriteShortChunk(ar, TCODE_SETTINGS_CURRENT_LAYER_INDEX, m_current_layer_index);
-    ok = ok && ar.BeginWrite3dmChunk(TCODE_SETTINGS_CURRENT_MATERIAL_INDEX, 0) && ar.WriteInt(m_current_material_index) &&
-         ar.WriteInt(m_current_material_source) && ar.EndWrite3dmChunk();
+    ok = ok && ar.BeginWrite3dmChunk(TCODE_SETTINGS_CURRENT_MATERIAL_INDEX, 0) &&
+         ar.WriteInt(m_current_material_index) && ar.WriteInt(m_current_material_source) && ar.EndWrite3dmChunk();
     ok = ok && ar.BeginWrite3dmChunk(TCODE_SETTINGS_CURRENT_COLOR, 0) && ar.WriteColor(m_current_color) &&
          ar.WriteInt(m_current_color_source) && ar.EndWrite3dmChunk();
     ok = ok && WriteShortChunk(ar, TCODE_SETTINGS_CURRENT_WIRE_DENSITY, m_current_wire_density);

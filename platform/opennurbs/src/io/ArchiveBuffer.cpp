@@ -5,9 +5,12 @@
 bool ON_Buffer::Seek(std::int64_t offset, int origin)
 {
     std::int64_t base = 0;
-    if (origin == 1) base = static_cast<std::int64_t>(m_position);
-    else if (origin == 2) base = static_cast<std::int64_t>(m_bytes.size());
-    else if (origin != 0) return false;
+    if (origin == 1)
+        base = static_cast<std::int64_t>(m_position);
+    else if (origin == 2)
+        base = static_cast<std::int64_t>(m_bytes.size());
+    else if (origin != 0)
+        return false;
     const std::int64_t p = base + offset;
     if (p < 0) return false;
     // Seeking past the end is allowed; the gap fills with zeros when written.
@@ -48,7 +51,10 @@ ON_BinaryArchiveBuffer::ON_BinaryArchiveBuffer(ON::archive_mode mode, ON_Buffer*
 
 ON_BinaryArchiveBuffer::~ON_BinaryArchiveBuffer() = default;
 
-std::uint64_t ON_BinaryArchiveBuffer::CurrentPosition() const { return m_buffer ? m_buffer->CurrentPosition() : 0; }
+std::uint64_t ON_BinaryArchiveBuffer::CurrentPosition() const
+{
+    return m_buffer ? m_buffer->CurrentPosition() : 0;
+}
 
 bool ON_BinaryArchiveBuffer::SeekFromCurrentPosition(std::int64_t offset)
 {
@@ -60,7 +66,10 @@ bool ON_BinaryArchiveBuffer::SeekFromStart(std::uint64_t offset)
     return m_buffer && m_buffer->SeekFromStart(static_cast<std::int64_t>(offset));
 }
 
-bool ON_BinaryArchiveBuffer::AtEnd() const { return !m_buffer || m_buffer->AtEnd(); }
+bool ON_BinaryArchiveBuffer::AtEnd() const
+{
+    return !m_buffer || m_buffer->AtEnd();
+}
 
 std::uint64_t ON_BinaryArchiveBuffer::StreamLength() const
 {
@@ -77,4 +86,7 @@ size_t ON_BinaryArchiveBuffer::Write(size_t count, const void* buffer)
     return m_buffer ? static_cast<size_t>(m_buffer->Write(count, buffer)) : 0;
 }
 
-bool ON_BinaryArchiveBuffer::Flush() { return m_buffer != nullptr; }
+bool ON_BinaryArchiveBuffer::Flush()
+{
+    return m_buffer != nullptr;
+}

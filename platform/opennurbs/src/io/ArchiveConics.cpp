@@ -2,8 +2,14 @@
 
 // Lines, planes and conics as the 3dm format stores them.
 
-bool ON_BinaryArchive::ReadLine(ON_Line& l) { return ReadPoint(l.from) && ReadPoint(l.to); }
-bool ON_BinaryArchive::WriteLine(const ON_Line& l) { return WritePoint(l.from) && WritePoint(l.to); }
+bool ON_BinaryArchive::ReadLine(ON_Line& l)
+{
+    return ReadPoint(l.from) && ReadPoint(l.to);
+}
+bool ON_BinaryArchive::WriteLine(const ON_Line& l)
+{
+    return WritePoint(l.from) && WritePoint(l.to);
+}
 
 bool ON_BinaryArchive::ReadPlane(ON_Plane& p)
 {
@@ -31,5 +37,11 @@ bool ON_BinaryArchive::WriteCircle(const ON_Circle& c)
            WritePoint(c.PointAt(0.5 * ON_PI)) && WritePoint(c.PointAt(ON_PI));
 }
 
-bool ON_BinaryArchive::ReadArc(ON_Arc& a) { return ReadCircle(a) && ReadInterval(a.m_angle); }
-bool ON_BinaryArchive::WriteArc(const ON_Arc& a) { return WriteCircle(a) && WriteInterval(a.m_angle); }
+bool ON_BinaryArchive::ReadArc(ON_Arc& a)
+{
+    return ReadCircle(a) && ReadInterval(a.m_angle);
+}
+bool ON_BinaryArchive::WriteArc(const ON_Arc& a)
+{
+    return WriteCircle(a) && WriteInterval(a.m_angle);
+}

@@ -23,7 +23,8 @@ uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
         return on_io::Crc32Fold(static_cast<std::uint32_t>(crc), bytes, count);
     // zlib's crc32 takes at most uInt bytes per call.
     while (count > 0) {
-        const uInt n = count > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : static_cast<uInt>(count);
+        const uInt n =
+            count > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : static_cast<uInt>(count);
         crc = crc32(crc, bytes, n);
         bytes += n;
         count -= n;

@@ -60,7 +60,10 @@ int ON_BinaryArchive::ReadObject(ON_Object** ppObject)
     return ReadObjectRecord(*this, nullptr, ppObject);
 }
 
-int ON_BinaryArchive::ReadObject(ON_Object& object) { return ReadObjectRecord(*this, &object, nullptr); }
+int ON_BinaryArchive::ReadObject(ON_Object& object)
+{
+    return ReadObjectRecord(*this, &object, nullptr);
+}
 
 namespace {
 
@@ -132,7 +135,6 @@ int ReadObjectRecord(ON_BinaryArchive& ar, ON_Object* existing, ON_Object** crea
 }
 
 }  // namespace
-
 
 bool ON_BinaryArchive::WriteObject(const ON_Object* object)
 {

@@ -30,7 +30,10 @@ bool HasCrc16(std::uint32_t typecode)
 }
 
 // Bytes that close a chunk's data: its CRC.
-std::uint64_t CrcSize(const ON_3DM_BIG_CHUNK& c) { return c.m_do_crc32 ? 4 : c.m_do_crc16 ? 2 : 0; }
+std::uint64_t CrcSize(const ON_3DM_BIG_CHUNK& c)
+{
+    return c.m_do_crc32 ? 4 : c.m_do_crc16 ? 2 : 0;
+}
 
 // Progressive reads: never allocate far ahead of the bytes actually present.
 constexpr size_t kReadStep = 1u << 20;
@@ -52,9 +55,15 @@ ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode)
 
 ON_BinaryArchive::~ON_BinaryArchive() = default;
 
-bool ON_BinaryArchive::LoadUserDataApplication(ON_UUID) { return false; }
+bool ON_BinaryArchive::LoadUserDataApplication(ON_UUID)
+{
+    return false;
+}
 
-std::uint64_t ON_BinaryArchive::StreamLength() const { return std::numeric_limits<std::uint64_t>::max(); }
+std::uint64_t ON_BinaryArchive::StreamLength() const
+{
+    return std::numeric_limits<std::uint64_t>::max();
+}
 
 bool ON_BinaryArchive::ReadMode() const
 {
@@ -66,7 +75,10 @@ bool ON_BinaryArchive::WriteMode() const
     return m_mode == ON::write || m_mode == ON::write3dm || m_mode == ON::readwrite;
 }
 
-void ON_BinaryArchive::SetArchive3dmVersion(int version) { m_3dm_version = version; }
+void ON_BinaryArchive::SetArchive3dmVersion(int version)
+{
+    m_3dm_version = version;
+}
 
 void ON_BinaryArchive::ReportError(const char* format, ...)
 {
@@ -192,10 +204,22 @@ bool ON_BinaryArchive::WriteByte(size_t count, const void* buffer)
 // Scalars. The format and the host are both little-endian.
 static_assert(sizeof(int) == 4 && sizeof(short) == 2 && sizeof(double) == 8 && sizeof(float) == 4);
 
-bool ON_BinaryArchive::ReadChar(size_t count, char* p) { return ReadByte(count, p); }
-bool ON_BinaryArchive::ReadChar(size_t count, unsigned char* p) { return ReadByte(count, p); }
-bool ON_BinaryArchive::ReadChar(char* p) { return ReadByte(1, p); }
-bool ON_BinaryArchive::ReadChar(unsigned char* p) { return ReadByte(1, p); }
+bool ON_BinaryArchive::ReadChar(size_t count, char* p)
+{
+    return ReadByte(count, p);
+}
+bool ON_BinaryArchive::ReadChar(size_t count, unsigned char* p)
+{
+    return ReadByte(count, p);
+}
+bool ON_BinaryArchive::ReadChar(char* p)
+{
+    return ReadByte(1, p);
+}
+bool ON_BinaryArchive::ReadChar(unsigned char* p)
+{
+    return ReadByte(1, p);
+}
 bool ON_BinaryArchive::ReadBool(bool* p)
 {
     unsigned char c = 0;
@@ -207,13 +231,34 @@ bool ON_BinaryArchive::ReadBool(bool* p)
     *p = c != 0;
     return true;
 }
-bool ON_BinaryArchive::ReadShort(size_t count, short* p) { return ReadByte(count * 2, p); }
-bool ON_BinaryArchive::ReadShort(short* p) { return ReadByte(2, p); }
-bool ON_BinaryArchive::ReadShort(unsigned short* p) { return ReadByte(2, p); }
-bool ON_BinaryArchive::ReadInt(size_t count, int* p) { return ReadByte(count * 4, p); }
-bool ON_BinaryArchive::ReadInt(int* p) { return ReadByte(4, p); }
-bool ON_BinaryArchive::ReadInt(unsigned int* p) { return ReadByte(4, p); }
-bool ON_BinaryArchive::ReadInt32(size_t count, std::int32_t* p) { return ReadByte(count * 4, p); }
+bool ON_BinaryArchive::ReadShort(size_t count, short* p)
+{
+    return ReadByte(count * 2, p);
+}
+bool ON_BinaryArchive::ReadShort(short* p)
+{
+    return ReadByte(2, p);
+}
+bool ON_BinaryArchive::ReadShort(unsigned short* p)
+{
+    return ReadByte(2, p);
+}
+bool ON_BinaryArchive::ReadInt(size_t count, int* p)
+{
+    return ReadByte(count * 4, p);
+}
+bool ON_BinaryArchive::ReadInt(int* p)
+{
+    return ReadByte(4, p);
+}
+bool ON_BinaryArchive::ReadInt(unsigned int* p)
+{
+    return ReadByte(4, p);
+}
+bool ON_BinaryArchive::ReadInt32(size_t count, std::int32_t* p)
+{
+    return ReadByte(count * 4, p);
+}
 bool ON_BinaryArchive::ReadLong(long* p)
 {
     std::int32_t i = 0;
@@ -221,8 +266,14 @@ bool ON_BinaryArchive::ReadLong(long* p)
     *p = i;
     return true;
 }
-bool ON_BinaryArchive::ReadBigInt(std::int64_t* p) { return ReadByte(8, p); }
-bool ON_BinaryArchive::ReadBigInt(std::uint64_t* p) { return ReadByte(8, p); }
+bool ON_BinaryArchive::ReadBigInt(std::int64_t* p)
+{
+    return ReadByte(8, p);
+}
+bool ON_BinaryArchive::ReadBigInt(std::uint64_t* p)
+{
+    return ReadByte(8, p);
+}
 bool ON_BinaryArchive::ReadSize(size_t* p)
 {
     std::uint32_t u = 0;
@@ -237,34 +288,85 @@ bool ON_BinaryArchive::ReadBigSize(size_t* p)
     *p = static_cast<size_t>(u);
     return true;
 }
-bool ON_BinaryArchive::ReadFloat(size_t count, float* p) { return ReadByte(count * 4, p); }
-bool ON_BinaryArchive::ReadFloat(float* p) { return ReadByte(4, p); }
-bool ON_BinaryArchive::ReadDouble(size_t count, double* p) { return ReadByte(count * 8, p); }
-bool ON_BinaryArchive::ReadDouble(double* p) { return ReadByte(8, p); }
+bool ON_BinaryArchive::ReadFloat(size_t count, float* p)
+{
+    return ReadByte(count * 4, p);
+}
+bool ON_BinaryArchive::ReadFloat(float* p)
+{
+    return ReadByte(4, p);
+}
+bool ON_BinaryArchive::ReadDouble(size_t count, double* p)
+{
+    return ReadByte(count * 8, p);
+}
+bool ON_BinaryArchive::ReadDouble(double* p)
+{
+    return ReadByte(8, p);
+}
 
-bool ON_BinaryArchive::WriteChar(size_t count, const char* p) { return WriteByte(count, p); }
-bool ON_BinaryArchive::WriteChar(size_t count, const unsigned char* p) { return WriteByte(count, p); }
-bool ON_BinaryArchive::WriteChar(char c) { return WriteByte(1, &c); }
-bool ON_BinaryArchive::WriteChar(unsigned char c) { return WriteByte(1, &c); }
+bool ON_BinaryArchive::WriteChar(size_t count, const char* p)
+{
+    return WriteByte(count, p);
+}
+bool ON_BinaryArchive::WriteChar(size_t count, const unsigned char* p)
+{
+    return WriteByte(count, p);
+}
+bool ON_BinaryArchive::WriteChar(char c)
+{
+    return WriteByte(1, &c);
+}
+bool ON_BinaryArchive::WriteChar(unsigned char c)
+{
+    return WriteByte(1, &c);
+}
 bool ON_BinaryArchive::WriteBool(bool b)
 {
     const unsigned char c = b ? 1 : 0;
     return WriteByte(1, &c);
 }
-bool ON_BinaryArchive::WriteShort(size_t count, const short* p) { return WriteByte(count * 2, p); }
-bool ON_BinaryArchive::WriteShort(short s) { return WriteByte(2, &s); }
-bool ON_BinaryArchive::WriteShort(unsigned short s) { return WriteByte(2, &s); }
-bool ON_BinaryArchive::WriteInt(size_t count, const int* p) { return WriteByte(count * 4, p); }
-bool ON_BinaryArchive::WriteInt(int i) { return WriteByte(4, &i); }
-bool ON_BinaryArchive::WriteInt(unsigned int i) { return WriteByte(4, &i); }
-bool ON_BinaryArchive::WriteInt32(size_t count, const std::int32_t* p) { return WriteByte(count * 4, p); }
+bool ON_BinaryArchive::WriteShort(size_t count, const short* p)
+{
+    return WriteByte(count * 2, p);
+}
+bool ON_BinaryArchive::WriteShort(short s)
+{
+    return WriteByte(2, &s);
+}
+bool ON_BinaryArchive::WriteShort(unsigned short s)
+{
+    return WriteByte(2, &s);
+}
+bool ON_BinaryArchive::WriteInt(size_t count, const int* p)
+{
+    return WriteByte(count * 4, p);
+}
+bool ON_BinaryArchive::WriteInt(int i)
+{
+    return WriteByte(4, &i);
+}
+bool ON_BinaryArchive::WriteInt(unsigned int i)
+{
+    return WriteByte(4, &i);
+}
+bool ON_BinaryArchive::WriteInt32(size_t count, const std::int32_t* p)
+{
+    return WriteByte(count * 4, p);
+}
 bool ON_BinaryArchive::WriteLong(long l)
 {
     const std::int32_t i = static_cast<std::int32_t>(l);
     return WriteByte(4, &i);
 }
-bool ON_BinaryArchive::WriteBigInt(std::int64_t i) { return WriteByte(8, &i); }
-bool ON_BinaryArchive::WriteBigInt(std::uint64_t i) { return WriteByte(8, &i); }
+bool ON_BinaryArchive::WriteBigInt(std::int64_t i)
+{
+    return WriteByte(8, &i);
+}
+bool ON_BinaryArchive::WriteBigInt(std::uint64_t i)
+{
+    return WriteByte(8, &i);
+}
 bool ON_BinaryArchive::WriteSize(size_t s)
 {
     if (s > 0xFFFFFFFFu) {
@@ -279,10 +381,22 @@ bool ON_BinaryArchive::WriteBigSize(size_t s)
     const std::uint64_t u = s;
     return WriteByte(8, &u);
 }
-bool ON_BinaryArchive::WriteFloat(size_t count, const float* p) { return WriteByte(count * 4, p); }
-bool ON_BinaryArchive::WriteFloat(float f) { return WriteByte(4, &f); }
-bool ON_BinaryArchive::WriteDouble(size_t count, const double* p) { return WriteByte(count * 8, p); }
-bool ON_BinaryArchive::WriteDouble(double d) { return WriteByte(8, &d); }
+bool ON_BinaryArchive::WriteFloat(size_t count, const float* p)
+{
+    return WriteByte(count * 4, p);
+}
+bool ON_BinaryArchive::WriteFloat(float f)
+{
+    return WriteByte(4, &f);
+}
+bool ON_BinaryArchive::WriteDouble(size_t count, const double* p)
+{
+    return WriteByte(count * 8, p);
+}
+bool ON_BinaryArchive::WriteDouble(double d)
+{
+    return WriteByte(8, &d);
+}
 
 bool ON_BinaryArchive::ReadUuid(ON_UUID& uuid)
 {
@@ -469,7 +583,8 @@ bool ON_BinaryArchive::BeginRead3dmBigChunk(unsigned int* typecode, std::int64_t
         if (m_chunk.empty() && ReadMode()) {
             const std::uint64_t stream_end = StreamLength();
             if (c.m_end_offset > stream_end || c.m_end_offset < c.m_start_offset) {
-                ReportError("chunk %08X of %lld bytes is longer than the rest of the file", tc, static_cast<long long>(v));
+                ReportError("chunk %08X of %lld bytes is longer than the rest of the file", tc,
+                            static_cast<long long>(v));
                 m_bReadFailed = true;
                 return false;
             }
@@ -859,7 +974,8 @@ bool ON_BinaryArchive::Read3dmEndMark(size_t* file_length)
     unsigned int tc = 0;
     std::int64_t length = 0;
     if (!BeginRead3dmBigChunk(&tc, &length)) return false;
-    bool ok = (tc == TCODE_ENDOFFILE || tc == TCODE_ENDOFFILE_GOO) && length >= static_cast<std::int64_t>(SizeofChunkLength());
+    bool ok = (tc == TCODE_ENDOFFILE || tc == TCODE_ENDOFFILE_GOO) &&
+              length >= static_cast<std::int64_t>(SizeofChunkLength());
     if (ok) {
         std::uint64_t size = 0;
         if (SizeofChunkLength() == 8) {

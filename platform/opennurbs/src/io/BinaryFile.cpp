@@ -55,4 +55,7 @@ size_t ON_BinaryFile::Write(size_t count, const void* buffer)
     return m_fp ? std::fwrite(buffer, 1, count, m_fp) : 0;
 }
 
-bool ON_BinaryFile::Flush() { return m_fp && std::fflush(m_fp) == 0; }
+bool ON_BinaryFile::Flush()
+{
+    return m_fp && std::fflush(m_fp) == 0;
+}

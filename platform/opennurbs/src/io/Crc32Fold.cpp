@@ -14,8 +14,7 @@ constexpr std::int64_t kFold128Low = 0x1751997d0, kFold128High = 0x0ccaa009e;
 
 __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i lane, __m128i k, __m128i next)
 {
-    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x00), _mm_clmulepi64_si128(lane, k, 0x11)),
-                         next);
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x00), _mm_clmulepi64_si128(lane, k, 0x11)), next);
 }
 
 __attribute__((target("pclmul,sse4.1"))) inline __m128i Load(const unsigned char* p)
@@ -38,7 +37,7 @@ bool HasCarrylessMultiply()
 }
 
 __attribute__((target("pclmul,sse4.1"))) std::uint32_t Crc32Fold(std::uint32_t crc, const unsigned char* p,
-                                                                   std::size_t n)
+                                                                 std::size_t n)
 {
     // The register's 32 bits enter the first four bytes: the CRC is linear, and they leave the register in four.
     const __m128i k512 = _mm_set_epi64x(kFold512High, kFold512Low);

@@ -78,7 +78,6 @@ bool ON_NurbsCurve::Read(ON_BinaryArchive& ar)
     return true;
 }
 
-
 namespace {
 
 // Reads a nested object that must be a curve (null allowed when bNullOk).

@@ -144,8 +144,8 @@ bool InflateBatch::Inflate(int* bad_crc)
     for (const Buffer& b : m_buffers) work += b.stored ? 0 : b.size;
     const int count = static_cast<int>(m_buffers.size());
     // One thread a buffer: more would only wait.
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, std::min(count, omp_get_max_threads()))) \
-    if (Ky::Parallel::Worth(count > 1 ? work : 0, kParallelInflateBytes))
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max( \
+    1, std::min(count, omp_get_max_threads()))) if (Ky::Parallel::Worth(count > 1 ? work : 0, kParallelInflateBytes))
     for (int i = 0; i < count; ++i) m_buffers[static_cast<size_t>(i)].Run();
     bool ok = true;
     for (const Buffer& b : m_buffers) {

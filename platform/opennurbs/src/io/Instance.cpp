@@ -32,18 +32,33 @@ bool ReadFileReference(ON_BinaryArchive& ar, ON_wString& full_path)
 ON_OBJECT_IMPLEMENT(ON_InstanceDefinition, ON_Geometry, "26F8BFF6-2618-417f-A158-153D64A94989");
 ON_OBJECT_IMPLEMENT(ON_InstanceRef, ON_Geometry, "F9CFB638-B9D4-4340-87E3-C56E7865D96A");
 
-ON_InstanceDefinition::ON_InstanceDefinition() { m_bbox.Destroy(); }
-ON::object_type ON_InstanceDefinition::ObjectType() const { return ON::instance_definition; }
-int ON_InstanceDefinition::Dimension() const { return 3; }
+ON_InstanceDefinition::ON_InstanceDefinition()
+{
+    m_bbox.Destroy();
+}
+ON::object_type ON_InstanceDefinition::ObjectType() const
+{
+    return ON::instance_definition;
+}
+int ON_InstanceDefinition::Dimension() const
+{
+    return 3;
+}
 
 bool ON_InstanceDefinition::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
     return on_io::BoxToMinMax(m_bbox, boxmin, boxmax, bGrowBox);
 }
 
-bool ON_InstanceDefinition::Transform(const ON_Xform&) { return false; }  // definitions are not moved
+bool ON_InstanceDefinition::Transform(const ON_Xform&)
+{
+    return false;
+}  // definitions are not moved
 
-bool ON_InstanceDefinition::IsValid(ON_TextLog*) const { return ON_UuidIsNotNil(m_uuid); }
+bool ON_InstanceDefinition::IsValid(ON_TextLog*) const
+{
+    return ON_UuidIsNotNil(m_uuid);
+}
 
 bool ON_InstanceDefinition::Write(ON_BinaryArchive& ar) const
 {
@@ -131,9 +146,18 @@ bool ON_InstanceDefinition::Read(ON_BinaryArchive& ar)
     return true;
 }
 
-ON_InstanceRef::ON_InstanceRef() : m_xform(ON_Xform::IdentityTransformation) { m_bbox.Destroy(); }
-ON::object_type ON_InstanceRef::ObjectType() const { return ON::instance_reference; }
-int ON_InstanceRef::Dimension() const { return 3; }
+ON_InstanceRef::ON_InstanceRef() : m_xform(ON_Xform::IdentityTransformation)
+{
+    m_bbox.Destroy();
+}
+ON::object_type ON_InstanceRef::ObjectType() const
+{
+    return ON::instance_reference;
+}
+int ON_InstanceRef::Dimension() const
+{
+    return 3;
+}
 
 bool ON_InstanceRef::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {

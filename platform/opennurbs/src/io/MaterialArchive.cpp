@@ -67,8 +67,10 @@ bool ReadTextures(ON_BinaryArchive& ar, ON_Material& m)
     for (int i = 0; ok && i < count; ++i) {
         ON_Object* object = nullptr;
         const int rc = ar.ReadObject(&object);
-        if (const ON_Texture* t = ON_Texture::Cast(object)) m.m_textures.Append(*t);
-        else if (rc != 3) ok = false;
+        if (const ON_Texture* t = ON_Texture::Cast(object))
+            m.m_textures.Append(*t);
+        else if (rc != 3)
+            ok = false;
         delete object;
     }
     return ar.EndRead3dmChunk() && ok;
@@ -153,8 +155,10 @@ bool ON_Material::Read(ON_BinaryArchive& ar)
     int major = 0, minor = 0;
     if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
     bool ok;
-    if (major == 1) ok = ReadV3Material(ar, *this, minor);
-    else if (major == 2) ok = ReadV4Material(ar, *this);
+    if (major == 1)
+        ok = ReadV3Material(ar, *this, minor);
+    else if (major == 2)
+        ok = ReadV4Material(ar, *this);
     else {
         ar.ReportError("material of version %d.%d", major, minor);
         return false;
@@ -191,8 +195,8 @@ bool ON_Texture::Read(ON_BinaryArchive& ar)
               ar.ReadInt(&minf) && ar.ReadInt(&magf) && ar.ReadInt(&wu) && ar.ReadInt(&wv) && ar.ReadInt(&ww) &&
               ar.ReadXform(m_uvw) && ar.ReadColor(m_border_color) && ar.ReadColor(m_transparent_color) &&
               ar.ReadUuid(m_transparency_texture_id) && ar.ReadInterval(m_bump_scale) &&
-              ar.ReadDouble(&m_blend_constant_A) && ar.ReadDouble(4, m_blend_A) &&
-              ar.ReadColor(m_blend_constant_RGB) && ar.ReadDouble(4, m_blend_RGB) && ar.ReadInt(&m_blend_order);
+              ar.ReadDouble(&m_blend_constant_A) && ar.ReadDouble(4, m_blend_A) && ar.ReadColor(m_blend_constant_RGB) &&
+              ar.ReadDouble(4, m_blend_RGB) && ar.ReadInt(&m_blend_order);
     if (ok) {
         m_type = ON_Texture::TypeFromInt(static_cast<int>(type));
         m_mode = mode <= 3 ? static_cast<ON_Texture::MODE>(mode) : ON_Texture::modulate_texture;

@@ -67,8 +67,7 @@ bool ReadComponentRecord(ON_BinaryArchive& ar, ON_ObjectArray<T>& table)
     return false;
 }
 
-bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& table,
-                      std::map<unsigned int, int>& unread)
+bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& table, std::map<unsigned int, int>& unread)
 {
     std::unique_ptr<ON_Object> object;
     ON_3dmObjectAttributes attributes;
@@ -86,8 +85,10 @@ bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& tab
             ON_Object* read = nullptr;
             const int rc = ar.ReadObject(&read);
             object.reset(read);
-            if (rc == 3) skipped = true;
-            else if (rc != 1) return false;
+            if (rc == 3)
+                skipped = true;
+            else if (rc != 1)
+                return false;
             continue;
         }
         if (!ar.BeginRead3dmBigChunk(&tc, &value)) return false;
@@ -139,7 +140,8 @@ bool CountTable(ON_BinaryArchive& ar, int* count)
 
 bool WriteEmptyTable(ON_BinaryArchive& ar, unsigned int table_typecode)
 {
-    return ar.BeginWrite3dmChunk(table_typecode, 0) && WriteShortChunk(ar, TCODE_ENDOFTABLE, 0) && ar.EndWrite3dmChunk();
+    return ar.BeginWrite3dmChunk(table_typecode, 0) && WriteShortChunk(ar, TCODE_ENDOFTABLE, 0) &&
+           ar.EndWrite3dmChunk();
 }
 
 template <class T>
@@ -180,9 +182,15 @@ void MakeObjectIdsUnique(ON_ClassArray<ONX_Model_Object>& table)
 }  // namespace
 
 ONX_Model_Object::ONX_Model_Object() = default;
-ONX_Model_Object::~ONX_Model_Object() { Destroy(); }
+ONX_Model_Object::~ONX_Model_Object()
+{
+    Destroy();
+}
 
-ONX_Model_Object::ONX_Model_Object(const ONX_Model_Object& src) { *this = src; }
+ONX_Model_Object::ONX_Model_Object(const ONX_Model_Object& src)
+{
+    *this = src;
+}
 
 ONX_Model_Object& ONX_Model_Object::operator=(const ONX_Model_Object& src)
 {
@@ -203,7 +211,10 @@ void ONX_Model_Object::Destroy()
 }
 
 ONX_Model::ONX_Model() = default;
-ONX_Model::~ONX_Model() { Destroy(); }
+ONX_Model::~ONX_Model()
+{
+    Destroy();
+}
 
 void ONX_Model::Destroy()
 {
@@ -247,37 +258,49 @@ bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
             break;
         }
         switch (tc) {
-        case TCODE_PROPERTIES_TABLE: ok = m_properties.Read(ar); break;
-        case TCODE_SETTINGS_TABLE: ok = m_settings.Read(ar); break;
-        case TCODE_MATERIAL_TABLE:
-            ok = ReadTable(ar, TCODE_MATERIAL_RECORD, [&] { return ReadComponentRecord(ar, m_material_table); });
-            break;
-        case TCODE_LAYER_TABLE:
-            ok = ReadTable(ar, TCODE_LAYER_RECORD, [&] { return ReadComponentRecord(ar, m_layer_table); });
-            break;
-        case TCODE_INSTANCE_DEFINITION_TABLE:
-            ok = ReadTable(ar, TCODE_INSTANCE_DEFINITION_RECORD, [&] { return ReadComponentRecord(ar, m_idef_table); });
-            break;
-        case TCODE_OBJECT_TABLE:
-            ok = ReadTable(ar, TCODE_OBJECT_RECORD,
-                           [&] { return ReadObjectRecord(ar, m_object_table, m_unread_objects); });
-            break;
-        case TCODE_GROUP_TABLE: ok = CountTable(ar, &m_group_count); break;
-        case TCODE_LINETYPE_TABLE: ok = CountTable(ar, &m_linetype_count); break;
-        case TCODE_LIGHT_TABLE: ok = CountTable(ar, &m_light_count); break;
-        case TCODE_ENDOFFILE:
-        case TCODE_ENDOFFILE_GOO: {
-            size_t length = 0;
-            ok = ar.Read3dmEndMark(&length);
-            if (ok && log && length != ar.Position()) log->Print("WARNING: the end mark gives a file size of %zu\n", length);
-            have_end = true;
-            break;
-        }
-        default:
-            // Bitmaps, texture mappings, fonts, dimension styles, hatch patterns, history, user tables and
-            // anything unknown are skipped by length.
-            ok = ar.SkipChunk();
-            break;
+            case TCODE_PROPERTIES_TABLE:
+                ok = m_properties.Read(ar);
+                break;
+            case TCODE_SETTINGS_TABLE:
+                ok = m_settings.Read(ar);
+                break;
+            case TCODE_MATERIAL_TABLE:
+                ok = ReadTable(ar, TCODE_MATERIAL_RECORD, [&] { return ReadComponentRecord(ar, m_material_table); });
+                break;
+            case TCODE_LAYER_TABLE:
+                ok = ReadTable(ar, TCODE_LAYER_RECORD, [&] { return ReadComponentRecord(ar, m_layer_table); });
+                break;
+            case TCODE_INSTANCE_DEFINITION_TABLE:
+                ok = ReadTable(ar, TCODE_INSTANCE_DEFINITION_RECORD,
+                               [&] { return ReadComponentRecord(ar, m_idef_table); });
+                break;
+            case TCODE_OBJECT_TABLE:
+                ok = ReadTable(ar, TCODE_OBJECT_RECORD,
+                               [&] { return ReadObjectRecord(ar, m_object_table, m_unread_objects); });
+                break;
+            case TCODE_GROUP_TABLE:
+                ok = CountTable(ar, &m_group_count);
+                break;
+            case TCODE_LINETYPE_TABLE:
+                ok = CountTable(ar, &m_linetype_count);
+                break;
+            case TCODE_LIGHT_TABLE:
+                ok = CountTable(ar, &m_light_count);
+                break;
+            case TCODE_ENDOFFILE:
+            case TCODE_ENDOFFILE_GOO: {
+                size_t length = 0;
+                ok = ar.Read3dmEndMark(&length);
+                if (ok && log && length != ar.Position())
+                    log->Print("WARNING: the end mark gives a file size of %zu\n", length);
+                have_end = true;
+                break;
+            }
+            default:
+                // Bitmaps, texture mappings, fonts, dimension styles, hatch patterns, history, user tables and
+                // anything unknown are skipped by length.
+                ok = ar.SkipChunk();
+                break;
         }
         if (have_end) break;
     }
@@ -414,13 +437,13 @@ void ONX_Model::GetRenderMaterial(const ON_3dmObjectAttributes& attributes, ON_M
 {
     int index = -1;
     switch (attributes.MaterialSource()) {
-    case ON::material_from_layer:
-        if (attributes.m_layer_index >= 0 && attributes.m_layer_index < m_layer_table.Count())
-            index = m_layer_table[attributes.m_layer_index].RenderMaterialIndex();
-        break;
-    default:  // from the object, or from the parent (instance parents are not resolved)
-        index = attributes.m_material_index;
-        break;
+        case ON::material_from_layer:
+            if (attributes.m_layer_index >= 0 && attributes.m_layer_index < m_layer_table.Count())
+                index = m_layer_table[attributes.m_layer_index].RenderMaterialIndex();
+            break;
+        default:  // from the object, or from the parent (instance parents are not resolved)
+            index = attributes.m_material_index;
+            break;
     }
     if (index >= 0 && index < m_material_table.Count()) {
         material = m_material_table[index];

@@ -79,35 +79,78 @@ bool ON_3dmObjectAttributes::ReadItems(ON_BinaryArchive& ar, int minor)
         if (item <= previous || item > last_known) break;
         if (IsByteItem(item) && !(ok = ar.ReadChar(&c))) break;
         switch (item) {
-        case kName: ok = ar.ReadString(m_name); break;
-        case kUrl: ok = ar.ReadString(m_url); break;
-        case kLinetypeIndex: ok = ar.ReadInt(&m_linetype_index); break;
-        case kMaterialIndex: ok = ar.ReadInt(&m_material_index); break;
-        case kRenderingAttributes: ok = m_rendering_attributes.Read(ar); break;
-        case kColor: ok = ar.ReadColor(m_color); break;
-        case kPlotColor: ok = ar.ReadColor(m_plot_color); break;
-        case kPlotWeight: ok = ar.ReadDouble(&m_plot_weight_mm); break;
-        case kDecoration: m_object_decoration = ON::ObjectDecoration(c); break;
-        case kWireDensity: ok = ar.ReadInt(&m_wire_density); break;
-        case kVisible: ok = ar.ReadBool(&visible); break;
-        case kMode: m_mode = ON::ObjectMode(c); break;
-        case kColorSource: SetColorSource(ON::ObjectColorSource(c)); break;
-        case kPlotColorSource: SetPlotColorSource(ON::PlotColorSource(c)); break;
-        case kPlotWeightSource: SetPlotWeightSource(ON::PlotWeightSource(c)); break;
-        case kMaterialSource: SetMaterialSource(ON::ObjectMaterialSource(c)); break;
-        case kLinetypeSource: SetLinetypeSource(ON::ObjectLinetypeSource(c)); break;
-        case kGroups: {
-            std::vector<int> groups;
-            ok = ar.ReadArray(groups);
-            m_group.Empty();
-            for (int g : groups) m_group.Append(g);
-            break;
-        }
-        case kSpace: m_space = ON::ActiveSpace(c); break;
-        case kViewportId: ok = ar.ReadUuid(m_viewport_id); break;
-        case kDisplayMaterialRefs: ok = ReadDisplayMaterialRefs(ar, m_dmref); break;
-        case kDisplayOrder: ok = ar.ReadInt(&m_display_order); break;
-        default: break;
+            case kName:
+                ok = ar.ReadString(m_name);
+                break;
+            case kUrl:
+                ok = ar.ReadString(m_url);
+                break;
+            case kLinetypeIndex:
+                ok = ar.ReadInt(&m_linetype_index);
+                break;
+            case kMaterialIndex:
+                ok = ar.ReadInt(&m_material_index);
+                break;
+            case kRenderingAttributes:
+                ok = m_rendering_attributes.Read(ar);
+                break;
+            case kColor:
+                ok = ar.ReadColor(m_color);
+                break;
+            case kPlotColor:
+                ok = ar.ReadColor(m_plot_color);
+                break;
+            case kPlotWeight:
+                ok = ar.ReadDouble(&m_plot_weight_mm);
+                break;
+            case kDecoration:
+                m_object_decoration = ON::ObjectDecoration(c);
+                break;
+            case kWireDensity:
+                ok = ar.ReadInt(&m_wire_density);
+                break;
+            case kVisible:
+                ok = ar.ReadBool(&visible);
+                break;
+            case kMode:
+                m_mode = ON::ObjectMode(c);
+                break;
+            case kColorSource:
+                SetColorSource(ON::ObjectColorSource(c));
+                break;
+            case kPlotColorSource:
+                SetPlotColorSource(ON::PlotColorSource(c));
+                break;
+            case kPlotWeightSource:
+                SetPlotWeightSource(ON::PlotWeightSource(c));
+                break;
+            case kMaterialSource:
+                SetMaterialSource(ON::ObjectMaterialSource(c));
+                break;
+            case kLinetypeSource:
+                SetLinetypeSource(ON::ObjectLinetypeSource(c));
+                break;
+            case kGroups: {
+                std::vector<int> groups;
+                ok = ar.ReadArray(groups);
+                m_group.Empty();
+                for (int g : groups) m_group.Append(g);
+                break;
+            }
+            case kSpace:
+                m_space = ON::ActiveSpace(c);
+                break;
+            case kViewportId:
+                ok = ar.ReadUuid(m_viewport_id);
+                break;
+            case kDisplayMaterialRefs:
+                ok = ReadDisplayMaterialRefs(ar, m_dmref);
+                break;
+            case kDisplayOrder:
+                ok = ar.ReadInt(&m_display_order);
+                break;
+            default:
+                break;
         }
         previous = item;
         if (ok) ok = ar.ReadChar(&item);
@@ -185,9 +228,10 @@ bool ON_3dmObjectAttributes::Write(ON_BinaryArchive& ar) const
               ar.WriteString(m_url);
     ok = ok && ar.WriteArray(m_group.Count(), m_group.Array());
     ok = ok && ar.WriteBool(m_bVisible) && ar.WriteInt(0);  // the 1.3 list; 1.6 holds the references
-    ok = ok && ar.WriteInt(static_cast<int>(decoration)) && ar.WriteChar(static_cast<unsigned char>(PlotColorSource())) &&
-         ar.WriteColor(m_plot_color) && ar.WriteChar(static_cast<unsigned char>(PlotWeightSource())) &&
-         ar.WriteDouble(m_plot_weight_mm) && ar.WriteInt(m_linetype_index);
+    ok = ok && ar.WriteInt(static_cast<int>(decoration)) &&
+         ar.WriteChar(static_cast<unsigned char>(PlotColorSource())) && ar.WriteColor(m_plot_color) &&
+         ar.WriteChar(static_cast<unsigned char>(PlotWeightSource())) && ar.WriteDouble(m_plot_weight_mm) &&
+         ar.WriteInt(m_linetype_index);
     ok = ok && ar.WriteChar(static_cast<unsigned char>(m_space == ON::page_space ? 1 : 0)) &&
          WriteDisplayMaterialRefs(ar, m_dmref);
     return ok && m_rendering_attributes.Write(ar);

@@ -4,10 +4,22 @@
 
 ON_OBJECT_IMPLEMENT(ON_PointCloud, ON_Geometry, "2488F347-F8FA-11d3-BFEC-0010830122F0");
 
-ON_PointCloud::ON_PointCloud() : m_plane(ON_xy_plane) { m_bbox.Destroy(); }
-ON::object_type ON_PointCloud::ObjectType() const { return ON::pointset_object; }
-int ON_PointCloud::Dimension() const { return 3; }
-void ON_PointCloud::InvalidateBoundingBox() { m_bbox.Destroy(); }
+ON_PointCloud::ON_PointCloud() : m_plane(ON_xy_plane)
+{
+    m_bbox.Destroy();
+}
+ON::object_type ON_PointCloud::ObjectType() const
+{
+    return ON::pointset_object;
+}
+int ON_PointCloud::Dimension() const
+{
+    return 3;
+}
+void ON_PointCloud::InvalidateBoundingBox()
+{
+    m_bbox.Destroy();
+}
 
 bool ON_PointCloud::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {

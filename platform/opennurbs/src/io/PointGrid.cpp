@@ -8,13 +8,17 @@ ON_OBJECT_IMPLEMENT(ON_PointGrid, ON_Geometry, "4ED7D4E5-E947-11d3-BFE5-00108301
 
 ON_PointGrid::ON_PointGrid() = default;
 
-ON_PointGrid::ON_PointGrid(int point_count0, int point_count1) { Create(point_count0, point_count1); }
+ON_PointGrid::ON_PointGrid(int point_count0, int point_count1)
+{
+    Create(point_count0, point_count1);
+}
 
 bool ON_PointGrid::Create(int point_count0, int point_count1)
 {
     Destroy();
     // The product must stay an int, as the array's count is one.
-    if (point_count0 < 1 || point_count1 < 1 || point_count0 > std::numeric_limits<int>::max() / point_count1) return false;
+    if (point_count0 < 1 || point_count1 < 1 || point_count0 > std::numeric_limits<int>::max() / point_count1)
+        return false;
     m_point_count[0] = point_count0;
     m_point_count[1] = point_count1;
     m_point_stride0 = point_count1;
@@ -51,8 +55,14 @@ bool ON_PointGrid::SetPoint(int i, int j, const ON_3dPoint& point)
     return true;
 }
 
-ON::object_type ON_PointGrid::ObjectType() const { return ON::pointset_object; }
-int ON_PointGrid::Dimension() const { return 3; }
+ON::object_type ON_PointGrid::ObjectType() const
+{
+    return ON::pointset_object;
+}
+int ON_PointGrid::Dimension() const
+{
+    return 3;
+}
 
 bool ON_PointGrid::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
@@ -75,5 +85,11 @@ bool ON_PointGrid::IsValid(ON_TextLog*) const
     return true;
 }
 
-bool ON_PointGrid::Write(ON_BinaryArchive&) const { return false; }
-bool ON_PointGrid::Read(ON_BinaryArchive&) { return false; }
+bool ON_PointGrid::Write(ON_BinaryArchive&) const
+{
+    return false;
+}
+bool ON_PointGrid::Read(ON_BinaryArchive&)
+{
+    return false;
+}

@@ -92,9 +92,8 @@ bool ON_MappingRef::Write(ON_BinaryArchive& ar) const
 
 bool ON_MappingRef::Read(ON_BinaryArchive& ar)
 {
-    return ReadAnonymous(ar, [&](int) {
-        return ar.ReadUuid(m_plugin_id) && ReadEach<ON_MappingChannel>(ar, m_mapping_channels);
-    });
+    return ReadAnonymous(
+        ar, [&](int) { return ar.ReadUuid(m_plugin_id) && ReadEach<ON_MappingChannel>(ar, m_mapping_channels); });
 }
 
 bool ON_RenderingAttributes::Write(ON_BinaryArchive& ar) const
@@ -130,5 +129,11 @@ bool ON_ObjectRenderingAttributes::Read(ON_BinaryArchive& ar)
     });
 }
 
-bool ON_UuidIndex::Write(ON_BinaryArchive& ar) const { return ar.WriteUuid(m_id) && ar.WriteInt(m_i); }
-bool ON_UuidIndex::Read(ON_BinaryArchive& ar) { return ar.ReadUuid(m_id) && ar.ReadInt(&m_i); }
+bool ON_UuidIndex::Write(ON_BinaryArchive& ar) const
+{
+    return ar.WriteUuid(m_id) && ar.WriteInt(m_i);
+}
+bool ON_UuidIndex::Read(ON_BinaryArchive& ar)
+{
+    return ar.ReadUuid(m_id) && ar.ReadInt(&m_i);
+}

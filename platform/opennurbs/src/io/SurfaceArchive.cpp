@@ -18,9 +18,9 @@ bool ON_NurbsSurface::Write(ON_BinaryArchive& ar) const
     const bool have_cvs = m_cv != nullptr;
     int knot_count[2];
     for (int d = 0; d < 2; ++d) knot_count[d] = m_knot[d] ? KnotCount(d) : 0;
-    bool ok = ar.Write3dmChunkVersion(1, 0) && ar.WriteInt(m_dim) && ar.WriteInt(m_is_rat) &&
-              ar.WriteInt(m_order[0]) && ar.WriteInt(m_order[1]) && ar.WriteInt(m_cv_count[0]) &&
-              ar.WriteInt(m_cv_count[1]) && ar.WriteInt(0) && ar.WriteInt(0) && WriteUnsetBox(ar);
+    bool ok = ar.Write3dmChunkVersion(1, 0) && ar.WriteInt(m_dim) && ar.WriteInt(m_is_rat) && ar.WriteInt(m_order[0]) &&
+              ar.WriteInt(m_order[1]) && ar.WriteInt(m_cv_count[0]) && ar.WriteInt(m_cv_count[1]) && ar.WriteInt(0) &&
+              ar.WriteInt(0) && WriteUnsetBox(ar);
     for (int d = 0; ok && d < 2; ++d)
         ok = ar.WriteInt(knot_count[d]) && ar.WriteDouble(static_cast<size_t>(knot_count[d]), m_knot[d]);
     const int cv_total = have_cvs ? m_cv_count[0] * m_cv_count[1] : 0;
@@ -77,7 +77,6 @@ bool ON_NurbsSurface::Read(ON_BinaryArchive& ar)
             if (!ar.ReadDouble(static_cast<size_t>(cv_size), CV(i, j))) return false;
     return true;
 }
-
 
 namespace {
 

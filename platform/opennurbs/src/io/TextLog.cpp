@@ -8,8 +8,14 @@ ON_TextLog::ON_TextLog(FILE* fp) : m_fp(fp) {}
 ON_TextLog::ON_TextLog(std::string& text) : m_text(&text) {}
 ON_TextLog::~ON_TextLog() = default;
 
-void ON_TextLog::PushIndent() { m_indent += 2; }
-void ON_TextLog::PopIndent() { m_indent = m_indent >= 2 ? m_indent - 2 : 0; }
+void ON_TextLog::PushIndent()
+{
+    m_indent += 2;
+}
+void ON_TextLog::PopIndent()
+{
+    m_indent = m_indent >= 2 ? m_indent - 2 : 0;
+}
 
 void ON_TextLog::Print(const char* format, ...)
 {

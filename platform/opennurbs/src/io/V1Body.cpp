@@ -25,9 +25,9 @@ constexpr unsigned int kV1LegacyCurve = 0x00010008u;
 constexpr unsigned int kV1LegacyCurveData = 0x00010108u;
 constexpr unsigned int kV1LegacyShellData = 0x00010103u;
 constexpr unsigned int kV1LegacyFaceData = 0x00010104u;
-constexpr unsigned int kV1MeshGeometry = 0x00100017u;  // TCODE_COMPRESSED_MESH_GEOMETRY
-constexpr unsigned int kV1SpotLight = 0x00800001u;     // TCODE_RH_SPOTLIGHT
-constexpr unsigned int kV1TextBlock = 0x00200004u;     // the first annotation that is an object
+constexpr unsigned int kV1MeshGeometry = 0x00100017u;     // TCODE_COMPRESSED_MESH_GEOMETRY
+constexpr unsigned int kV1SpotLight = 0x00800001u;        // TCODE_RH_SPOTLIGHT
+constexpr unsigned int kV1TextBlock = 0x00200004u;        // the first annotation that is an object
 constexpr unsigned int kV1RadialDimension = 0x00200008u;  // the last one
 // Curves, surfaces and B-reps of the toolkit that came before openNURBS.
 constexpr unsigned int kV1ToolkitCurve = 0x00020008u;
@@ -123,7 +123,10 @@ void AddV1Object(V1Reader& r, ON_Object* object, ON_V1Attributes& read)
     mo.m_attributes = read.attributes;
 }
 
-void LeaveOut(ONX_Model& model, unsigned int object_type) { ++model.m_unread_objects[object_type]; }
+void LeaveOut(ONX_Model& model, unsigned int object_type)
+{
+    ++model.m_unread_objects[object_type];
+}
 
 // A point; text dots and arrows are points with extra data. Text dots are left out like the annotations of
 // later versions; an arrow becomes the line from its tail to its head, as openNURBS turns it into.
@@ -136,8 +139,10 @@ bool ReadV1Point(V1Reader& r)
         LeaveOut(r.model, ON::text_dot);
         return true;
     }
-    if (read.arrow) AddV1Object(r, new ON_LineCurve(p, p + read.arrow_head), read);
-    else AddV1Object(r, new ON_Point(p), read);
+    if (read.arrow)
+        AddV1Object(r, new ON_LineCurve(p, p + read.arrow_head), read);
+    else
+        AddV1Object(r, new ON_Point(p), read);
     return true;
 }
 
@@ -203,13 +208,20 @@ bool ReadV1Light(V1Reader& r)
 bool ReadV1Object(V1Reader& r, unsigned int typecode)
 {
     switch (typecode) {
-    case kV1Point: return ReadV1Point(r);
-    case kV1LegacyCurve: return ReadV1Curve(r);
-    case kV1LegacyFace:
-    case kV1LegacyShell: return ReadV1Brep(r, typecode == kV1LegacyShell);
-    case kV1Mesh: return ReadV1Mesh(r);
-    case kV1SpotLight: return ReadV1Light(r);
-    default: r.ar.ReportError("version-1 objects of the old toolkit (chunk %08X) are not read", typecode); return false;
+        case kV1Point:
+            return ReadV1Point(r);
+        case kV1LegacyCurve:
+            return ReadV1Curve(r);
+        case kV1LegacyFace:
+        case kV1LegacyShell:
+            return ReadV1Brep(r, typecode == kV1LegacyShell);
+        case kV1Mesh:
+            return ReadV1Mesh(r);
+        case kV1SpotLight:
+            return ReadV1Light(r);
+        default:
+            r.ar.ReportError("version-1 objects of the old toolkit (chunk %08X) are not read", typecode);
+            return false;
     }
 }
 
@@ -220,7 +232,10 @@ bool IsV1Object(unsigned int tc)
 }
 
 // Text, leaders and dimensions; the annotation settings are none.
-bool IsV1Annotation(unsigned int tc) { return tc >= kV1TextBlock && tc <= kV1RadialDimension; }
+bool IsV1Annotation(unsigned int tc)
+{
+    return tc >= kV1TextBlock && tc <= kV1RadialDimension;
+}
 
 // The objects' layers once every layer of the body is read.
 void SettleV1Layers(V1Reader& r)
@@ -269,7 +284,10 @@ bool ON_BeginV1Chunk(ON_BinaryArchive& ar, unsigned int typecode)
     }
 }
 
-ON_Color ON_V1Color(std::uint32_t u) { return ON_Color(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF)); }
+ON_Color ON_V1Color(std::uint32_t u)
+{
+    return ON_Color(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
+}
 
 bool ON_ReadV1Body(ON_BinaryArchive& ar, ONX_Model& model)
 {

@@ -22,8 +22,8 @@ std::unique_ptr<ON_NurbsCurve> ReadV1SplineData(ON_BinaryArchive& ar)
 {
     int dim = 0, rational = 0, order = 0, closed = 0, form = 0;
     unsigned short count = 0;
-    if (!ReadV1Byte(ar, &dim) || !ReadV1Byte(ar, &rational) || !ReadV1Byte(ar, &order) ||
-        !ar.ReadShort(&count) || !ReadV1Byte(ar, &closed) || !ReadV1Byte(ar, &form))
+    if (!ReadV1Byte(ar, &dim) || !ReadV1Byte(ar, &rational) || !ReadV1Byte(ar, &order) || !ar.ReadShort(&count) ||
+        !ReadV1Byte(ar, &closed) || !ReadV1Byte(ar, &form))
         return nullptr;
     const int cv_count = count;
     if ((dim != 2 && dim != 3) || rational < 0 || rational > 2 || order < 2 || cv_count < order || closed < 0 ||
@@ -52,8 +52,10 @@ std::unique_ptr<ON_NurbsCurve> ReadV1SplineData(ON_BinaryArchive& ar)
     for (; k <= cv_count - 1; ++k)
         if (!ar.ReadDouble(&knot[k])) return nullptr;
     for (; k < knot_count; ++k) {
-        if (clamped & 2) knot[k] = knot[k - 1];
-        else if (!ar.ReadDouble(&knot[k])) return nullptr;
+        if (clamped & 2)
+            knot[k] = knot[k - 1];
+        else if (!ar.ReadDouble(&knot[k]))
+            return nullptr;
     }
     for (int i = 0; i < cv_count; ++i)
         if (!ar.ReadDouble(size_t(cv_size), curve->CV(i))) return nullptr;

@@ -6,8 +6,14 @@
 
 ON_OBJECT_IMPLEMENT(ON_Brep, ON_Geometry, "60B5DBC5-E660-11d3-BFE4-0010830122F0");
 
-const ON_Curve* ON_BrepEdge::EdgeCurveOf() const { return m_brep ? m_brep->EdgeCurveOf(*this) : ProxyCurve(); }
-const ON_Curve* ON_BrepTrim::TrimCurveOf() const { return m_brep ? m_brep->TrimCurveOf(*this) : ProxyCurve(); }
+const ON_Curve* ON_BrepEdge::EdgeCurveOf() const
+{
+    return m_brep ? m_brep->EdgeCurveOf(*this) : ProxyCurve();
+}
+const ON_Curve* ON_BrepTrim::TrimCurveOf() const
+{
+    return m_brep ? m_brep->TrimCurveOf(*this) : ProxyCurve();
+}
 
 const ON_Curve* ON_BrepTrim::EdgeCurveOf() const
 {
@@ -15,9 +21,18 @@ const ON_Curve* ON_BrepTrim::EdgeCurveOf() const
     return m_brep->m_E[m_ei].EdgeCurveOf();
 }
 
-ON_Brep::ON_Brep() { m_bbox.Destroy(); }
-ON_Brep* ON_Brep::New() { return new ON_Brep(); }
-ON_Brep::ON_Brep(const ON_Brep& src) : ON_Geometry(src) { CopyMembers(src); }
+ON_Brep::ON_Brep()
+{
+    m_bbox.Destroy();
+}
+ON_Brep* ON_Brep::New()
+{
+    return new ON_Brep();
+}
+ON_Brep::ON_Brep(const ON_Brep& src) : ON_Geometry(src)
+{
+    CopyMembers(src);
+}
 
 ON_Brep& ON_Brep::operator=(const ON_Brep& src)
 {
@@ -29,7 +44,10 @@ ON_Brep& ON_Brep::operator=(const ON_Brep& src)
     return *this;
 }
 
-ON_Brep::~ON_Brep() { Destroy(); }
+ON_Brep::~ON_Brep()
+{
+    Destroy();
+}
 
 void ON_Brep::Destroy()
 {
@@ -63,18 +81,25 @@ bool ON_Brep::SetRegionTopology(ON_BrepRegionTopology* topology)
 const ON_Mesh* ON_BrepFace::Mesh(ON::mesh_type mesh_type) const
 {
     switch (mesh_type) {
-    case ON::render_mesh: return m_render_mesh.get();
-    case ON::analysis_mesh: return m_analysis_mesh.get();
-    case ON::preview_mesh: return nullptr;
-    default: return m_render_mesh ? m_render_mesh.get() : m_analysis_mesh.get();
+        case ON::render_mesh:
+            return m_render_mesh.get();
+        case ON::analysis_mesh:
+            return m_analysis_mesh.get();
+        case ON::preview_mesh:
+            return nullptr;
+        default:
+            return m_render_mesh ? m_render_mesh.get() : m_analysis_mesh.get();
     }
 }
 
 bool ON_BrepFace::SetMesh(ON::mesh_type mesh_type, ON_Mesh* mesh)
 {
-    if (mesh_type == ON::render_mesh) m_render_mesh.reset(mesh);
-    else if (mesh_type == ON::analysis_mesh) m_analysis_mesh.reset(mesh);
-    else return false;
+    if (mesh_type == ON::render_mesh)
+        m_render_mesh.reset(mesh);
+    else if (mesh_type == ON::analysis_mesh)
+        m_analysis_mesh.reset(mesh);
+    else
+        return false;
     return true;
 }
 
@@ -203,8 +228,10 @@ ON_BrepEdge& ON_Brep::NewEdge(int c3i)
     ON_BrepEdge& e = m_E.AppendNew();
     e.m_edge_index = m_E.Count() - 1;
     e.m_brep = this;
-    if (c3i >= 0 && c3i < m_C3.Count() && m_C3[c3i]) SetEdgeCurve(e, c3i);
-    else e.m_c3i = c3i;
+    if (c3i >= 0 && c3i < m_C3.Count() && m_C3[c3i])
+        SetEdgeCurve(e, c3i);
+    else
+        e.m_c3i = c3i;
     m_bbox.Destroy();
     m_is_solid = 0;
     return e;
@@ -233,8 +260,10 @@ ON_BrepTrim& ON_Brep::NewTrim(int c2i)
     ON_BrepTrim& t = m_T.AppendNew();
     t.m_trim_index = m_T.Count() - 1;
     t.m_brep = this;
-    if (c2i >= 0 && c2i < m_C2.Count() && m_C2[c2i]) SetTrimCurve(t, c2i);
-    else t.m_c2i = c2i;
+    if (c2i >= 0 && c2i < m_C2.Count() && m_C2[c2i])
+        SetTrimCurve(t, c2i);
+    else
+        t.m_c2i = c2i;
     return t;
 }
 
@@ -400,7 +429,8 @@ ON_BrepLoop* ON_Brep::NewOuterLoop(int fi)
         if (k == 3 && closed_u) eid[3] = eid[1], rev[3] = !rev[1];
         if (eid[k] < 0) {
             // S and E follow the surface's directions; N and W run against them, so reverse their iso curves.
-            ON_Curve* c3 = (k % 2 == 0) ? srf->IsoCurve(0, k == 0 ? v[0] : v[1]) : srf->IsoCurve(1, k == 1 ? u[1] : u[0]);
+            ON_Curve* c3 =
+                (k % 2 == 0) ? srf->IsoCurve(0, k == 0 ? v[0] : v[1]) : srf->IsoCurve(1, k == 1 ? u[1] : u[0]);
             if (!c3) return nullptr;
             if (k >= 2) c3->Reverse();
             eid[k] = NewEdge(m_V[a], m_V[b], AddEdgeCurve(c3), nullptr, 0.0).m_edge_index;
@@ -516,8 +546,10 @@ bool ON_Brep::IsManifold(bool* bIsOriented, bool* bHasBoundary) const
                 break;
             }
             const int a = alongEdge(m_T[t0]), b = alongEdge(m_T[t1]);
-            if (a < 0 || b < 0) manifold = false;
-            else if (a == b) oriented = false;
+            if (a < 0 || b < 0)
+                manifold = false;
+            else if (a == b)
+                oriented = false;
         } else {
             manifold = false;
         }
@@ -536,8 +568,14 @@ bool ON_Brep::IsSolid() const
     return IsManifold(&oriented, &boundary) && oriented && !boundary;
 }
 
-ON::object_type ON_Brep::ObjectType() const { return ON::brep_object; }
-int ON_Brep::Dimension() const { return 3; }
+ON::object_type ON_Brep::ObjectType() const
+{
+    return ON::brep_object;
+}
+int ON_Brep::Dimension() const
+{
+    return 3;
+}
 
 void ON_Brep::RecomputeBoundingBox()
 {

@@ -116,7 +116,10 @@ bool WriteFaceMeshes(ON_BinaryArchive& ar, const ON_ClassArray<ON_BrepFace>& fac
     return true;
 }
 
-bool ValidIndex(int i, int count) { return i >= 0 && i < count; }
+bool ValidIndex(int i, int count)
+{
+    return i >= 0 && i < count;
+}
 
 }  // namespace
 
@@ -128,57 +131,59 @@ bool ON_Brep::Write(ON_BinaryArchive& ar) const
     if (!ar.Write3dmChunkVersion(3, minor)) return false;
     bool ok = WriteGeometryArray(ar, m_C2) && WriteGeometryArray(ar, m_C3) && WriteGeometryArray(ar, m_S);
     ok = ok && WriteTopologyArray(ar, m_V, 0, [&](const ON_BrepVertex& v) {
-        return ar.WriteInt(v.m_vertex_index) && ar.WritePoint(v.point) && ar.WriteArray(v.m_ei) &&
-               ar.WriteDouble(v.m_tolerance);
-    });
+             return ar.WriteInt(v.m_vertex_index) && ar.WritePoint(v.point) && ar.WriteArray(v.m_ei) &&
+                    ar.WriteDouble(v.m_tolerance);
+         });
     ok = ok && WriteTopologyArray(ar, m_E, 0, [&](const ON_BrepEdge& e) {
-        bool w = ar.WriteInt(e.m_edge_index) && ar.WriteInt(e.m_c3i) && ar.WriteInt(e.ProxyCurveIsReversed() ? 1 : 0) &&
-                 ar.WriteInterval(e.ProxyCurveDomain()) && ar.WriteInt(2, e.m_vi) && ar.WriteArray(e.m_ti) &&
-                 ar.WriteDouble(e.m_tolerance);
-        if (w && v3) w = ar.WriteInterval(e.Domain());
-        return w;
-    });
+             bool w = ar.WriteInt(e.m_edge_index) && ar.WriteInt(e.m_c3i) &&
+                      ar.WriteInt(e.ProxyCurveIsReversed() ? 1 : 0) && ar.WriteInterval(e.ProxyCurveDomain()) &&
+                      ar.WriteInt(2, e.m_vi) && ar.WriteArray(e.m_ti) && ar.WriteDouble(e.m_tolerance);
+             if (w && v3) w = ar.WriteInterval(e.Domain());
+             return w;
+         });
     ok = ok && WriteTopologyArray(ar, m_T, 0, [&](const ON_BrepTrim& t) {
-        bool w = ar.WriteInt(t.m_trim_index) && ar.WriteInt(t.m_c2i) && ar.WriteInterval(t.ProxyCurveDomain()) &&
-                 ar.WriteInt(t.m_ei) && ar.WriteInt(2, t.m_vi) && ar.WriteInt(t.m_bRev3d ? 1 : 0) &&
-                 ar.WriteInt(int(t.m_type)) && ar.WriteInt(int(t.m_iso)) && ar.WriteInt(t.m_li) &&
-                 ar.WriteDouble(2, t.m_tolerance);
-        unsigned char zeros[48] = {};
-        if (w && v3) {
-            unsigned char flags[8] = {static_cast<unsigned char>(t.ProxyCurveIsReversed() ? 1 : 0)};
-            w = ar.WriteInterval(t.Domain()) && ar.WriteByte(8, flags) && ar.WriteByte(24, zeros);
-        } else if (w) {
-            w = ar.WriteByte(48, zeros);  // two obsolete points
-        }
-        return w && ar.WriteDouble(t.m__legacy_2d_tol) && ar.WriteDouble(t.m__legacy_3d_tol);
-    });
+             bool w = ar.WriteInt(t.m_trim_index) && ar.WriteInt(t.m_c2i) && ar.WriteInterval(t.ProxyCurveDomain()) &&
+                      ar.WriteInt(t.m_ei) && ar.WriteInt(2, t.m_vi) && ar.WriteInt(t.m_bRev3d ? 1 : 0) &&
+                      ar.WriteInt(int(t.m_type)) && ar.WriteInt(int(t.m_iso)) && ar.WriteInt(t.m_li) &&
+                      ar.WriteDouble(2, t.m_tolerance);
+             unsigned char zeros[48] = {};
+             if (w && v3) {
+                 unsigned char flags[8] = {static_cast<unsigned char>(t.ProxyCurveIsReversed() ? 1 : 0)};
+                 w = ar.WriteInterval(t.Domain()) && ar.WriteByte(8, flags) && ar.WriteByte(24, zeros);
+             } else if (w) {
+                 w = ar.WriteByte(48, zeros);  // two obsolete points
+             }
+             return w && ar.WriteDouble(t.m__legacy_2d_tol) && ar.WriteDouble(t.m__legacy_3d_tol);
+         });
     ok = ok && WriteTopologyArray(ar, m_L, 0, [&](const ON_BrepLoop& l) {
-        return ar.WriteInt(l.m_loop_index) && ar.WriteArray(l.m_ti) && ar.WriteInt(int(l.m_type)) && ar.WriteInt(l.m_fi);
-    });
+             return ar.WriteInt(l.m_loop_index) && ar.WriteArray(l.m_ti) && ar.WriteInt(int(l.m_type)) &&
+                    ar.WriteInt(l.m_fi);
+         });
     const bool colours = A >= 70;  // per-face colours follow the face ids from version 70 on
     ok = ok && WriteInAnonymousChunk(ar, [&] {
-        if (!ar.Write3dmChunkVersion(1, colours ? 2 : 1) || !ar.WriteInt(m_F.Count())) return false;
-        for (const ON_BrepFace& f : m_F)
-            if (!(ar.WriteInt(f.m_face_index) && ar.WriteArray(f.m_li) && ar.WriteInt(f.m_si) &&
-                  ar.WriteInt(f.m_bRev ? 1 : 0) && ar.WriteInt(f.m_face_material_channel)))
-                return false;
-        for (const ON_BrepFace& f : m_F)
-            if (!ar.WriteUuid(f.m_face_uuid)) return false;
-        if (!colours) return true;
-        bool any = false;
-        for (const ON_BrepFace& f : m_F) any = any || f.m_per_face_color != ON_Color::UnsetColor;
-        if (!ar.WriteBool(any)) return false;
-        for (const ON_BrepFace& f : m_F)
-            if (any && !ar.WriteColor(f.m_per_face_color)) return false;
-        return true;
-    });
+             if (!ar.Write3dmChunkVersion(1, colours ? 2 : 1) || !ar.WriteInt(m_F.Count())) return false;
+             for (const ON_BrepFace& f : m_F)
+                 if (!(ar.WriteInt(f.m_face_index) && ar.WriteArray(f.m_li) && ar.WriteInt(f.m_si) &&
+                       ar.WriteInt(f.m_bRev ? 1 : 0) && ar.WriteInt(f.m_face_material_channel)))
+                     return false;
+             for (const ON_BrepFace& f : m_F)
+                 if (!ar.WriteUuid(f.m_face_uuid)) return false;
+             if (!colours) return true;
+             bool any = false;
+             for (const ON_BrepFace& f : m_F) any = any || f.m_per_face_color != ON_Color::UnsetColor;
+             if (!ar.WriteBool(any)) return false;
+             for (const ON_BrepFace& f : m_F)
+                 if (any && !ar.WriteColor(f.m_per_face_color)) return false;
+             return true;
+         });
     ok = ok && ar.WriteBoundingBox(BoundingBox());
     ok = ok && WriteInAnonymousChunk(ar, [&] { return WriteFaceMeshes(ar, m_F, ON::render_mesh); }) &&
          WriteInAnonymousChunk(ar, [&] { return WriteFaceMeshes(ar, m_F, ON::analysis_mesh); });
     ok = ok && ar.WriteInt(m_is_solid);
     if (ok && minor >= 3) {
         // Before version 60 the topology would go in user data, which is not written.
-        const bool topology = m_region_topology && m_F.Count() > 0 && m_region_topology->m_FS.Count() == 2 * m_F.Count();
+        const bool topology =
+            m_region_topology && m_F.Count() > 0 && m_region_topology->m_FS.Count() == 2 * m_F.Count();
         if (!ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 1, 1)) return false;
         ok = ar.WriteBool(topology) && (!topology || m_region_topology->Write(ar));
         ok = ar.EndWrite3dmChunk() && ok;
@@ -193,78 +198,80 @@ bool ON_Brep::ReadV3(ON_BinaryArchive& ar, int minor)
     std::vector<ON_Interval> edge_real, edge_own, trim_real, trim_own;
     bool ok = ReadGeometryArray(ar, m_C2) && ReadGeometryArray(ar, m_C3) && ReadGeometryArray(ar, m_S);
     ok = ok && ReadTopologyArray(ar, m_V, 40, nullptr, [&](ON_BrepVertex& v, int) {
-        return ar.ReadInt(&v.m_vertex_index) && ar.ReadPoint(v.point) && ar.ReadArray(v.m_ei) &&
-               ar.ReadDouble(&v.m_tolerance);
-    });
+             return ar.ReadInt(&v.m_vertex_index) && ar.ReadPoint(v.point) && ar.ReadArray(v.m_ei) &&
+                    ar.ReadDouble(&v.m_tolerance);
+         });
     ok = ok && ReadTopologyArray(ar, m_E, 48, nullptr, [&](ON_BrepEdge& e, int) {
-        int rev = 0;
-        ON_Interval real, own;
-        bool r = ar.ReadInt(&e.m_edge_index) && ar.ReadInt(&e.m_c3i) && ar.ReadInt(&rev) && ar.ReadInterval(real) &&
-                 ar.ReadInt(2, e.m_vi) && ar.ReadArray(e.m_ti) && ar.ReadDouble(&e.m_tolerance);
-        own = real;
-        if (r && domains) r = ar.ReadInterval(own);
-        edge_reversed.push_back(rev != 0);
-        edge_real.push_back(real);
-        edge_own.push_back(own);
-        return r;
-    });
+             int rev = 0;
+             ON_Interval real, own;
+             bool r = ar.ReadInt(&e.m_edge_index) && ar.ReadInt(&e.m_c3i) && ar.ReadInt(&rev) &&
+                      ar.ReadInterval(real) && ar.ReadInt(2, e.m_vi) && ar.ReadArray(e.m_ti) &&
+                      ar.ReadDouble(&e.m_tolerance);
+             own = real;
+             if (r && domains) r = ar.ReadInterval(own);
+             edge_reversed.push_back(rev != 0);
+             edge_real.push_back(real);
+             edge_own.push_back(own);
+             return r;
+         });
     ok = ok && ReadTopologyArray(ar, m_T, 132, nullptr, [&](ON_BrepTrim& t, int i) {
-        ON_Interval real, own;
-        int type = 0, iso = 0;
-        bool r = ar.ReadInt(&t.m_trim_index) && ar.ReadInt(&t.m_c2i) && ar.ReadInterval(real) && ar.ReadInt(&t.m_ei) &&
-                 ar.ReadInt(2, t.m_vi) && ReadBool32(ar, t.m_bRev3d) && ar.ReadInt(&type) && ar.ReadInt(&iso) &&
-                 ar.ReadInt(&t.m_li) && ar.ReadDouble(2, t.m_tolerance);
-        unsigned char skip[48];
-        own = real;
-        unsigned char flags[8] = {};
-        if (r && domains)
-            r = ar.ReadInterval(own) && ar.ReadByte(8, flags) && ar.ReadByte(24, skip);
-        else if (r)
-            r = ar.ReadByte(48, skip);
-        r = r && ar.ReadDouble(&t.m__legacy_2d_tol) && ar.ReadDouble(&t.m__legacy_3d_tol);
-        // Types and iso flags beyond what this form can hold keep their defaults.
-        if (type >= 0 && type <= 4) t.m_type = ON_BrepTrim::TYPE(type);
-        if (iso >= 0 && iso < ON_Surface::iso_count) t.m_iso = ON_Surface::ISO(iso);
-        if (t.m_trim_index != i) {
-            ar.ReportError("brep trim %d says it is trim %d", i, t.m_trim_index);
-            t.m_trim_index = i;
-        }
-        trim_reversed.push_back(flags[0] == 1);
-        trim_real.push_back(real);
-        trim_own.push_back(own);
-        return r;
-    });
+             ON_Interval real, own;
+             int type = 0, iso = 0;
+             bool r = ar.ReadInt(&t.m_trim_index) && ar.ReadInt(&t.m_c2i) && ar.ReadInterval(real) &&
+                      ar.ReadInt(&t.m_ei) && ar.ReadInt(2, t.m_vi) && ReadBool32(ar, t.m_bRev3d) && ar.ReadInt(&type) &&
+                      ar.ReadInt(&iso) && ar.ReadInt(&t.m_li) && ar.ReadDouble(2, t.m_tolerance);
+             unsigned char skip[48];
+             own = real;
+             unsigned char flags[8] = {};
+             if (r && domains)
+                 r = ar.ReadInterval(own) && ar.ReadByte(8, flags) && ar.ReadByte(24, skip);
+             else if (r)
+                 r = ar.ReadByte(48, skip);
+             r = r && ar.ReadDouble(&t.m__legacy_2d_tol) && ar.ReadDouble(&t.m__legacy_3d_tol);
+             // Types and iso flags beyond what this form can hold keep their defaults.
+             if (type >= 0 && type <= 4) t.m_type = ON_BrepTrim::TYPE(type);
+             if (iso >= 0 && iso < ON_Surface::iso_count) t.m_iso = ON_Surface::ISO(iso);
+             if (t.m_trim_index != i) {
+                 ar.ReportError("brep trim %d says it is trim %d", i, t.m_trim_index);
+                 t.m_trim_index = i;
+             }
+             trim_reversed.push_back(flags[0] == 1);
+             trim_real.push_back(real);
+             trim_own.push_back(own);
+             return r;
+         });
     ok = ok && ReadTopologyArray(ar, m_L, 16, nullptr, [&](ON_BrepLoop& l, int) {
-        int type = 0;
-        const bool r = ar.ReadInt(&l.m_loop_index) && ar.ReadArray(l.m_ti) && ar.ReadInt(&type) && ar.ReadInt(&l.m_fi);
-        if (type >= 0 && type <= 3) l.m_type = ON_BrepLoop::TYPE(type);
-        return r;
-    });
+             int type = 0;
+             const bool r =
+                 ar.ReadInt(&l.m_loop_index) && ar.ReadArray(l.m_ti) && ar.ReadInt(&type) && ar.ReadInt(&l.m_fi);
+             if (type >= 0 && type <= 3) l.m_type = ON_BrepLoop::TYPE(type);
+             return r;
+         });
     ok = ok && ReadInAnonymousChunk(ar, [&] {
-        int major = 0, fminor = 0, count = 0;
-        if (!ar.Read3dmChunkVersion(&major, &fminor) || major != 1 || !ar.ReadInt(&count)) return false;
-        if (count < 0 || std::uint64_t(count) * 20 > ar.BytesLeftInChunk()) {
-            ar.ReportError("brep face array of %d records is larger than the data left", count);
-            return false;
-        }
-        m_F.Empty();
-        m_F.Reserve(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            ON_BrepFace& f = m_F.AppendNew();
-            if (!(ar.ReadInt(&f.m_face_index) && ar.ReadArray(f.m_li) && ar.ReadInt(&f.m_si) &&
-                  ReadBool32(ar, f.m_bRev) && ar.ReadInt(&f.m_face_material_channel)))
-                return false;
-            if (f.m_face_material_channel < 0) f.m_face_material_channel = 0;
-        }
-        if (fminor >= 1)
-            for (ON_BrepFace& f : m_F)
-                if (!ar.ReadUuid(f.m_face_uuid)) return false;
-        bool colours = false;
-        if (fminor >= 2 && !ar.ReadBool(&colours)) return false;
-        for (ON_BrepFace& f : m_F)
-            if (colours && !ar.ReadColor(f.m_per_face_color)) return false;
-        return true;
-    });
+             int major = 0, fminor = 0, count = 0;
+             if (!ar.Read3dmChunkVersion(&major, &fminor) || major != 1 || !ar.ReadInt(&count)) return false;
+             if (count < 0 || std::uint64_t(count) * 20 > ar.BytesLeftInChunk()) {
+                 ar.ReportError("brep face array of %d records is larger than the data left", count);
+                 return false;
+             }
+             m_F.Empty();
+             m_F.Reserve(size_t(count));
+             for (int i = 0; i < count; ++i) {
+                 ON_BrepFace& f = m_F.AppendNew();
+                 if (!(ar.ReadInt(&f.m_face_index) && ar.ReadArray(f.m_li) && ar.ReadInt(&f.m_si) &&
+                       ReadBool32(ar, f.m_bRev) && ar.ReadInt(&f.m_face_material_channel)))
+                     return false;
+                 if (f.m_face_material_channel < 0) f.m_face_material_channel = 0;
+             }
+             if (fminor >= 1)
+                 for (ON_BrepFace& f : m_F)
+                     if (!ar.ReadUuid(f.m_face_uuid)) return false;
+             bool colours = false;
+             if (fminor >= 2 && !ar.ReadBool(&colours)) return false;
+             for (ON_BrepFace& f : m_F)
+                 if (colours && !ar.ReadColor(f.m_per_face_color)) return false;
+             return true;
+         });
     ok = ok && ar.ReadBoundingBox(m_bbox);
     if (ok && minor >= 1)
         ok = ReadInAnonymousChunk(ar, [&] { return ReadFaceMeshes(ar, m_F, ON::render_mesh); }) &&

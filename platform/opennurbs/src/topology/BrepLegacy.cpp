@@ -51,10 +51,9 @@ bool ON_Brep::ReadOld200(ON_BinaryArchive& ar, int minor)
     if (!ar.ReadInt(4, counts) || !ar.ReadInt(&outer_flag) || !ar.ReadBoundingBox(stored_box)) return false;
     const int face_count = counts[0], edge_count = counts[1], loop_count = counts[2], trim_count = counts[3];
     // Smallest records: a curve 65 bytes, a surface, face 68, loop 44, trim 41.
-    const std::uint64_t least = std::uint64_t(std::max(trim_count, 0)) * (65 + 41) +
-                                std::uint64_t(std::max(edge_count, 0)) * 65 +
-                                std::uint64_t(std::max(face_count, 0)) * (65 + 68) +
-                                std::uint64_t(std::max(loop_count, 0)) * 44;
+    const std::uint64_t least =
+        std::uint64_t(std::max(trim_count, 0)) * (65 + 41) + std::uint64_t(std::max(edge_count, 0)) * 65 +
+        std::uint64_t(std::max(face_count, 0)) * (65 + 68) + std::uint64_t(std::max(loop_count, 0)) * 44;
     if (face_count < 1 || edge_count < 1 || loop_count < 1 || trim_count < 1 || least > ar.BytesLeftInChunk()) {
         ar.ReportError("legacy brep of %d faces, %d edges, %d loops and %d trims does not fit its data", face_count,
                        edge_count, loop_count, trim_count);
@@ -89,10 +88,12 @@ bool ON_Brep::ReadOld200(ON_BinaryArchive& ar, int minor)
         for (int k = 0; k < face_loops; ++k) {
             int legacy_index = 0, flag = 0, loop_trims = 0;
             double box2d[4];
-            if (!ar.ReadInt(&legacy_index) || !ar.ReadInt(&flag) || !ar.ReadDouble(4, box2d) || !ar.ReadInt(&loop_trims))
+            if (!ar.ReadInt(&legacy_index) || !ar.ReadInt(&flag) || !ar.ReadDouble(4, box2d) ||
+                !ar.ReadInt(&loop_trims))
                 return false;
             if (loop_trims < 1 || loop_trims > trim_count - ti) {
-                ar.ReportError("legacy brep loop of face %d has %d trims of the %d left", fi, loop_trims, trim_count - ti);
+                ar.ReportError("legacy brep loop of face %d has %d trims of the %d left", fi, loop_trims,
+                               trim_count - ti);
                 return false;
             }
             const ON_BrepLoop::TYPE type = flag == 0    ? ON_BrepLoop::outer
@@ -165,7 +166,8 @@ void ON_Brep::SetLegacyVertices()
     auto edge_end = [nt](int ei, int end) { return 2 * nt + 2 * ei + end; };
     EndSets sets(2 * nt + 2 * ne);
     for (const ON_BrepLoop& l : m_L)
-        for (int k = 0; k < l.m_ti.Count(); ++k) sets.Join(trim_end(l.m_ti[k], 1), trim_end(l.m_ti[(k + 1) % l.m_ti.Count()], 0));
+        for (int k = 0; k < l.m_ti.Count(); ++k)
+            sets.Join(trim_end(l.m_ti[k], 1), trim_end(l.m_ti[(k + 1) % l.m_ti.Count()], 0));
     for (int ti = 0; ti < nt; ++ti) {
         const ON_BrepTrim& t = m_T[ti];
         if (t.m_ei < 0) {

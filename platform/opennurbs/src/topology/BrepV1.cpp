@@ -128,8 +128,10 @@ void ON_Brep::GlueV1Twins(int first, ON_BrepTrim::TYPE type, const std::vector<s
         if (twin[k] < 0 || size_t(twin[k]) >= twin.size()) continue;
         ON_BrepTrim& a = m_T[trims[k]];
         ON_BrepTrim& b = m_T[trims[size_t(twin[k])]];
-        if (a.m_ei < 0 && b.m_ei >= 0) a.m_ei = b.m_ei;
-        else if (b.m_ei < 0 && a.m_ei >= 0) b.m_ei = a.m_ei;
+        if (a.m_ei < 0 && b.m_ei >= 0)
+            a.m_ei = b.m_ei;
+        else if (b.m_ei < 0 && a.m_ei >= 0)
+            b.m_ei = a.m_ei;
     }
 }
 
@@ -156,8 +158,10 @@ bool ON_Brep::ReadV1Trim(ON_BinaryArchive& ar, int loop_index)
         t.m_bRev3d = reversed != 0;
         t.m__legacy_2d_tol = tol2d;
         t.m__legacy_3d_tol = tol3d;
-        t.m_type = seam ? ON_BrepTrim::seam : has_twin ? ON_BrepTrim::mated : has_edge ? ON_BrepTrim::boundary
-                                                                                      : ON_BrepTrim::singular;
+        t.m_type = seam       ? ON_BrepTrim::seam
+                   : has_twin ? ON_BrepTrim::mated
+                   : has_edge ? ON_BrepTrim::boundary
+                              : ON_BrepTrim::singular;
         m_L[loop_index].m_ti.Append(t.m_trim_index);
         return true;
     });
@@ -173,7 +177,9 @@ bool ON_Brep::ReadV1Loop(ON_BinaryArchive& ar, int face_index)
             ar.ReportError("version-1 loop of %d trims and type %d", trims, kind);
             return false;
         }
-        const ON_BrepLoop::TYPE type = kind == 0 ? ON_BrepLoop::outer : kind == 1 ? ON_BrepLoop::inner : ON_BrepLoop::slit;
+        const ON_BrepLoop::TYPE type = kind == 0   ? ON_BrepLoop::outer
+                                       : kind == 1 ? ON_BrepLoop::inner
+                                                   : ON_BrepLoop::slit;
         const int li = NewLoop(type, m_F[face_index]).m_loop_index;
         for (int i = 0; i < trims; ++i)
             if (!ReadV1Trim(ar, li)) return false;

@@ -55,7 +55,8 @@ bool ON_Brep::IsValidVertex(int vi, ON_TextLog* log) const
     for (int ei : v.m_ei) {
         const ON_BrepEdge* e = m_E.At(ei);
         if (!e) return Fail(log, "m_V[%d].m_ei has the bad edge index %d", vi, ei);
-        if (e->m_vi[0] != vi && e->m_vi[1] != vi) return Fail(log, "m_V[%d] lists edge %d that does not use it", vi, ei);
+        if (e->m_vi[0] != vi && e->m_vi[1] != vi)
+            return Fail(log, "m_V[%d] lists edge %d that does not use it", vi, ei);
         const int n = CountOf(v.m_ei, ei);
         if (n > 2 || (n == 2 && !(e->m_vi[0] == vi && e->m_vi[1] == vi)))
             return Fail(log, "m_V[%d].m_ei lists edge %d too often", vi, ei);
@@ -148,7 +149,8 @@ bool ON_Brep::IsValidLoop(int li, ON_TextLog* log) const
         if (t->m_li != li) return Fail(log, "m_T[%d].m_li is not loop %d", l.m_ti[k], li);
         const ON_BrepTrim* next = m_T.At(l.m_ti[(k + 1) % l.m_ti.Count()]);
         if (!next) return Fail(log, "m_L[%d].m_ti holds a bad trim index", li);
-        if (t->m_vi[1] != next->m_vi[0]) return Fail(log, "m_T[%d] and m_T[%d] do not share a vertex", t->m_trim_index, next->m_trim_index);
+        if (t->m_vi[1] != next->m_vi[0])
+            return Fail(log, "m_T[%d] and m_T[%d] do not share a vertex", t->m_trim_index, next->m_trim_index);
         if (t->ProxyCurve() && next->ProxyCurve() && !SamePoint2d(t->PointAtEnd(), next->PointAtStart()))
             return Fail(log, "m_T[%d] ends where m_T[%d] does not start", t->m_trim_index, next->m_trim_index);
     }
@@ -168,7 +170,8 @@ bool ON_Brep::IsValidFace(int fi, ON_TextLog* log) const
         if ((k == 0) != (l->m_type == ON_BrepLoop::outer))
             return Fail(log, "m_F[%d] has its outer loop at position %d", fi, k);
     }
-    if (f.m_si < 0 || f.m_si >= m_S.Count() || !m_S[f.m_si]) return Fail(log, "m_F[%d].m_si = %d is not a surface", fi, f.m_si);
+    if (f.m_si < 0 || f.m_si >= m_S.Count() || !m_S[f.m_si])
+        return Fail(log, "m_F[%d].m_si = %d is not a surface", fi, f.m_si);
     if (f.ProxySurface() != m_S[f.m_si]) return Fail(log, "m_F[%d] does not present m_S[%d]", fi, f.m_si);
     if (f.ProxySurfaceIsTransposed()) return Fail(log, "m_F[%d] is transposed", fi);
     return true;
@@ -177,7 +180,8 @@ bool ON_Brep::IsValidFace(int fi, ON_TextLog* log) const
 bool ON_Brep::IsValid(ON_TextLog* log) const
 {
     if (m_F.Count() == 0 && m_E.Count() == 0 && m_V.Count() == 0) return Fail(log, "empty brep%d", 0);
-    if (m_F.Count() > 0 && (m_E.Count() == 0 || m_L.Count() == 0 || m_S.Count() == 0 || m_T.Count() == 0 || m_C2.Count() == 0))
+    if (m_F.Count() > 0 &&
+        (m_E.Count() == 0 || m_L.Count() == 0 || m_S.Count() == 0 || m_T.Count() == 0 || m_C2.Count() == 0))
         return Fail(log, "%d faces without edges, loops, surfaces, trims or 2d curves", m_F.Count());
     if (m_E.Count() > 0 && (m_C3.Count() == 0 || m_V.Count() == 0))
         return Fail(log, "%d edges without 3d curves or vertices", m_E.Count());

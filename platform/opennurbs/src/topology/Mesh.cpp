@@ -26,7 +26,10 @@ void ON_MeshFace::Flip()
     }
 }
 
-ON_Mesh::ON_Mesh() { m_vertex_bbox.Destroy(); }
+ON_Mesh::ON_Mesh()
+{
+    m_vertex_bbox.Destroy();
+}
 
 ON_Mesh::ON_Mesh(int face_capacity, int vertex_capacity, bool has_normals, bool has_texture) : ON_Mesh()
 {
@@ -36,7 +39,10 @@ ON_Mesh::ON_Mesh(int face_capacity, int vertex_capacity, bool has_normals, bool 
     if (has_texture) m_T.Reserve(vertex_capacity > 0 ? size_t(vertex_capacity) : 0);
 }
 
-ON_Mesh::ON_Mesh(const ON_Mesh& src) : ON_Geometry(src) { CopyMembers(src); }
+ON_Mesh::ON_Mesh(const ON_Mesh& src) : ON_Geometry(src)
+{
+    CopyMembers(src);
+}
 
 ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src)
 {
@@ -48,7 +54,10 @@ ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src)
     return *this;
 }
 
-ON_Mesh::~ON_Mesh() { Destroy(); }
+ON_Mesh::~ON_Mesh()
+{
+    Destroy();
+}
 
 void ON_Mesh::CopyMembers(const ON_Mesh& s)
 {
@@ -119,7 +128,10 @@ int ON_Mesh::TriangleCount() const
     return n;
 }
 
-int ON_Mesh::QuadCount() const { return m_F.Count() - TriangleCount(); }
+int ON_Mesh::QuadCount() const
+{
+    return m_F.Count() - TriangleCount();
+}
 
 bool ON_Mesh::HasSynchronizedDoubleAndSinglePrecisionVertices() const
 {
@@ -281,8 +293,14 @@ void ON_Mesh::InvalidateBoundingBoxes()
     m_tbox[1][0] = m_tbox[1][1] = -1.f;
 }
 
-ON::object_type ON_Mesh::ObjectType() const { return ON::mesh_object; }
-int ON_Mesh::Dimension() const { return 3; }
+ON::object_type ON_Mesh::ObjectType() const
+{
+    return ON::mesh_object;
+}
+int ON_Mesh::Dimension() const
+{
+    return 3;
+}
 
 bool ON_Mesh::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
@@ -314,7 +332,8 @@ bool ON_Mesh::Transform(const ON_Xform& xform)
             for (ON_3fVector& v : m_N) {
                 const ON_3dVector a(v);
                 ON_3dVector d(0, 0, 0);
-                for (int j = 0; j < 3; ++j) d[j] = inv.m_xform[0][j] * a.x + inv.m_xform[1][j] * a.y + inv.m_xform[2][j] * a.z;
+                for (int j = 0; j < 3; ++j)
+                    d[j] = inv.m_xform[0][j] * a.x + inv.m_xform[1][j] * a.y + inv.m_xform[2][j] * a.z;
                 if (!d.Unitize()) d = ON_3dVector(0, 0, 1);
                 v = ON_3fVector(d);
             }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "opennurbs.h"
-#include "ChunkUtil.h"
 #include "../io/InflateBatch.h"
+#include "ChunkUtil.h"
+#include "opennurbs.h"
 
 namespace {
 
@@ -71,7 +71,10 @@ bool ReadPlainArray(ON_BinaryArchive& ar, ON_SimpleArray<T>& a)
     return ReadOverwriting(a, size_t(count), [&](T* p) { return ar.ReadByte(size_t(count) * sizeof(T), p); });
 }
 
-bool ReadFloats(ON_BinaryArchive& ar, float* f, int n) { return ar.ReadFloat(size_t(n), f); }
+bool ReadFloats(ON_BinaryArchive& ar, float* f, int n)
+{
+    return ar.ReadFloat(size_t(n), f);
+}
 
 }  // namespace
 
@@ -96,11 +99,12 @@ bool ON_MappingTag::Read(ON_BinaryArchive& ar)
 
 bool ON_MeshParameters::Write(ON_BinaryArchive& ar) const
 {
-    bool ok = ar.Write3dmChunkVersion(1, 5) && ar.WriteInt(int(m_bComputeCurvature)) && ar.WriteInt(int(m_bSimplePlanes)) &&
-              ar.WriteInt(int(m_bRefine)) && ar.WriteInt(int(m_bJaggedSeams)) && ar.WriteInt(0) &&
-              ar.WriteDouble(m_tolerance) && ar.WriteDouble(m_min_edge_length) && ar.WriteDouble(m_max_edge_length) &&
-              ar.WriteDouble(m_grid_aspect_ratio) && ar.WriteInt(m_grid_min_count) && ar.WriteInt(m_grid_max_count) &&
-              ar.WriteDouble(m_grid_angle) && ar.WriteDouble(m_grid_amplification) && ar.WriteDouble(m_refine_angle) &&
+    bool ok = ar.Write3dmChunkVersion(1, 5) && ar.WriteInt(int(m_bComputeCurvature)) &&
+              ar.WriteInt(int(m_bSimplePlanes)) && ar.WriteInt(int(m_bRefine)) && ar.WriteInt(int(m_bJaggedSeams)) &&
+              ar.WriteInt(0) && ar.WriteDouble(m_tolerance) && ar.WriteDouble(m_min_edge_length) &&
+              ar.WriteDouble(m_max_edge_length) && ar.WriteDouble(m_grid_aspect_ratio) &&
+              ar.WriteInt(m_grid_min_count) && ar.WriteInt(m_grid_max_count) && ar.WriteDouble(m_grid_angle) &&
+              ar.WriteDouble(m_grid_amplification) && ar.WriteDouble(m_refine_angle) &&
               ar.WriteDouble(5.0 * ON_PI / 180.0) && ar.WriteInt(m_face_type) && ar.WriteInt(m_texture_range) &&
               ar.WriteBool(m_bCustomSettings) && ar.WriteDouble(m_relative_tolerance) && ar.WriteChar(m_mesher) &&
               ar.WriteBool(m_bCustomSettingsEnabled);
@@ -152,9 +156,9 @@ bool ON_MeshCurvatureStats::Read(ON_BinaryArchive& ar)
 {
     *this = ON_MeshCurvatureStats();
     int major = 0, minor = 0;
-    return ar.Read3dmChunkVersion(&major, &minor) && major == 1 && ar.ReadInt(&m_style) &&
-           ar.ReadDouble(&m_infinity) && ar.ReadInt(&m_count_infinite) && ar.ReadInt(&m_count) &&
-           ar.ReadDouble(&m_mode) && ar.ReadDouble(&m_average) && ar.ReadDouble(&m_adev) && ar.ReadInterval(m_range);
+    return ar.Read3dmChunkVersion(&major, &minor) && major == 1 && ar.ReadInt(&m_style) && ar.ReadDouble(&m_infinity) &&
+           ar.ReadInt(&m_count_infinite) && ar.ReadInt(&m_count) && ar.ReadDouble(&m_mode) &&
+           ar.ReadDouble(&m_average) && ar.ReadDouble(&m_adev) && ar.ReadInterval(m_range);
 }
 
 bool ON_Mesh::WriteFaces(ON_BinaryArchive& ar) const
@@ -212,8 +216,7 @@ bool ON_Mesh::Write(ON_BinaryArchive& ar) const
     const int minor = ar.Archive3dmVersion() >= 60 ? 8 : 5;
     bool ok = ar.Write3dmChunkVersion(3, minor) && ar.WriteInt(vc) && ar.WriteInt(fc) &&
               ar.WriteInterval(m_packed_tex_domain[0]) && ar.WriteInterval(m_packed_tex_domain[1]) &&
-              ar.WriteInterval(m_srf_domain[0]) && ar.WriteInterval(m_srf_domain[1]) &&
-              ar.WriteDouble(2, m_srf_scale);
+              ar.WriteInterval(m_srf_domain[0]) && ar.WriteInterval(m_srf_domain[1]) && ar.WriteDouble(2, m_srf_scale);
     // The float box rounds outward so that it holds every vertex.
     float vbox[2][3] = {{1, 1, 1}, {-1, -1, -1}};
     const ON_BoundingBox box = BoundingBox();
@@ -314,9 +317,10 @@ bool ON_Mesh::ReadVertexBuffers(ON_BinaryArchive& ar, int vc)
     if (vc == 0) return true;
     // The buffers follow one another; they inflate together once all are read.
     on_io::InflateBatch batch(ar);
-    const bool read = ReadVertexBuffer(ar, batch, m_V, vc, "vertex") && ReadVertexBuffer(ar, batch, m_N, vc, "normal") &&
-                      ReadVertexBuffer(ar, batch, m_T, vc, "texture") &&
-                      ReadVertexBuffer(ar, batch, m_K, vc, "curvature") && ReadVertexBuffer(ar, batch, m_C, vc, "colour");
+    const bool read =
+        ReadVertexBuffer(ar, batch, m_V, vc, "vertex") && ReadVertexBuffer(ar, batch, m_N, vc, "normal") &&
+        ReadVertexBuffer(ar, batch, m_T, vc, "texture") && ReadVertexBuffer(ar, batch, m_K, vc, "curvature") &&
+        ReadVertexBuffer(ar, batch, m_C, vc, "colour");
     return batch.Inflate() && read;
 }
 
@@ -351,7 +355,8 @@ bool ON_Mesh::ReadMappingTail(ON_BinaryArchive& ar, int minor)
             }
             if (ok) {
                 int bad_crc = 0;
-                ok = ReadOverwriting(m_dV, count, [&](ON_3dPoint* p) { return ar.ReadCompressedBuffer(size, p, &bad_crc); });
+                ok = ReadOverwriting(m_dV, count,
+                                     [&](ON_3dPoint* p) { return ar.ReadCompressedBuffer(size, p, &bad_crc); });
             }
         }
         ok = ar.EndRead3dmChunk(true) && ok;
@@ -430,7 +435,8 @@ bool ON_Mesh::Read(ON_BinaryArchive& ar)
             }
             if (ok && size > 0) {
                 int bad_crc = 0;
-                ok = ReadOverwriting(m_S, size_t(vc), [&](ON_2dPoint* p) { return ar.ReadCompressedBuffer(size, p, &bad_crc); });
+                ok = ReadOverwriting(m_S, size_t(vc),
+                                     [&](ON_2dPoint* p) { return ar.ReadCompressedBuffer(size, p, &bad_crc); });
             }
         }
         if (ok && minor >= 4 && ar.ArchiveOpenNURBSVersion() >= kMeshFieldsVersion) ok = ReadMappingTail(ar, minor);
@@ -442,7 +448,8 @@ bool ON_Mesh::Read(ON_BinaryArchive& ar)
         const size_t cornerCount = size_t(fc) * 4;
         unsigned outside = 0;
 #pragma omp simd reduction(| : outside)
-        for (size_t i = 0; i < cornerCount; ++i) outside |= static_cast<unsigned>(corners[i]) >= static_cast<unsigned>(vc);
+        for (size_t i = 0; i < cornerCount; ++i)
+            outside |= static_cast<unsigned>(corners[i]) >= static_cast<unsigned>(vc);
         for (int f = 0; outside && f < fc; ++f)
             for (int v : faces[f].vi)
                 if (v < 0 || v >= vc) {

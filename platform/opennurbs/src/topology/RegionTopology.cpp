@@ -11,7 +11,10 @@ namespace {
 using on_topology::ReadInVersionedChunk;
 using on_topology::WriteInVersionedChunk;
 
-bool InRange(int i, int count) { return i >= 0 && i < count; }
+bool InRange(int i, int count)
+{
+    return i >= 0 && i < count;
+}
 
 // A count, then the elements: object records from version 60 on, bare records before.
 template <class E>
@@ -73,8 +76,7 @@ bool ON_BrepRegion::Write(ON_BinaryArchive& ar) const
 bool ON_BrepRegion::Read(ON_BinaryArchive& ar)
 {
     return ReadInVersionedChunk(ar, [&] {
-        return ar.ReadInt(&m_region_index) && ar.ReadInt(&m_type) && ar.ReadArray(m_fsi) &&
-               ar.ReadBoundingBox(m_bbox);
+        return ar.ReadInt(&m_region_index) && ar.ReadInt(&m_type) && ar.ReadArray(m_fsi) && ar.ReadBoundingBox(m_bbox);
     });
 }
 

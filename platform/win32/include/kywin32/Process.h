@@ -33,9 +33,9 @@ struct SpawnOptions {
 
 struct SpawnResult {
     bool started = false;
-    int error = 0;                       // errno of a failed start
-    long long processId = 0;             // of a process not waited for
-    DWORD exitCode = 0xFFFFFFFF;         // the exit status, or 128 + the signal that ended it
+    int error = 0;                         // errno of a failed start
+    long long processId = 0;               // of a process not waited for
+    DWORD exitCode = 0xFFFFFFFF;           // the exit status, or 128 + the signal that ended it
     unsigned long long peakMemoryKiB = 0;  // the child's peak resident size
 };
 

@@ -17,8 +17,14 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
 
 // The one conversion for file and folder names: wide names are UTF-8 on disk.
-inline std::string PathToUtf8(std::wstring_view path) { return ToUtf8(path); }
-inline std::wstring PathFromUtf8(std::string_view path) { return FromUtf8(path); }
+inline std::string PathToUtf8(std::wstring_view path)
+{
+    return ToUtf8(path);
+}
+inline std::wstring PathFromUtf8(std::string_view path)
+{
+    return FromUtf8(path);
+}
 std::filesystem::path ToFsPath(std::wstring_view path);
 std::wstring FromFsPath(const std::filesystem::path& path);
 

@@ -15,8 +15,8 @@ class ColorMapEditDialog : public CDialog {
 public:
     // A NaN End opens the single-value form (template 186), else the band form (2125). `limits` is read while
     // the dialog runs and must outlive it.
-    ColorMapEditDialog(bool alpha, const std::pair<double, double>& limits, const std::tuple<double, double, ON_Color>& entry,
-                       CWnd* parent = nullptr);
+    ColorMapEditDialog(bool alpha, const std::pair<double, double>& limits,
+                       const std::tuple<double, double, ON_Color>& entry, CWnd* parent = nullptr);
     ~ColorMapEditDialog() override;
 
     // (Start, Start, colour) in the single-value form, else the two ends in order.

@@ -13,8 +13,8 @@ class ColorMapInitializeDialog : public CDialog {
     DECLARE_DYNAMIC(ColorMapInitializeDialog)
 public:
     // A NaN step opens the gradation form (template 185), else the step form (2123).
-    ColorMapInitializeDialog(bool alpha, const std::pair<double, ON_Color>& start, const std::pair<double, ON_Color>& end,
-                             double step, CWnd* parent = nullptr);
+    ColorMapInitializeDialog(bool alpha, const std::pair<double, ON_Color>& start,
+                             const std::pair<double, ON_Color>& end, double step, CWnd* parent = nullptr);
     ~ColorMapInitializeDialog() override;
 
     // Start and end in value order (colours follow their values); the step without its sign.

@@ -73,8 +73,9 @@ public:
             guard->m_removed.push_back(listener);
             return;
         }
-        const auto found = std::find_if(listeners.begin(), listeners.end(),
-                                        [listener](const std::shared_ptr<Listener>& entry) { return entry.get() == listener; });
+        const auto found =
+            std::find_if(listeners.begin(), listeners.end(),
+                         [listener](const std::shared_ptr<Listener>& entry) { return entry.get() == listener; });
         if (found != listeners.end()) listeners.erase(found);
     }
 

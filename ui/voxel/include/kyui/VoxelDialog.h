@@ -235,23 +235,23 @@ private:
     std::vector<std::shared_ptr<ViewUpdater>> m_viewUpdaters;
     PresetMap m_presets;
 
-    std::array<CExtGroupBox, 7> m_groups;  // 3100-3106
-    std::array<CExtCheckBox, 4> m_checks;  // 3500-3503
+    std::array<CExtGroupBox, 7> m_groups;       // 3100-3106
+    std::array<CExtCheckBox, 4> m_checks;       // 3500-3503
     std::array<CExtButton, 4> m_presetButtons;  // 3600-3603
-    std::array<CExtEdit, 8> m_edits;  // 3200-3207
-    std::array<CExtLabel, 11> m_labels;  // 3000-3010
-    CExtSpinWnd m_spinBrightness;  // 3210
-    std::array<CExtSpinWnd, 5> m_spins;  // 3300-3304
-    CExtSliderWnd m_sliderV;  // 3400
-    CExtSliderWnd m_sliderS;  // 3401
-    CExtSliderWnd m_sliderE;  // 3402
-    CExtColorButton m_btnColorV;  // 3604
-    CExtColorButton m_btnColorS;  // 3605
-    CExtColorButton m_btnColorE;  // 3606
-    CExtColorButton m_btnColorHit;  // 3607
-    CExtColorButton m_btnColorPicked;  // 3608
-    CExtComboBox m_comboPreset;  // 2078
-    CMFCButton m_btnColorMap;  // 3610
+    std::array<CExtEdit, 8> m_edits;            // 3200-3207
+    std::array<CExtLabel, 11> m_labels;         // 3000-3010
+    CExtSpinWnd m_spinBrightness;               // 3210
+    std::array<CExtSpinWnd, 5> m_spins;         // 3300-3304
+    CExtSliderWnd m_sliderV;                    // 3400
+    CExtSliderWnd m_sliderS;                    // 3401
+    CExtSliderWnd m_sliderE;                    // 3402
+    CExtColorButton m_btnColorV;                // 3604
+    CExtColorButton m_btnColorS;                // 3605
+    CExtColorButton m_btnColorE;                // 3606
+    CExtColorButton m_btnColorHit;              // 3607
+    CExtColorButton m_btnColorPicked;           // 3608
+    CExtComboBox m_comboPreset;                 // 2078
+    CMFCButton m_btnColorMap;                   // 3610
 };
 
 // Writes a ".vop" file through a temporary file, so a failure keeps the old one; the error is shown in a

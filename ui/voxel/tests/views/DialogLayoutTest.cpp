@@ -64,7 +64,8 @@ std::vector<Placed> VisibleControls(CWnd& dialog)
 int TextNeed(const Placed& p)
 {
     if (p.text.isEmpty() || !p.widget) return 0;
-    if (qobject_cast<QCheckBox*>(p.widget) || qobject_cast<QRadioButton*>(p.widget)) return p.widget->sizeHint().width();
+    if (qobject_cast<QCheckBox*>(p.widget) || qobject_cast<QRadioButton*>(p.widget))
+        return p.widget->sizeHint().width();
     if (qobject_cast<QLabel*>(p.widget) || qobject_cast<QPushButton*>(p.widget) || qobject_cast<QGroupBox*>(p.widget))
         return QFontMetrics(p.widget->font()).horizontalAdvance(p.text);
     return 0;
@@ -73,8 +74,8 @@ int TextNeed(const Placed& p)
 std::string Describe(const Placed& p)
 {
     std::ostringstream s;
-    s << p.id << " \"" << p.text.toStdString() << "\" (" << p.rect.left << "," << p.rect.top << " " << p.rect.Width() << "x"
-      << p.rect.Height() << ")";
+    s << p.id << " \"" << p.text.toStdString() << "\" (" << p.rect.left << "," << p.rect.top << " " << p.rect.Width()
+      << "x" << p.rect.Height() << ")";
     return s.str();
 }
 
@@ -89,7 +90,8 @@ std::vector<std::string> LayoutFaults(CWnd& dialog)
         const Placed& a = controls[i];
         if (a.rect.Width() <= 0 || a.rect.Height() <= 0) faults.push_back(Describe(a) + " has no size");
         CRect inside;
-        if (!inside.IntersectRect(&a.rect, &client) || inside != a.rect) faults.push_back(Describe(a) + " reaches out of the dialog");
+        if (!inside.IntersectRect(&a.rect, &client) || inside != a.rect)
+            faults.push_back(Describe(a) + " reaches out of the dialog");
         if (const int need = TextNeed(a); need > a.rect.Width())
             faults.push_back(Describe(a) + " is too narrow for its text (" + std::to_string(need) + ")");
         for (size_t j = i + 1; j < controls.size(); ++j) {
@@ -105,7 +107,8 @@ std::vector<std::string> LayoutFaults(CWnd& dialog)
             const Placed& framed = &box == &a ? b : a;
             const int title = QFontMetrics(box.widget->font()).height();
             const CRect& r = framed.rect;
-            if (r.left <= box.rect.left || r.right >= box.rect.right || r.bottom >= box.rect.bottom || r.top < box.rect.top + title)
+            if (r.left <= box.rect.left || r.right >= box.rect.right || r.bottom >= box.rect.bottom ||
+                r.top < box.rect.top + title)
                 faults.push_back(Describe(framed) + " crosses the frame or title of " + Describe(box));
         }
     }
@@ -162,11 +165,14 @@ TEST_F(DialogLayoutTest, NoControlsOverlapAndTextsFitAtEverySize)
             if (d.templ.cx > 0) {
                 // Without a height, the template's width at the height given.
                 const CSize px = KyDialogUnitsToPixels(w, d.templ.cx, d.templ.cy);
-                sizes.push_back({"at the template's size", QSize(static_cast<int>(px.cx), d.templ.cy > 0 ? static_cast<int>(px.cy) : given.height())});
+                sizes.push_back(
+                    {"at the template's size",
+                     QSize(static_cast<int>(px.cx), d.templ.cy > 0 ? static_cast<int>(px.cy) : given.height())});
                 sizes.push_back({"at the least size", least});
             }
             for (const Size& s : sizes) {
-                SCOPED_TRACE(std::string(d.name) + (language == kywin32::kLangJapanese ? ", Japanese, " : ", English, ") + s.name);
+                SCOPED_TRACE(std::string(d.name) +
+                             (language == kywin32::kLangJapanese ? ", Japanese, " : ", English, ") + s.name);
                 d.dialog->SetWindowPos(nullptr, 0, 0, s.size.width(), s.size.height(), SWP_NOMOVE | SWP_NOZORDER);
                 KyInteractionTest::Pump(0);
                 const std::vector<std::string> faults = LayoutFaults(*d.dialog);

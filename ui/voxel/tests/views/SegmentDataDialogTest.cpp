@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "SegmentDialogRegistry.h"
+#include "VoxelDialogFrame.h"
 #include "VoxelSegmentMultiDialog.h"
 #include "VoxelSegmentSingleDialog.h"
-#include "VoxelDialogFrame.h"
 #include "kyfoundation/RegistryUtil.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerStatus.h"
@@ -41,8 +41,18 @@ using KyUI::SegmentDataDialog;
 using KyUI::VoxelDialog;
 using Segment = VoxelDialog::SegmentData;
 
-enum : UINT { kList = 2026, kWidth = 3208, kAlpha = 3209, kBorderColor = 3609, kSingleId = 2041, kSingleDelete = 2045, kName = 2028,
-              kApplyName = 2037, kMultiDelete = 2045, kMerge = 2110 };
+enum : UINT {
+    kList = 2026,
+    kWidth = 3208,
+    kAlpha = 3209,
+    kBorderColor = 3609,
+    kSingleId = 2041,
+    kSingleDelete = 2045,
+    kName = 2028,
+    kApplyName = 2037,
+    kMultiDelete = 2045,
+    kMerge = 2110
+};
 
 std::wstring& DebugText()
 {
@@ -50,10 +60,13 @@ std::wstring& DebugText()
     return text;
 }
 
-void RecordDebug(std::wstring_view text) { DebugText() += text; }
+void RecordDebug(std::wstring_view text)
+{
+    DebugText() += text;
+}
 
-Segment Record(unsigned short id, const wchar_t* name = L"s", COLORREF color = RGB(200, 100, 50), int display = 1, int opacityType = 1,
-             int opacity = 100, bool lock = false)
+Segment Record(unsigned short id, const wchar_t* name = L"s", COLORREF color = RGB(200, 100, 50), int display = 1,
+               int opacityType = 1, int opacity = 100, bool lock = false)
 {
     Segment s;
     s.id = id;
@@ -156,7 +169,8 @@ protected:
     std::vector<std::wstring> Column(int column) const
     {
         std::vector<std::wstring> texts;
-        for (int row = 0; row < List().GetItemCount(); ++row) texts.emplace_back(List().GetItemText(row, column).GetString());
+        for (int row = 0; row < List().GetItemCount(); ++row)
+            texts.emplace_back(List().GetItemText(row, column).GetString());
         return texts;
     }
     void Select(const std::vector<int>& rows) const
@@ -194,7 +208,8 @@ protected:
     void ClickHeader(int column) const
     {
         auto* header = static_cast<QHeaderView*>(const_cast<CListCtrl&>(List()).GetHeaderCtrl()->KyWidget());
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QWidget* target = header->viewport();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
@@ -213,11 +228,18 @@ protected:
         List().GetSubItemRect(row, column, LVIR_BOUNDS, cell);
         const QImage image = List().KyWidget()->grab().toImage();
         // Near the right end of the cell's part in view, clear of the text and of the grid line.
-        const QColor c = image.pixelColor(std::min(static_cast<int>(cell.right), image.width()) - 4, cell.CenterPoint().y);
+        const QColor c =
+            image.pixelColor(std::min(static_cast<int>(cell.right), image.width()) - 4, cell.CenterPoint().y);
         return RGB(c.red(), c.green(), c.blue());
     }
-    static std::uint64_t SegmentTables(Ky::KyvView* v) { return v->GetModelDrawer()->GetStatus()->GetSegmentColorTableCount(); }
-    static const Ky::KyvModelDrawer::ColorTable& SegmentTable(Ky::KyvView* v) { return v->GetModelDrawer()->GetSegmentColorTable(); }
+    static std::uint64_t SegmentTables(Ky::KyvView* v)
+    {
+        return v->GetModelDrawer()->GetStatus()->GetSegmentColorTableCount();
+    }
+    static const Ky::KyvModelDrawer::ColorTable& SegmentTable(Ky::KyvView* v)
+    {
+        return v->GetModelDrawer()->GetSegmentColorTable();
+    }
 
     // Queues the answer for the next editing dialog of the given class.
     template <class Dialog>
@@ -232,7 +254,8 @@ protected:
     }
     static void ClickButton(CWnd& dialog, UINT id)
     {
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->m_hWnd));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->m_hWnd));
     }
     std::shared_ptr<Recorder> Listen(const std::string& name)
     {
@@ -273,7 +296,8 @@ TEST_F(SegmentDataDialogTest, ColumnWidthsAtTheFirstStartAndStored)
     segments->DestroyWindow();
     std::list<int> saved;
     ASSERT_TRUE(Ky::RegistryUtil::Load(L"SegmentDataDialog", L"ColumnWidth", saved));
-    EXPECT_EQ(std::vector<int>(saved.begin(), saved.end()), (std::vector<int>{first[0], first[1], first[2], first[3], 80}));
+    EXPECT_EQ(std::vector<int>(saved.begin(), saved.end()),
+              (std::vector<int>{first[0], first[1], first[2], first[3], 80}));
 
     struct Case {
         std::list<int> stored;
@@ -361,8 +385,9 @@ TEST_F(SegmentDataDialogTest, HeadersCellsAndColorsOfAPreset)
 TEST_F(SegmentDataDialogTest, SortingByHeaderClicks)
 {
     Make();
-    Load({Record(5, L"a", RGB(1, 1, 1), 1, 1, 100), Record(2, L"B", RGB(2, 2, 2), 1, 1, 100), Record(9, L"ab", RGB(3, 3, 3), 0, 0, 100),
-          Record(4, L"abc", RGB(4, 4, 4), 1, 1, 100), Record(1, L"B", RGB(5, 5, 5), 2, 0, 100)});
+    Load({Record(5, L"a", RGB(1, 1, 1), 1, 1, 100), Record(2, L"B", RGB(2, 2, 2), 1, 1, 100),
+          Record(9, L"ab", RGB(3, 3, 3), 0, 0, 100), Record(4, L"abc", RGB(4, 4, 4), 1, 1, 100),
+          Record(1, L"B", RGB(5, 5, 5), 2, 0, 100)});
     Select({0, 3});  // ids 5 and 4
     struct Step {
         int column;
@@ -455,11 +480,8 @@ TEST_F(SegmentDataDialogTest, TheBorderEditsCommitOnEnterAndFocusLossAndRefuseWi
         bool refused;
     };
     const std::vector<Case> cases = {
-        {kWidth, L"5", true, 5, 128, false},
-        {kAlpha, L"40", false, 5, 40, false},
-        {kWidth, L"11", true, 5, 40, true},
-        {kAlpha, L"256", false, 5, 40, true},
-        {kWidth, L"10", false, 10, 40, false},
+        {kWidth, L"5", true, 5, 128, false},  {kAlpha, L"40", false, 5, 40, false},  {kWidth, L"11", true, 5, 40, true},
+        {kAlpha, L"256", false, 5, 40, true}, {kWidth, L"10", false, 10, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_wstring(c.edit) + L" " + c.text);
@@ -509,7 +531,8 @@ TEST_F(SegmentDataDialogTest, TheBorderColorButton)
     int alpha = 0, width = 0;
     segments->GetSegmentBorderInfo(color, alpha, width);
     EXPECT_EQ(color, RGB(10, 200, 30));
-    for (Ky::KyvView* v : {view1, view2}) EXPECT_EQ(v->GetModelDrawer()->GetVoxelSegmentBorderColor(), ON_Color(10, 200, 30, 200));
+    for (Ky::KyvView* v : {view1, view2})
+        EXPECT_EQ(v->GetModelDrawer()->GetVoxelSegmentBorderColor(), ON_Color(10, 200, 30, 200));
 }
 
 TEST_F(SegmentDataDialogTest, SwapWithAShorterVectorAndBadRecords)
@@ -560,7 +583,8 @@ TEST_F(SegmentDataDialogTest, NewIdsAndNoFreeId)
         Answer<KyUI::VoxelSegmentSingleDialog>(
             [&](KyUI::VoxelSegmentSingleDialog& d) {
                 CString text;
-                static_cast<CComboBox*>(d.GetDlgItem(kSingleId))->GetLBText(static_cast<CComboBox*>(d.GetDlgItem(kSingleId))->GetCurSel(), text);
+                static_cast<CComboBox*>(d.GetDlgItem(kSingleId))
+                    ->GetLBText(static_cast<CComboBox*>(d.GetDlgItem(kSingleId))->GetCurSel(), text);
                 wchar_t expected[16];
                 swprintf(expected, 16, L"%05d(new)", c.expected);
                 EXPECT_EQ(std::wstring(text.GetString()), expected);
@@ -618,36 +642,78 @@ TEST_F(SegmentDataDialogTest, AddingForTheHost)
         d.GetDlgItem(kName)->SetWindowText(L"picked");
     };
     const std::vector<Case> cases = {
-        {"a new id picking segment 5", true, 0, true,
+        {"a new id picking segment 5",
+         true,
+         0,
+         true,
          [&](KyUI::VoxelSegmentSingleDialog& d) {
              pickFive(d);
              ClickButton(d, IDOK);
          },
-         true, 5, false, {5, 9}, {L"picked", L"nine"}, {"A before"}},
-        {"a new id picking segment 5, then Delete", true, 0, true,
+         true,
+         5,
+         false,
+         {5, 9},
+         {L"picked", L"nine"},
+         {"A before"}},
+        {"a new id picking segment 5, then Delete",
+         true,
+         0,
+         true,
          [&](KyUI::VoxelSegmentSingleDialog& d) {
              pickFive(d);
              ClickButton(d, kSingleDelete);
          },
-         false, 0, true, {5, 9}, {L"picked", L"nine"}, {"A before"}},
-        {"Delete of a picked segment without the flag deletes it", true, 0, false,
+         false,
+         0,
+         true,
+         {5, 9},
+         {L"picked", L"nine"},
+         {"A before"}},
+        {"Delete of a picked segment without the flag deletes it",
+         true,
+         0,
+         false,
          [&](KyUI::VoxelSegmentSingleDialog& d) {
              pickFive(d);
              ClickButton(d, kSingleDelete);
          },
-         false, 0, false, {9}, {L"nine"}, {"A before", "A delete 5"}},
-        {"an absent id by the host", false, 7, false,
+         false,
+         0,
+         false,
+         {9},
+         {L"nine"},
+         {"A before", "A delete 5"}},
+        {"an absent id by the host",
+         false,
+         7,
+         false,
          [](KyUI::VoxelSegmentSingleDialog& d) {
              d.GetDlgItem(kName)->SetWindowText(L"seven");
              ClickButton(d, IDOK);
          },
-         true, 7, false, {9, 7}, {L"nine", L"seven"}, {"A before"}},
-        {"Cancel", true, 0, true, [](KyUI::VoxelSegmentSingleDialog& d) { ClickButton(d, IDCANCEL); }, false, 0, false, {9, 7},
-         {L"nine", L"seven"}, {}},
+         true,
+         7,
+         false,
+         {9, 7},
+         {L"nine", L"seven"},
+         {"A before"}},
+        {"Cancel",
+         true,
+         0,
+         true,
+         [](KyUI::VoxelSegmentSingleDialog& d) { ClickButton(d, IDCANCEL); },
+         false,
+         0,
+         false,
+         {9, 7},
+         {L"nine", L"seven"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "Delete of a picked segment without the flag deletes it") Load({Record(5, L"five"), Record(9, L"nine")});
+        if (std::string(c.what) == "Delete of a picked segment without the flag deletes it")
+            Load({Record(5, L"five"), Record(9, L"nine")});
         log.clear();
         Answer<KyUI::VoxelSegmentSingleDialog>(c.answer);
         unsigned short id = c.id;

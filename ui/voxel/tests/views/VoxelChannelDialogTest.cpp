@@ -37,9 +37,19 @@ using KyUI::VoxelChannelDialog;
 using Preset = VoxelChannelDialog::PresetData;
 
 enum : UINT {
-    kSingle = 2118, kBlend = 2119, kBlendGroup = 2129, kChannelList = 2133, kPresetBox = 2134,
-    kRegister = 3600, kDelete = 3601, kImport = 3602, kExport = 3603,
-    kCheck = 3700, kSlider = 3800, kEdit = 3900, kSpin = 4000,
+    kSingle = 2118,
+    kBlend = 2119,
+    kBlendGroup = 2129,
+    kChannelList = 2133,
+    kPresetBox = 2134,
+    kRegister = 3600,
+    kDelete = 3601,
+    kImport = 3602,
+    kExport = 3603,
+    kCheck = 3700,
+    kSlider = 3800,
+    kEdit = 3900,
+    kSpin = 4000,
 };
 
 std::vector<std::wstring>& Boxes()
@@ -57,9 +67,9 @@ int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT type)
 // The dialog with its view update reachable.
 class ChannelDialog : public VoxelChannelDialog {
 public:
-    using VoxelChannelDialog::VoxelChannelDialog;
-    using VoxelChannelDialog::UpdateView;
     using VoxelChannelDialog::PreTranslateMessage;
+    using VoxelChannelDialog::UpdateView;
+    using VoxelChannelDialog::VoxelChannelDialog;
 };
 
 class VoxelChannelDialogTest : public ::testing::Test {
@@ -172,7 +182,10 @@ protected:
         }
         return items;
     }
-    static std::shared_ptr<const Ky::VoxelElementBlender> BlenderOf(Ky::KyvView* v) { return v->GetModelDrawer()->GetVoxelBlender(); }
+    static std::shared_ptr<const Ky::VoxelElementBlender> BlenderOf(Ky::KyvView* v)
+    {
+        return v->GetModelDrawer()->GetVoxelBlender();
+    }
     static const Ky::VoxelElementBlenderWeightChannel* Weight(Ky::KyvView* v)
     {
         return dynamic_cast<const Ky::VoxelElementBlenderWeightChannel*>(BlenderOf(v).get());
@@ -212,8 +225,9 @@ TEST_F(VoxelChannelDialogTest, StartsWithOneChannelInSingleModeAndHandsNoBlender
     EXPECT_FALSE(Enabled(kExport));
     EXPECT_EQ(Text(kEdit), L"0");
     EXPECT_EQ(Text(kCheck), L"Channel 0");
-    const std::vector<std::pair<UINT, const wchar_t*>> english = {{kRegister, L"Register"}, {kDelete, L"Delete"}, {kImport, L"Import"},
-                                                                  {kExport, L"Export"},     {kSingle, L"Single"}, {kBlend, L"Blend"}};
+    const std::vector<std::pair<UINT, const wchar_t*>> english = {{kRegister, L"Register"}, {kDelete, L"Delete"},
+                                                                  {kImport, L"Import"},     {kExport, L"Export"},
+                                                                  {kSingle, L"Single"},     {kBlend, L"Blend"}};
     for (const auto& [id, text] : english) EXPECT_EQ(Text(id), text) << id;
     EXPECT_EQ(BlenderOf(view1), nullptr);
     EXPECT_EQ(BlenderOf(view2), nullptr);
@@ -239,7 +253,8 @@ TEST_F(VoxelChannelDialogTest, LimitChannelNamesTheRowsAndRefusesOtherCounts)
     };
     dialog->LimitChannel(16);
     std::vector<std::wstring> expected;
-    for (const wchar_t* n : {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9", L"A", L"B", L"C", L"D", L"E", L"F"})
+    for (const wchar_t* n :
+         {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9", L"A", L"B", L"C", L"D", L"E", L"F"})
         expected.push_back(std::wstring(L"Channel ") + n);
     EXPECT_EQ(Items(kChannelList), expected);
     for (size_t i = 0; i < 16; ++i) {
@@ -295,9 +310,12 @@ TEST_F(VoxelChannelDialogTest, EditTextsCommitAsIntegersWithinTheRange)
         const wchar_t* shown;
     };
     const std::vector<Case> cases = {
-        {L"1500", 1000, L"1000"}, {L"-2000", -1000, L"-1000"}, {L"+25", 25, L"25"}, {L" 5", 25, L"25"},
-        {L"2.5", 25, L"25"},      {L"", 25, L"25"},            {L"abc", 25, L"25"}, {L"-0", 0, L"0"},
-        {L"99999999999", 0, L"0"}, {L"--3", 0, L"0"},          {L"-999", -999, L"-999"},
+        {L"1500", 1000, L"1000"},  {L"-2000", -1000, L"-1000"},
+        {L"+25", 25, L"25"},       {L" 5", 25, L"25"},
+        {L"2.5", 25, L"25"},       {L"", 25, L"25"},
+        {L"abc", 25, L"25"},       {L"-0", 0, L"0"},
+        {L"99999999999", 0, L"0"}, {L"--3", 0, L"0"},
+        {L"-999", -999, L"-999"},
     };
     for (const Case& c : cases) {
         Commit(0, c.text);
@@ -475,7 +493,8 @@ TEST_F(VoxelChannelDialogTest, ImportAppliesTheCurrentPresetAndFallsBackToChanne
         bool blend;
         int channel;
     };
-    const std::vector<Case> cases = {{L"blend", true, 0}, {L"minus five", false, 0}, {L"seven", false, 0}, {L"two", false, 2}};
+    const std::vector<Case> cases = {
+        {L"blend", true, 0}, {L"minus five", false, 0}, {L"seven", false, 0}, {L"two", false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.current, c.current + std::wcslen(c.current)));
         const auto path = dir / "in.chp";
@@ -514,7 +533,9 @@ TEST_F(VoxelChannelDialogTest, ImportAppliesTheCurrentPresetAndFallsBackToChanne
     EXPECT_EQ(BlenderOf(view1), kept);
 
     // A refused file: the message, false, the table as it was.
-    std::string broken = "<?xml version=\"1.0\"?><boost_serialization signature=\"serialization::archive\" version=\"18\"><current>x</current>";
+    std::string broken =
+        "<?xml version=\"1.0\"?><boost_serialization signature=\"serialization::archive\" "
+        "version=\"18\"><current>x</current>";
     std::ofstream(dir / "broken.chp", std::ios::binary) << broken;
     EXPECT_FALSE(dialog->ImportPreset((dir / "broken.chp").wstring().c_str()));
     ASSERT_EQ(Boxes().size(), 1u);
@@ -556,7 +577,8 @@ TEST_F(VoxelChannelDialogTest, FileButtonsAskForAChannelPresetFileAndRememberThe
     KyQueueDialogAnswer([&](CDialog& d) {
         auto& file = static_cast<CFileDialog&>(d);
         EXPECT_FALSE(file.m_bOpenFileDialog);
-        EXPECT_EQ(file.KyQtFilters(), (std::vector<CString>{L"チャンネルプリセットファイル (*.chp) (*.chp)", L"All Files (*.*) (*.*)"}));
+        EXPECT_EQ(file.KyQtFilters(),
+                  (std::vector<CString>{L"チャンネルプリセットファイル (*.chp) (*.chp)", L"All Files (*.*) (*.*)"}));
         EXPECT_EQ(CString(file.m_ofn.lpstrTitle), CString(L"チャンネルプリセットファイルを選択"));
         EXPECT_TRUE(file.KyChoose(path.wstring().c_str()));
     });

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kyrender/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KySliceTypes.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KywDocument.h"
 #include "kyvoxel/KyaVoxel.h"
 
 namespace KyVoxelDialogTest {
@@ -54,7 +54,8 @@ boost::intrusive_ptr<Ky::KymModel> VolumeModel()
         for (std::size_t y = 0; y < n; ++y)
             for (std::size_t x = 0; x < n; ++x) {
                 const double c = n / 2.0;
-                const double r = std::sqrt((x + 0.5 - c) * (x + 0.5 - c) + (y + 0.5 - c) * (y + 0.5 - c) + (z + 0.5 - c) * (z + 0.5 - c));
+                const double r = std::sqrt((x + 0.5 - c) * (x + 0.5 - c) + (y + 0.5 - c) * (y + 0.5 - c) +
+                                           (z + 0.5 - c) * (z + 0.5 - c));
                 volume->GetArray()[x][y][z] = r < 30 ? static_cast<unsigned short>(60000 * (1 - r / 30)) : 0;
                 const bool cube = x >= 24 && x < 40 && y >= 24 && y < 40 && z >= 24 && z < 40;
                 segments->GetArray()[x][y][z] = cube ? 1 : 0;
@@ -65,7 +66,10 @@ boost::intrusive_ptr<Ky::KymModel> VolumeModel()
     return model;
 }
 
-QWidget* Widget(const CWnd& wnd) { return wnd.KyWidget(); }
+QWidget* Widget(const CWnd& wnd)
+{
+    return wnd.KyWidget();
+}
 
 void SendKey(QWidget* target, int qtKey, const QString& text = QString())
 {
@@ -208,7 +212,9 @@ void VoxelDialogFrame::Type(UINT id, const QString& text, bool enter, UINT next)
     QWidget* w = Widget(Item(id));
     SendKey(w, Qt::Key_Delete);
     for (const QChar c : text) {
-        const int key = c.isDigit() ? int(Qt::Key_0) + c.digitValue() : c == u'-' ? int(Qt::Key_Minus) : int(c.toUpper().unicode());
+        const int key = c.isDigit() ? int(Qt::Key_0) + c.digitValue()
+                        : c == u'-' ? int(Qt::Key_Minus)
+                                    : int(c.toUpper().unicode());
         SendKey(w, key, QString(c));
     }
     if (enter)
@@ -237,7 +243,10 @@ void VoxelDialogFrame::Step(UINT spin, bool up) const
     KyInteractionTest::Pump(0);
 }
 
-void VoxelDialogFrame::Key(UINT id, int qtKey) const { SendKey(Widget(Item(id)), qtKey); }
+void VoxelDialogFrame::Key(UINT id, int qtKey) const
+{
+    SendKey(Widget(Item(id)), qtKey);
+}
 
 QPoint VoxelDialogFrame::SliderPoint(UINT slider, int value) const
 {

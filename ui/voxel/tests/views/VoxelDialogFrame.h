@@ -22,8 +22,8 @@ namespace KyVoxelDialogTest {
 // The dialog with its protected parts reachable.
 class Dialog : public KyUI::VoxelDialog {
 public:
-    using VoxelDialog::VoxelDialog;
     using VoxelDialog::PreTranslateMessage;
+    using VoxelDialog::VoxelDialog;
 };
 
 class VoxelDialogFrame {

@@ -23,7 +23,10 @@ namespace voxel_dialog_picture_test {
 
 using KyVoxelDialogTest::VoxelDialogFrame;
 
-bool Greenish(QRgb c) { return qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30; }
+bool Greenish(QRgb c)
+{
+    return qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30;
+}
 
 int CountGreenish(const QImage& image)
 {
@@ -94,7 +97,7 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
     std::array<bool, 65536> selected{};
     selected[1] = true;
     f.dialog->SetSelectedSegmentAry(selected);
-    f.Click(3502);  // the colour map display makes its map and picture
+    f.Click(3502);                 // the colour map display makes its map and picture
     EXPECT_EQ(f.Text(3610), L"");  // the map's picture stands in for the text
     f.Click(3500);
     KyInteractionTest::Pump(200);
@@ -136,7 +139,8 @@ TEST(VoxelDialogPicture, OnAnXServer)
     if (KyRenderTest::IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    EXPECT_TRUE(KyRenderTest::RunChildTest("VoxelDialogPictureChild.JapaneseDialogsBesideTheVolume", {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+    EXPECT_TRUE(KyRenderTest::RunChildTest("VoxelDialogPictureChild.JapaneseDialogsBesideTheVolume",
+                                           {{"QT_QPA_PLATFORM", "xcb"}}, &result))
         << result.output << result.errors;
     std::cout << result.output << std::endl;
 }

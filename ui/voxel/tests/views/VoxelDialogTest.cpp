@@ -27,19 +27,44 @@ using KyVoxelDialogTest::VoxelDialogFrame;
 using Preset = VoxelDialog::PresetData;
 
 enum : UINT {
-    kPreset = 2078, kRangeGroup = 3102, kContinuous = 3004,
-    kBrightness = 3200, kMin = 3201, kMax = 3202, kThreshold = 3203, kStart = 3204, kEnd = 3205, kAlphaS = 3206, kAlphaE = 3207,
-    kSpinBrightness = 3210, kSpinMin = 3300, kSpinMax = 3301, kSpinThreshold = 3302, kSpinStart = 3303, kSpinEnd = 3304,
-    kSliderV = 3400, kSliderS = 3401, kSliderE = 3402,
-    kCheckV = 3500, kCheckG = 3501, kCheckM = 3502, kInvert = 3503,
-    kRegister = 3600, kDelete = 3601, kImport = 3602, kExport = 3603,
-    kColorV = 3604, kColorS = 3605, kColorE = 3606, kColorHit = 3607, kColorPicked = 3608, kColorMap = 3610,
+    kPreset = 2078,
+    kRangeGroup = 3102,
+    kContinuous = 3004,
+    kBrightness = 3200,
+    kMin = 3201,
+    kMax = 3202,
+    kThreshold = 3203,
+    kStart = 3204,
+    kEnd = 3205,
+    kAlphaS = 3206,
+    kAlphaE = 3207,
+    kSpinBrightness = 3210,
+    kSpinMin = 3300,
+    kSpinMax = 3301,
+    kSpinThreshold = 3302,
+    kSpinStart = 3303,
+    kSpinEnd = 3304,
+    kSliderV = 3400,
+    kSliderS = 3401,
+    kSliderE = 3402,
+    kCheckV = 3500,
+    kCheckG = 3501,
+    kCheckM = 3502,
+    kInvert = 3503,
+    kRegister = 3600,
+    kDelete = 3601,
+    kImport = 3602,
+    kExport = 3603,
+    kColorV = 3604,
+    kColorS = 3605,
+    kColorE = 3606,
+    kColorHit = 3607,
+    kColorPicked = 3608,
+    kColorMap = 3610,
 };
 
 class VoxelDialogTest : public KyVoxelDialogTest::DialogSuite {
 protected:
-
-
     // Both drawers hold exactly the tables that the shown settings make.
     static void ExpectDrawersShowTheSettings(const char* when)
     {
@@ -47,7 +72,8 @@ protected:
         Preset shown = f().Shown();
         auto expected = std::make_unique<KyUI::VoxelColorTable>();
         ASSERT_TRUE(KyUI::MakeVolumeColorTable(shown, *expected));
-        for (Ky::KyvView* v : {f().view1, f().view2}) EXPECT_TRUE(v->GetModelDrawer()->GetVolumeColorTable() == *expected);
+        for (Ky::KyvView* v : {f().view1, f().view2})
+            EXPECT_TRUE(v->GetModelDrawer()->GetVolumeColorTable() == *expected);
     }
     static Preset WithRange(int lo, int hi)
     {
@@ -97,8 +123,8 @@ TEST_F(VoxelDialogTest, OffsetShowsSignedValuesAndLimitsTheMinimumEdit)
         int raw;  // range[0] afterwards
     };
     const Case cases[] = {
-        {"lowest", L"-1024", true, 0},         {"below", L"-1025", false, 0},  {"inside", L"-24", true, 1000},
-        {"highest", L"64510", true, 65534},    {"above", L"64511", false, 65534},
+        {"lowest", L"-1024", true, 0},      {"below", L"-1025", false, 0},     {"inside", L"-24", true, 1000},
+        {"highest", L"64510", true, 65534}, {"above", L"64511", false, 65534},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +148,10 @@ TEST_F(VoxelDialogTest, SetOffsetKeepsTheRangeUnlessAnEndSitsAtTheSpan)
         std::array<int, 2> after;
     };
     const Case cases[] = {
-        {{100, 200}, {100, 200}}, {{65534, 65535}, {0, 65535}}, {{0, 1}, {0, 65535}}, {{1, 65534}, {1, 65534}},
+        {{100, 200}, {100, 200}},
+        {{65534, 65535}, {0, 65535}},
+        {{0, 1}, {0, 65535}},
+        {{1, 65534}, {1, 65534}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before[0]);
@@ -363,10 +392,8 @@ TEST_F(VoxelDialogTest, ColorButtonsDecideByTheFocusedButton)
         unsigned long Preset::*field;
     };
     const Case cases[] = {
-        {kColorV, RGB(10, 20, 30), &Preset::colorV},
-        {kColorS, RGB(40, 50, 60), &Preset::colorS},
-        {kColorE, RGB(70, 80, 90), &Preset::colorE},
-        {kColorHit, RGB(1, 2, 3), nullptr},
+        {kColorV, RGB(10, 20, 30), &Preset::colorV}, {kColorS, RGB(40, 50, 60), &Preset::colorS},
+        {kColorE, RGB(70, 80, 90), &Preset::colorE}, {kColorHit, RGB(1, 2, 3), nullptr},
         {kColorPicked, RGB(4, 5, 6), nullptr},
     };
     for (const Case& c : cases) {
@@ -394,7 +421,8 @@ TEST_F(VoxelDialogTest, ColorButtonsDecideByTheFocusedButton)
     EXPECT_EQ(f().Shown().colorP, (std::array<unsigned long, 2>{RGB(1, 2, 3), RGB(4, 5, 6)}));
     // The picked colour paints the selected segment in both drawers (code 250).
     for (Ky::KyvView* v : {f().view1, f().view2})
-        EXPECT_EQ(v->GetModelDrawer()->GetSegmentColorTable()[1], Ky::KyvModelDrawer::EncodeSegmentColor(RGB(4, 5, 6), 1, 1, 100));
+        EXPECT_EQ(v->GetModelDrawer()->GetSegmentColorTable()[1],
+                  Ky::KyvModelDrawer::EncodeSegmentColor(RGB(4, 5, 6), 1, 1, 100));
 }
 
 TEST_F(VoxelDialogTest, PresetsRegisterSelectDeleteAndKeepTheirSettings)
@@ -454,7 +482,8 @@ TEST_F(VoxelDialogTest, ExportAndImportThroughTheFileDialogRememberTheFolder)
     KyQueueDialogAnswer([&](CDialog& dialog) {
         auto& file = static_cast<CFileDialog&>(dialog);
         EXPECT_FALSE(file.m_bOpenFileDialog);
-        EXPECT_EQ(file.KyQtFilters(), (std::vector<CString>{L"Preset file of voxels (*.vop) (*.vop)", L"All Files (*.*) (*.*)"}));
+        EXPECT_EQ(file.KyQtFilters(),
+                  (std::vector<CString>{L"Preset file of voxels (*.vop) (*.vop)", L"All Files (*.*) (*.*)"}));
         EXPECT_EQ(CString(file.m_ofn.lpstrTitle), CString(L"Select a preset file of voxels"));
         EXPECT_TRUE(file.KyChoose(path.wstring().c_str()));
     });

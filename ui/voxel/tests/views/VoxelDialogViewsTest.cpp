@@ -237,7 +237,8 @@ TEST_F(VoxelDialogViewsTest, ANestedNotificationKeepsTheOuterOneDeferred)
     int limits[2] = {0, 65535};
     d().SetRangeMinMax(limits);
     std::vector<std::string> ranges;
-    std::copy_if(calls.begin(), calls.end(), std::back_inserter(ranges), [](const std::string& s) { return s.ends_with(":range"); });
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(ranges),
+                 [](const std::string& s) { return s.ends_with(":range"); });
     EXPECT_EQ(ranges, (std::vector<std::string>{"a:range", "a:range", "b:range", "c:range", "b:range", "c:range"}));
     EXPECT_EQ(d().GetListeners(), (std::vector<std::shared_ptr<VoxelDialog::EventListener>>{b, c, late}));
 }

@@ -74,8 +74,8 @@ inline bool Worth(std::size_t work, std::size_t threshold)
 inline int Team(std::size_t work, std::size_t share, int most = std::numeric_limits<int>::max())
 {
     if (share == 0 || most < 2 || !Worth(work, 2 * share)) return 1;
-    return static_cast<int>(std::min({work / share, static_cast<std::size_t>(omp_get_max_threads()),
-                                      static_cast<std::size_t>(most)}));
+    return static_cast<int>(
+        std::min({work / share, static_cast<std::size_t>(omp_get_max_threads()), static_cast<std::size_t>(most)}));
 }
 
 // The threads of a team of our own (std::thread, not OpenMP's): `processors`, or fewer where the user's

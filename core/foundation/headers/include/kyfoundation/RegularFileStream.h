@@ -1,8 +1,8 @@
 #pragma once
 // Binary streams over files named by outside input, opened through OpenRegularFile: std::ifstream's own open of a
 // FIFO without a writer waits for good, and it reads a folder or a device as if it were a file.
-#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
+#include <ext/stdio_filebuf.h>
 
 #include <cerrno>
 #include <istream>

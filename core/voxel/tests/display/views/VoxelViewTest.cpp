@@ -18,24 +18,24 @@
 
 #include "../../../../render/tests/RenderTestSupport.h"
 #include "../../OctreeTestSupport.h"
-#include "kyrender/WindowsHelpers.h"
-#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
-#include "kyrender/KyvSelectionInfo.h"
-#include "kyrender/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KySliceTypes.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kyrender/KyvView.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kyvoxel/KyaVoxel.h"
 #include "kyvoxel/KyvVoxelRenderer.h"
-#include "kyrender/VoxelPrimitiveQuantizer.h"
 #include "kywin32/StringTable.h"
 
 namespace {
@@ -88,7 +88,8 @@ IMPLEMENT_DYNCREATE(VoxelTestView, Ky::KyvView)
 
 struct ViewFixture : KyTest::MdiViewFrame {
     ViewFixture()
-        : MdiViewFrame(IDR_VOXELVIEWTEST, RUNTIME_CLASS(VoxelTestChild), RUNTIME_CLASS(VoxelTestView), CRect(0, 0, 900, 800))
+        : MdiViewFrame(IDR_VOXELVIEWTEST, RUNTIME_CLASS(VoxelTestChild), RUNTIME_CLASS(VoxelTestView),
+                       CRect(0, 0, 900, 800))
     {
         TheModel() = Ky::KymModel::CreateModel();
     }
@@ -124,9 +125,18 @@ struct ViewFixture : KyTest::MdiViewFrame {
     }
 };
 
-bool Grey(QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 4 && std::abs(qGreen(c) - qBlue(c)) < 4; }
-bool Reddish(QRgb c) { return qRed(c) > qGreen(c) + 30 && qRed(c) > qBlue(c) + 30; }
-bool Greenish(QRgb c) { return qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30; }
+bool Grey(QRgb c)
+{
+    return std::abs(qRed(c) - qGreen(c)) < 4 && std::abs(qGreen(c) - qBlue(c)) < 4;
+}
+bool Reddish(QRgb c)
+{
+    return qRed(c) > qGreen(c) + 30 && qRed(c) > qBlue(c) + 30;
+}
+bool Greenish(QRgb c)
+{
+    return qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30;
+}
 int CountGreenish(const QImage& image)
 {
     int n = 0;
@@ -262,7 +272,8 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     ASSERT_EQ(lines.size(), noLines.size());
     int changed = 0;
     for (int y = 0; y < lines.height(); ++y)
-        for (int x = 0; x < lines.width(); ++x) changed += (lines.pixel(x, y) & 0xffffff) != (noLines.pixel(x, y) & 0xffffff);
+        for (int x = 0; x < lines.width(); ++x)
+            changed += (lines.pixel(x, y) & 0xffffff) != (noLines.pixel(x, y) & 0xffffff);
     EXPECT_GT(changed, 50);
     EXPECT_GT(CountGreenish(lines), half * 9 / 10);  // the sphere is still there
 }
@@ -337,7 +348,8 @@ TEST(VoxelViewChild, OctreeLinesOnSlices)
         for (std::size_t z = 0; z < 8; ++z)
             for (std::size_t y = 0; y < 8; ++y)
                 for (std::size_t x = 0; x < 8; ++x)
-                    field[x + 8 * (y + 8 * z)] = x < 4 ? float(2 * (y / 4) + 4 * (z / 4)) : float(100 + x + 8 * y + 64 * z);
+                    field[x + 8 * (y + 8 * z)] =
+                        x < 4 ? float(2 * (y / 4) + 4 * (z / 4)) : float(100 + x + 8 * y + 64 * z);
         Ky::Stored::OctreeParamter parameter;
         parameter.m_centerX = parameter.m_centerY = parameter.m_centerZ = 0.0f;
         parameter.m_sizeX = parameter.m_sizeY = parameter.m_sizeZ = 2.0f;
@@ -634,5 +646,6 @@ TEST(VoxelView, UnderX)
     for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop",
                               "VoxelViewChild.OctreeLinesOnSlices", "VoxelViewChild.SliceCellPicks",
                               "VoxelViewChild.SliceHighlights", "VoxelViewChild.SharedDrawerSlicesInTurn"})
-        EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
+        EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+            << child << result.output << result.errors;
 }

@@ -41,7 +41,8 @@ public:
 
     CExtGridCellHeaderFilter* Clone(void* pAllocator = nullptr) const override;
     bool OnPopupListBoxInitContent(CCheckListBox& listBox, FilterTrackInfo& info) override;
-    void OnPopupFilterListBoxItemCheckSet(int nItem, bool bTick, CCheckListBox& listBox, FilterTrackInfo& info) override;
+    void OnPopupFilterListBoxItemCheckSet(int nItem, bool bTick, CCheckListBox& listBox,
+                                          FilterTrackInfo& info) override;
     bool OnQueryTextValueFilteredStateVF(LPCTSTR text) const override;
 
     bool m_bDefaultFilter = true;
