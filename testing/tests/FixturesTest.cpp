@@ -33,7 +33,7 @@ void SetLcAll(const char* value)
 
 TEST(Fixtures, XdgFoldersArePrivateToTheProcess)
 {
-    const fs::path dir = KyTest::ProcessDir();
+    const fs::path& dir = KyTest::ProcessDir();
     for (const char* var : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
         const char* value = std::getenv(var);
         ASSERT_NE(value, nullptr) << var;

@@ -14,7 +14,7 @@ PartsAssy* FindPartsAssyOfInstance(const CTarvikDoc& doc, const Ky::KymInstance*
     std::wstring id;
     const auto& ids = doc.GetIdOfInstance();
     if (const auto found = ids.find(const_cast<Ky::KymInstance*>(instance)); found != ids.end()) id = found->second;
-    const CTarvikDoc::PlaceDataList records = doc.GetPlaceData();
+    const CTarvikDoc::PlaceDataList& records = doc.GetPlaceData();
     for (const auto& record : records) {
         if (!record || record->GetType() != C3DPlaceData::TYPE_INSTANCE) continue;
         const auto& placed = static_cast<const C3DPlaceData_Instance&>(*record);

@@ -323,7 +323,7 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
         SCOPED_TRACE(name);
         const auto found = KyTest::FindTestData(std::string(name) + ".3dm");
         if (!found) continue;
-        const fs::path source = *found;
+        const fs::path& source = *found;
         const std::string stem = source.stem().string();
         std::ifstream factsFile(fs::path(source).replace_extension(".facts"));
         const std::size_t expected = bodies(std::string{std::istreambuf_iterator<char>(factsFile), {}});

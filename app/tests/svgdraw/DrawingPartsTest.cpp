@@ -168,6 +168,7 @@ TEST(CollectPlacedDrawingMeshes, ABodyOnThreePathsStandsAtEachPlaceAndItsCacheIs
     fixture.Cache(tolerance);
     const Ky::KyaMesh& cached = *fixture.proxy->GetPrimitive();
     const auto vertices = cached.GetVertexArray();
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): what the cache held, to check it is unchanged
     const Ky::KyaMeshPrimitive::VertexArray before = *vertices;
     const auto changes = fixture.proxy->GetPrimitiveChangedCount();
 

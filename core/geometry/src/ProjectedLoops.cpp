@@ -144,7 +144,7 @@ bool KyaGetProjectedLoops(const ON_Plane& plane,
 {
     const ON_3dVector X = plane.xaxis, Y = plane.yaxis, Z = plane.zaxis;
     for (const auto& held : meshes) {
-        const boost::intrusive_ptr<const KyaMeshPrimitive> mesh = held;
+        const boost::intrusive_ptr<const KyaMeshPrimitive>& mesh = held;
         if (!mesh) continue;
         const auto vertices = mesh->GetVertexArray();
         const auto triangles = mesh->GetVertexIndexArray();

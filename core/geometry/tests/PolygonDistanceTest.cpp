@@ -61,7 +61,7 @@ TEST(PolygonDistance, CubeSignsOnFacesEdgesAndCorners)
     }
     EXPECT_TRUE(distance.GetTree());
     // A copy shares the tree and answers the same.
-    KyaPolygonDistance copy = distance;
+    KyaPolygonDistance copy = distance;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_EQ(copy.GetTree(), distance.GetTree());
     EXPECT_DOUBLE_EQ(copy.CalcDist(ON_3dPoint(-0.1, -0.1, -0.1)), -r3);
 }

@@ -71,7 +71,7 @@ TEST(SpatialIndexSelfTests, OctreeTotalsAgreePerDimensionAndRepeat)
     const std::wstring first = Report(Ky::TestOctree);
     const auto builds = Counts(first, L"Build(");
     EXPECT_EQ(builds, std::vector<std::wstring>(7, L"1000000"));
-    const auto totals3 = Counts(first, L"Box search("), totals = totals3;
+    const auto totals = Counts(first, L"Box search(");
     ASSERT_EQ(totals.size(), 7u) << std::string(first.begin(), first.end());
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(totals[i], totals[0]);
     for (size_t i = 5; i < 7; ++i) EXPECT_EQ(totals[i], totals[4]);

@@ -311,7 +311,7 @@ TEST_F(FrameTest, GLErrorCheckTextsAndQueuedErrors)
     EXPECT_NO_THROW(KY_GL_CHECK());
     kywin32::SetDebugSink(previous);
     const Ky::KyvGLException copy(0x0502, "x.cpp(7)");
-    const Ky::KyvGLException copied = copy;
+    const Ky::KyvGLException copied = copy;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_STREQ(copied.what(), "GLError x.cpp(7) 0x0502");
     EXPECT_EQ(copied.GetCode(), 0x0502u);
     EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false));

@@ -168,6 +168,7 @@ TEST(RasterSliceCreator, ReplacedOctreeStore)
         const OctreeVolumeSampler<OctreeLeafBaseType> values(scene.octree->GetOctreeVoxel(), ShapeType(0));
         EXPECT_EQ(creator.ResampleOctreeSlice<float>(request, &values)->data()[9], float(1 + 8 + 64 * 6));
     }
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the image held now, against the one after
     const auto oldIds = creator.GetSliceLeafIds();
     // Same shape, one odd voxel: 22 leaves instead of 512.
     std::vector<float> field(512, 5.0f);
@@ -182,6 +183,7 @@ TEST(RasterSliceCreator, ReplacedOctreeStore)
     // Another depth of the same store is another leaf-id image too.
     boost::multi_array<float, 3> dense;
     scene.octree->GetOctreeVoxel()->ConvertVolume(dense, KyaOctreeVoxel::OptDepth(1));
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the image held now, against the one after
     const auto ids = creator.GetSliceLeafIds();
     const OctreeVolumeSampler<OctreeLeafBaseType> coarse(scene.octree->GetOctreeVoxel(), ShapeType(1));
     creator.ResampleOctreeSlice<float>(request, &coarse);

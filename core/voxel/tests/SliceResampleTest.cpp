@@ -127,6 +127,7 @@ TEST(SliceResample, OctreeSamplersShareOneLeafIdImage)
     const OctreeVolumeSampler<OctreeLeafSegmentType> values(store, ShapeType(0));
     const OctreeSegmentSampler<OctreeLeafSegmentType> segments(store, ShapeType(0));
     const auto slice = creator.ResampleOctreeSlice<float>(request, &values);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the image held now, against the one after
     const auto leafIds = creator.GetSliceLeafIds();
     ASSERT_TRUE(leafIds);
     const auto ids = creator.ResampleOctreeSlice<unsigned short>(request, &segments);

@@ -57,7 +57,7 @@ public:
     void Append(const T& x)
     {
         if (m_count == m_capacity) {
-            const T copy(x);  // x may live in this array
+            const T copy(x);  // NOLINT(performance-unnecessary-copy-initialization): x may live in this array
             Self().SetCapacity(NewCapacity());
             m_a[m_count++] = copy;
         } else {
@@ -81,7 +81,7 @@ public:
     void Insert(int i, const T& x)
     {
         if (i < 0 || i > m_count) return;
-        const T copy(x);
+        const T copy(x);  // NOLINT(performance-unnecessary-copy-initialization): x may live in this array
         if (m_count == m_capacity) Self().SetCapacity(NewCapacity());
         for (int j = m_count; j > i; --j) m_a[j] = std::move(m_a[j - 1]);
         m_a[i] = copy;

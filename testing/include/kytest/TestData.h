@@ -26,4 +26,4 @@ std::filesystem::path BinaryDir();
 #define KY_REQUIRE_TESTDATA(var, relative)                                                          \
     const auto var##_opt = ::KyTest::FindTestData(relative);                                        \
     if (!var##_opt) GTEST_SKIP() << "test data absent: " << (::KyTest::TestDataDir() / (relative)); \
-    const std::filesystem::path var = *var##_opt
+    const std::filesystem::path& var = *var##_opt

@@ -38,7 +38,7 @@ std::vector<fs::path> Files(std::initializer_list<const char*> folders, int low,
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
-            const fs::path p = e.path();
+            const fs::path& p = e.path();
             if (p.extension() != ".3dm" || (!big && p.filename().string().find("big-mesh") != std::string::npos))
                 continue;
             const int version = HeaderVersion(p);

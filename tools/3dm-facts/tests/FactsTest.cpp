@@ -45,7 +45,7 @@ std::vector<fs::path> ReadableFiles()
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
-            const fs::path p = e.path();
+            const fs::path& p = e.path();
             if (p.extension() != ".3dm" || p.filename().string().find("big-mesh") != std::string::npos) continue;
             const int version = ArchiveVersionOf(p);
             if (version >= 1 && version <= 70) files.push_back(p);
