@@ -77,7 +77,7 @@ bool ON_ArcCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 bool ON_ArcCurve::Transform(const ON_Xform& xform)
 {
     DestroyRuntimeCache();
-    return m_arc.Transform(xform) && ON_Geometry::Transform(xform);
+    return m_arc.Transform(xform) && ON_Curve::Transform(xform);
 }
 
 ON_Interval ON_ArcCurve::Domain() const

@@ -60,7 +60,7 @@ bool ON_CurveOnSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) c
 bool ON_CurveOnSurface::Transform(const ON_Xform& xform)
 {
     DestroyRuntimeCache();
-    return m_s && m_s->Transform(xform) && (!m_c3 || m_c3->Transform(xform)) && ON_Geometry::Transform(xform);
+    return m_s && m_s->Transform(xform) && (!m_c3 || m_c3->Transform(xform)) && ON_Curve::Transform(xform);
 }
 
 ON_Interval ON_CurveOnSurface::Domain() const

@@ -293,7 +293,7 @@ bool ON_Extrusion::Transform(const ON_Xform& xform)
     m_path = path;
     m_up = up;
     DestroyRuntimeCache();
-    return ON_Geometry::Transform(xform);
+    return ON_Surface::Transform(xform);
 }
 
 ON_Interval ON_Extrusion::Domain(int dir) const

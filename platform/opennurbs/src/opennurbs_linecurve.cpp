@@ -68,7 +68,7 @@ bool ON_LineCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 bool ON_LineCurve::Transform(const ON_Xform& xform)
 {
     DestroyRuntimeCache();
-    return m_line.Transform(xform) && ON_Geometry::Transform(xform);
+    return m_line.Transform(xform) && ON_Curve::Transform(xform);
 }
 
 ON_Interval ON_LineCurve::Domain() const

@@ -156,7 +156,7 @@ bool ON_NurbsCurve::Transform(const ON_Xform& xform)
     DestroyRuntimeCache();
     if (!m_is_rat && !on_cv::IsAffine(xform)) MakeRational();
     for (int i = 0; i < m_cv_count; i++) on_cv::Transform(CV(i), m_dim, m_is_rat != 0, xform);
-    return ON_Geometry::Transform(xform);
+    return ON_Curve::Transform(xform);
 }
 
 ON_Interval ON_NurbsCurve::Domain() const

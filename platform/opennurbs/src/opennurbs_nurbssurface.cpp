@@ -145,7 +145,7 @@ bool ON_NurbsSurface::Transform(const ON_Xform& xform)
     if (!m_is_rat && !on_cv::IsAffine(xform)) MakeRational();
     for (int i = 0; i < m_cv_count[0]; i++)
         for (int j = 0; j < m_cv_count[1]; j++) on_cv::Transform(CV(i, j), m_dim, m_is_rat != 0, xform);
-    return ON_Geometry::Transform(xform);
+    return ON_Surface::Transform(xform);
 }
 
 ON_Interval ON_NurbsSurface::Domain(int dir) const

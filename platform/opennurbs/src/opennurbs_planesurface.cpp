@@ -72,7 +72,7 @@ bool ON_PlaneSurface::Transform(const ON_Xform& xform)
     m_plane = p;
     m_extents[0].Set(m_extents[0][0] * sx, m_extents[0][1] * sx);
     m_extents[1].Set(m_extents[1][0] * sy, m_extents[1][1] * sy);
-    return ON_Geometry::Transform(xform);
+    return ON_Surface::Transform(xform);
 }
 
 ON_Interval ON_PlaneSurface::Domain(int dir) const

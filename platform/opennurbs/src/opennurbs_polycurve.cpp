@@ -147,7 +147,7 @@ bool ON_PolyCurve::Transform(const ON_Xform& xform)
     DestroyRuntimeCache();
     for (ON_Curve* c : m_segment)
         if (!c || !c->Transform(xform)) return false;
-    return ON_Geometry::Transform(xform);
+    return ON_Curve::Transform(xform);
 }
 
 ON_Interval ON_PolyCurve::Domain() const

@@ -48,7 +48,7 @@ bool ON_PolylineCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) co
 bool ON_PolylineCurve::Transform(const ON_Xform& xform)
 {
     DestroyRuntimeCache();
-    return m_pline.Transform(xform) && ON_Geometry::Transform(xform);
+    return m_pline.Transform(xform) && ON_Curve::Transform(xform);
 }
 
 ON_Interval ON_PolylineCurve::Domain() const

@@ -147,7 +147,7 @@ bool ON_RevSurface::Transform(const ON_Xform& xform)
     if (!m_curve) return false;
     DestroyRuntimeCache();
     m_bbox = ON_BoundingBox();
-    return m_curve->Transform(xform) && m_axis.Transform(xform) && ON_Geometry::Transform(xform);
+    return m_curve->Transform(xform) && m_axis.Transform(xform) && ON_Surface::Transform(xform);
 }
 
 ON_Interval ON_RevSurface::Domain(int dir) const

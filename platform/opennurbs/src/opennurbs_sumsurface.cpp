@@ -89,7 +89,7 @@ bool ON_SumSurface::Transform(const ON_Xform& xform)
     linear.m_xform[0][3] = linear.m_xform[1][3] = linear.m_xform[2][3] = 0.0;
     if (!m_curve[0]->Transform(xform) || !m_curve[1]->Transform(linear)) return false;
     m_basepoint = linear * m_basepoint;
-    return ON_Geometry::Transform(xform);
+    return ON_Surface::Transform(xform);
 }
 
 ON_Interval ON_SumSurface::Domain(int dir) const
