@@ -62,9 +62,10 @@ void KyvWidgetBar::OnChangeVisibility(float value, DWORD milliseconds)
         child->ChangeVisibility(value * (full != m_fullVisibility.end() ? full->second : 1.0f), half);
         maxDelay = std::max(maxDelay, delay);
     }
+    // The holder's own would change every child again at once, without the delays above.
     const float own = GetVisibility();
-    if (own > value) KyvWidget::OnChangeVisibility(own, maxDelay);
-    KyvWidget::OnChangeVisibility(value, half);
+    if (own > value) KyvWidget::OnChangeVisibility(own, maxDelay);  // NOLINT(bugprone-parent-virtual-call)
+    KyvWidget::OnChangeVisibility(value, half);                     // NOLINT(bugprone-parent-virtual-call)
 }
 
 void KyvWidgetBar::OnDraw(KyvRenderingContext* rc)
