@@ -196,6 +196,7 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 {
     // The active child frame (its view, document and itself) first, then this frame and the application.
     if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): CFrameWnd's would route to the child's view a second time
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -212,6 +213,7 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg)
         HACCEL accel = GetDefaultAccelerator();
         if (accel && ::TranslateAcceleratorW(m_hWnd, accel, pMsg)) return TRUE;
     }
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): CFrameWnd's would translate the frame's table a second time
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -290,8 +292,8 @@ CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
 
 BOOL CMDIChildWnd::PreTranslateMessage(MSG* pMsg)
 {
-    // The frame translates the child's table (MDI accelerators go through the main frame).
-    return CWnd::PreTranslateMessage(pMsg);
+    // The frame translates the child's table (MDI accelerators go through the main frame), so CFrameWnd's is skipped.
+    return CWnd::PreTranslateMessage(pMsg);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 BOOL CMDIChildWnd::DestroyWindow()
