@@ -274,7 +274,7 @@ SvgExporter::SvgExporter()
     m_out.EndLine();
 }
 
-SvgExporter::~SvgExporter()
+SvgExporter::~SvgExporter()  // NOLINT(bugprone-exception-escape): pops only while an element is open
 {
     while (!m_stack.empty()) PopElement();
 }

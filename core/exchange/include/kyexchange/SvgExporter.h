@@ -166,7 +166,7 @@ public:
     SvgExporter(const SvgExporter&) = delete;
     SvgExporter& operator=(const SvgExporter&) = delete;
     // Closes every element still open.
-    virtual ~SvgExporter();
+    virtual ~SvgExporter();  // NOLINT(bugprone-exception-escape): pops only while an element is open
 
     void PushElement(std::shared_ptr<const SvgElement> element);
     // Throws std::runtime_error "cannot pop svg element" when nothing is open.
@@ -193,7 +193,7 @@ public:
     }
     SvgAutoPushPop(const SvgAutoPushPop&) = delete;
     SvgAutoPushPop& operator=(const SvgAutoPushPop&) = delete;
-    ~SvgAutoPushPop() { m_exporter.PopElement(); }
+    ~SvgAutoPushPop() { m_exporter.PopElement(); }  // NOLINT(bugprone-exception-escape): pops the element it pushed
 
 private:
     SvgExporter& m_exporter;
