@@ -42,6 +42,7 @@ void KymBodyObject::Serialize(CArchive& ar)
 
 KymBody::KymBody() : m_shapes(this), m_proxyMeshes(this) {}
 
+// NOLINTNEXTLINE(bugprone-exception-escape): it erases only its own shapes; the erase throws for another's.
 KymBody::~KymBody()
 {
     if (IsDeserializing()) return;

@@ -13,6 +13,7 @@ namespace Ky {
 
 IMPLEMENT_SERIAL(KymFace, KymShape, KymSchema)
 
+// NOLINTNEXTLINE(bugprone-exception-escape): it erases only its own loops and surface; the erase throws for another's.
 KymFace::~KymFace()
 {
     if (IsDeserializing()) return;

@@ -11,6 +11,7 @@ namespace Ky {
 
 IMPLEMENT_SERIAL(KymLoop, KymBodyObject, KymSchema)
 
+// NOLINTNEXTLINE(bugprone-exception-escape): it erases only its own trimming edges; the erase throws for another's.
 KymLoop::~KymLoop()
 {
     if (IsDeserializing()) return;

@@ -41,7 +41,7 @@ class KymBody : public KymModelObject {
     friend class KymShape;
 
 public:
-    ~KymBody() override;
+    ~KymBody() override;  // NOLINT(bugprone-exception-escape): see the definition
 
     const KymParentInstanceList& GetParentInstances() const { return m_parentInstances.Get(); }
     const KymShapeList& GetShapes() const { return m_shapes.Get(); }

@@ -11,7 +11,7 @@ class KymFace : public KymShape {
     friend class KymLoop;
 
 public:
-    ~KymFace() override;
+    ~KymFace() override;  // NOLINT(bugprone-exception-escape): see the definition
 
     const KymLoop::List& GetLoops() const { return m_loops.Get(); }
     void AddLoop(boost::intrusive_ptr<KymLoop> loop);

@@ -16,7 +16,7 @@ class KymLoop : public KymBodyObject {
 public:
     using List = std::list<boost::intrusive_ptr<KymLoop>>;
 
-    ~KymLoop() override;
+    ~KymLoop() override;  // NOLINT(bugprone-exception-escape): see the definition
 
     KymFace* GetFace() const { return m_pFace.Get(); }
     const KymTEdge::List& GetTEdges() const { return m_tedges.Get(); }
