@@ -29,7 +29,7 @@ public:
     // nBufSize bytes of buffer; lpBuf is the caller's buffer (kept by the caller) or null.
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
     // Closes the archive (flushing a storing one) unless bNoFlushOnDelete was given.
-    virtual ~CArchive();
+    virtual ~CArchive();  // NOLINT(bugprone-exception-escape): see the definition
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 

@@ -38,7 +38,7 @@ public:
     CFile();
     // Opens or throws CFileException.
     CFile(LPCWSTR lpszFileName, UINT nOpenFlags);
-    ~CFile() override;
+    ~CFile() override;  // NOLINT(bugprone-exception-escape): see the definition
 
     // FALSE on failure, with the cause in *pError when given. Share modes are advisory locks
     // (flock): shareExclusive takes an exclusive one, shareDenyWrite and shareDenyRead a shared one.

@@ -50,6 +50,7 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_nMod
     m_loadArray.push_back({Kind::none, 0, nullptr});
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the file errors of Close are caught; only an allocation failure is left.
 CArchive::~CArchive()
 {
     if (m_pFile && !(m_nMode & bNoFlushOnDelete)) {

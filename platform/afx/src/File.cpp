@@ -59,6 +59,7 @@ CFile::CFile(LPCWSTR lpszFileName, UINT nOpenFlags) : CFile()
     if (!Open(lpszFileName, nOpenFlags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the file errors of Close are caught; only an allocation failure is left.
 CFile::~CFile()
 {
     if (m_hFile != hFileNull && m_bCloseOnDelete) {
