@@ -34,6 +34,7 @@ public:
     // Alternative 0: one index per triangle; alternative 1: one index per corner.
     using IndexArray = boost::variant<std::vector<size_t>, std::vector<TriangleIndex>>;
 
+    // NOLINTNEXTLINE(bugprone-exception-escape): its small vector's move throws only past its size limit
     struct MeshVertex {
         size_t m_nIndex = 0;
         double m_dValue = -1.0;

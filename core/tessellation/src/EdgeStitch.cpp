@@ -18,6 +18,7 @@ constexpr double kNoSplit = 2.0;
 constexpr double kShortestSplit = 1e-12;
 constexpr std::size_t kNestedSearchLimit = 10001;
 
+// NOLINTNEXTLINE(bugprone-exception-escape): its small vector's move throws only past its size limit
 struct Cluster {
     ON_3dPoint position;
     boost::container::small_vector<const EdgeVertexRecord*, 32> members;
