@@ -39,7 +39,7 @@ __attribute__((noinline)) void ThrowUncaught()
 }
 
 // The test framework would catch it; a noexcept caller lets it escape.
-void LetItEscape() noexcept
+void LetItEscape() noexcept  // NOLINT(bugprone-exception-escape): the escape is what the test makes
 {
     ThrowUncaught();
 }
