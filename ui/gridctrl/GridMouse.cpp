@@ -363,9 +363,8 @@ void CGridCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
         CRect rectCell;
         if (pCell && GetCellRect(cell.row, cell.col, rectCell) && pCell->GetTextRect(rectCell))
             bInTextArea = rectCell.PtInRect(point);
-        if (cell.row >= m_nFixedRows && IsValid(m_LeftClickDownCell) && cell.col >= m_nFixedCols && bInTextArea)
-            OnEditCell(cell.row, cell.col, pointClickedRel, VK_LBUTTON);
-        else if (m_bListMode && cell.row >= m_nFixedRows && cell.col >= m_nFixedCols && bInTextArea)
+        if (cell.row >= m_nFixedRows && cell.col >= m_nFixedCols && bInTextArea &&
+            (IsValid(m_LeftClickDownCell) || m_bListMode))
             OnEditCell(cell.row, cell.col, pointClickedRel, VK_LBUTTON);
         if (pCell) pCell->OnDblClick(pointClickedRel);
         SendMessageToParent(cell.row, cell.col, static_cast<int>(NM_DBLCLK));

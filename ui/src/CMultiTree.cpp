@@ -280,6 +280,7 @@ void CMultiTree::OnButtonDown(bool left, UINT nFlags, CPoint point)
     }
     UINT hit = 0;
     const HTREEITEM item = HitTest(point, &hit);
+    // NOLINTNEXTLINE(bugprone-branch-clone): the button and the check box, each the control's own
     if (item && (hit & TVHT_ONITEMBUTTON)) {
         Default();
     } else if (item && (hit & TVHT_ONITEMSTATEICON)) {

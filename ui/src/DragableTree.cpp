@@ -161,6 +161,7 @@ void DragableTree::GetDropTarget(CPoint point, HTREEITEM& parent, HTREEITEM& aft
     const int dAbove = depth(above), dBelow = depth(below);
     if (dAbove < dBelow) {
         indent = dBelow;
+        // NOLINTNEXTLINE(bugprone-branch-clone): the first child of above, asked before below's end; else the fallback
         if (GetChildItem(above) != drag && outside(above) && OnCanDrop(drag, above, TVI_FIRST)) {
             parent = above;
             after = TVI_FIRST;

@@ -346,7 +346,7 @@ bool ParseConversion(const Ch* fmt, size_t& i, Conversion& s, Source& src)
     } else if (at("I32")) {
         s.size = ArgSize::Int32;
         i += 3;
-    } else if (at("I")) {
+    } else if (at("I")) {  // NOLINT(bugprone-branch-clone): the same size as z and t, tested after I64 and I32
         s.size = ArgSize::Ptr;
         i += 1;
     } else if (at("hh")) {

@@ -696,7 +696,7 @@ int GetDeviceCaps(HDC hdc, int index)
         case LOGPIXELSX:
         case LOGPIXELSY:
             return 96;
-        case SIZEPALETTE:
+        case SIZEPALETTE:  // NOLINT(bugprone-branch-clone): named with the other capabilities
             return 0;
         default:
             return 0;

@@ -153,7 +153,7 @@ void ColorMapDialog::OnNmCustomdrawListColor(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
     switch (draw->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
+        case CDDS_PREPAINT:  // NOLINT(bugprone-branch-clone): the stages asked, one by one
             *pResult = CDRF_NOTIFYITEMDRAW;
             return;
         case CDDS_ITEMPREPAINT:

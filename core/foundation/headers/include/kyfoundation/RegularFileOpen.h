@@ -22,6 +22,7 @@ inline int OpenRegularFile(const char* path, int flags, mode_t mode = 0666)
     if (fd < 0) return -1;
     struct stat st {};
     int error = 0;
+    // NOLINTNEXTLINE(bugprone-branch-clone): two failures keep errno, each in its place in the order of the tests
     if (::fstat(fd, &st) != 0)
         error = errno;
     else if (S_ISDIR(st.st_mode))
