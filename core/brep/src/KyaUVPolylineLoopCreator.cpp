@@ -123,9 +123,8 @@ void KyaUVPolylineLoopCreator::SetSeemCurve()
         std::unique_ptr<ON_Curve> iso(m_surface->IsoCurve((d + 1) % 2, m_surface->Domain(d).Min()));
         if (!iso) continue;
         std::shared_ptr<ON_NurbsCurve> curve;
-        if (auto* nurbs = ON_NurbsCurve::Cast(iso.get())) {
-            iso.release();
-            curve.reset(nurbs);
+        if (ON_NurbsCurve::Cast(iso.get())) {
+            curve.reset(static_cast<ON_NurbsCurve*>(iso.release()));
         } else {
             curve.reset(iso->NurbsCurve());
         }

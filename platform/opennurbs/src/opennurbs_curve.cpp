@@ -309,8 +309,7 @@ ON_NurbsCurve* ON_Curve::NurbsCurve(ON_NurbsCurve* pNurbsCurve, double tolerance
         pNurbsCurve = made.get();
     }
     if (!GetNurbForm(*pNurbsCurve, tolerance, sub_domain)) return nullptr;
-    made.release();
-    return pNurbsCurve;
+    return made ? made.release() : pNurbsCurve;
 }
 
 bool ON_Curve::GetCurveParameterFromNurbFormParameter(double nurbs_t, double* curve_t) const

@@ -355,6 +355,5 @@ ON_Brep* ON_Extrusion::BrepForm(ON_Brep* brep, bool bSmoothFaces) const
     brep->RecomputeBoundingBox();
     ON_BoundingBox box = BoundingBox();
     if (box.IsValid() && brep->m_bbox.IsValid()) brep->m_bbox.Intersection(box);
-    made.release();
-    return brep;
+    return made ? made.release() : brep;
 }

@@ -265,8 +265,7 @@ ON_NurbsSurface* ON_Surface::NurbsSurface(ON_NurbsSurface* pNurbsSurface, double
         pNurbsSurface = made.get();
     }
     if (!GetNurbForm(*pNurbsSurface, tolerance)) return nullptr;
-    made.release();
-    return pNurbsSurface;
+    return made ? made.release() : pNurbsSurface;
 }
 
 ON_Surface::ISO ON_Surface::IsIsoparametric(const ON_BoundingBox& bbox) const

@@ -7,10 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,10 @@ inline std::vector<SpecialFile> MakeSpecialFiles(const std::filesystem::path& fo
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, files[2].path.c_str(), sizeof address.sun_path - 1);
-    ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int error = errno;
     ::close(s);
+    if (!bound) throw std::runtime_error("cannot bind " + files[2].path.string() + ": " + std::strerror(error));
     return files;
 }
 
