@@ -10,6 +10,7 @@ namespace Ky {
 
 PKZipWriter::PKZipWriter(const PKZipWriter& other) : m_comment(other.m_comment) {}
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it copies only the comment, a string that takes itself
 PKZipWriter& PKZipWriter::operator=(const PKZipWriter& other)
 {
     m_comment = other.m_comment;

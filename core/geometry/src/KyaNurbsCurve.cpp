@@ -82,6 +82,7 @@ KyaNurbsCurve::KyaNurbsCurve(double distTole, ON_Curve const& curve, double rati
     RefinePolyline(distTole, ratioTole);
 }
 
+// NOLINTNEXTLINE(bugprone-copy-constructor-init): the assignment copies the base along with the caches
 KyaNurbsCurve::KyaNurbsCurve(KyaNurbsCurve const& src) : ON_NurbsCurve()
 {
     *this = src;

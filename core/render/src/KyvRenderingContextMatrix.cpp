@@ -207,6 +207,7 @@ void KyvRenderingContext::CalcWorldToScreen(const std::vector<ON_3dPoint>& in, s
     GetGLMatrix(m);
     Convert(in, out, [&](const ON_3dPoint& p) {
         const ON_3dPoint s = Divide(Apply(m, p.x, p.y, p.z, 1.0));
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): + 0.5 truncated toward zero, as the callers expect
         return CPoint(static_cast<int>(s.x + 0.5), static_cast<int>(s.y + 0.5));
     });
 }

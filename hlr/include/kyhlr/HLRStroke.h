@@ -81,6 +81,7 @@ public:
                          HIDDEN_DIMENSION_LINKS = 7, NO_LINKS = -1;
 
     explicit HLRStrokeEnd(HLRVector2D const& p) : m_position(p) {}
+    // NOLINTNEXTLINE(bugprone-copy-constructor-init): a copy starts with no observers
     HLRStrokeEnd(HLRStrokeEnd const& o) : m_position(o.m_position) { m_index = o.m_index; }
     HLRStrokeEnd& operator=(HLRStrokeEnd const&) = delete;
     ~HLRStrokeEnd() override = default;

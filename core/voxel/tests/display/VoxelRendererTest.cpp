@@ -194,9 +194,11 @@ TEST_F(VoxelRendererTest, SegmentCodesOverAVolumeOfHalfAlpha)
         if (code == 251) expected = {0, half, 0, 0};
         if (code == 40 || code == 150) expected = {0, 0, 0, 0};
         if (code >= 41 && code <= 140) {
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings): positive, rounded as the shader does
             const int v = int((code - 40) * 0.01 * 255 + 0.5);
             expected = {v, v, v, 0};
         }
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): positive, rounded as the shader does
         if (code >= 151 && code <= 250) expected = {0, int((code - 150) * 0.01 * 255 + 0.5), 0, 0};
         EXPECT_TRUE(Near(At(((code % 16) + 0.5) / 16, ((code / 16) + 0.5) / 16), expected));
     }
