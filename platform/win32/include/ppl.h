@@ -71,7 +71,8 @@ template <class T>
 class task {
 public:
     task() = default;
-    template <class F>
+    // Not for a task: a copy shares the computation.
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, task>>>
     explicit task(F&& f) : m_state(std::make_shared<detail::TaskState<T>>())
     {
         detail::TaskState<T>* state = m_state.get();
