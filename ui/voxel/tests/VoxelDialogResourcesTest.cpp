@@ -91,7 +91,7 @@ TEST(VoxelDialogResources, TemplateInBothLanguages)
                                   {3204u, 3303u},
                                   {3205u, 3304u}}) {
             const auto at = std::find_if(controls.begin(), controls.end(),
-                                         [edit](const KyDlgItem* item) { return item->nID == edit; });
+                                         [id = edit](const KyDlgItem* item) { return item->nID == id; });
             ASSERT_NE(at, controls.end());
             ASSERT_NE(at + 1, controls.end());
             EXPECT_EQ((*(at + 1))->nID, spin);
