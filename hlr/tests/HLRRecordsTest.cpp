@@ -28,7 +28,7 @@ TEST(HLRRecords, MovingTakesThePointsAndKeepsTheType)
     StrokeLine const copy = s;
     EXPECT_EQ(s.m_points.size(), 2u);
     StrokeLine const moved = std::move(s);
-    EXPECT_TRUE(s.m_points.empty());
+    EXPECT_TRUE(s.m_points.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(s.m_type, 7);
     EXPECT_EQ(moved.m_points.size(), 2u);
     EXPECT_EQ(copy.m_type, 7);
@@ -38,7 +38,7 @@ TEST(HLRRecords, MovingTakesThePointsAndKeepsTheType)
     u.m_type = 3;
     UserPolyline v;
     v = std::move(u);
-    EXPECT_TRUE(u.m_points.empty());
+    EXPECT_TRUE(u.m_points.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(u.m_type, 3);
     EXPECT_EQ(v.m_points.size(), 1u);
 }

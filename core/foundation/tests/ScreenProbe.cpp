@@ -58,6 +58,7 @@ int Capture()
         }
     }
     Ky::CaptureImage moved(std::move(image));
+    // NOLINTBEGIN(bugprone-use-after-move): the probe reports whether the moved-from image is empty
     std::printf(
         "ok %d rect %ld %ld %ld %ld size %d %d bpp %d inside %06x outside %06x moved %d "
         "monitor %d %ld %ld %ld %ld primary %lu screen %d %d %d at %06x\n",
@@ -68,6 +69,7 @@ int Capture()
         static_cast<long>(monitor.rcMonitor.right), static_cast<long>(monitor.rcMonitor.bottom),
         static_cast<unsigned long>(monitor.dwFlags), screenOk, screen.GetWidth(), screen.GetHeight(),
         screenOk ? Rgb(screen.GetPixel(20, 60)) : 0u);
+    // NOLINTEND(bugprone-use-after-move)
     wnd.DestroyWindow();
     return 0;
 }

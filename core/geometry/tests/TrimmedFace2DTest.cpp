@@ -26,12 +26,12 @@ TEST(TrimmedFace2D, ValueSemanticsAndBox)
 
     Ky::TrimmedFace2D moved(std::move(copy));
     EXPECT_EQ(moved.m_outerLoop, face.m_outerLoop);
-    EXPECT_TRUE(copy.m_outerLoop.empty());
+    EXPECT_TRUE(copy.m_outerLoop.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_TRUE(copy.m_innerLoops.empty());
     Ky::TrimmedFace2D target;
     target.m_outerLoop = {{9, 9}};
     target = std::move(moved);
     EXPECT_EQ(target.m_innerLoops, face.m_innerLoops);
-    EXPECT_TRUE(moved.m_outerLoop.empty());
+    EXPECT_TRUE(moved.m_outerLoop.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_TRUE(moved.m_innerLoops.empty());
 }

@@ -114,7 +114,7 @@ TEST_F(SelectionInfo, ResetKeepsTheFunctionAndCopiesShareWhileMovesEmpty)
     const int64_t stamp = full.GetElementStamp();
     KyvSelectionInfo moved(std::move(full));
     EXPECT_EQ(moved.GetElement(), m_mesh);
-    EXPECT_FALSE(full.GetElement());
+    EXPECT_FALSE(full.GetElement());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_TRUE(full.GetInstancePath().empty());
     EXPECT_FALSE(full.GetPortion());
     EXPECT_EQ(full.GetElementStamp(), stamp);
@@ -122,7 +122,7 @@ TEST_F(SelectionInfo, ResetKeepsTheFunctionAndCopiesShareWhileMovesEmpty)
     KyvSelectionInfo assigned;
     assigned = std::move(moved);
     EXPECT_EQ(assigned.GetInstancePath().size(), 2u);
-    EXPECT_FALSE(moved.GetElement());
+    EXPECT_FALSE(moved.GetElement());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(moved.GetElementStamp(), stamp);
 }
 

@@ -283,7 +283,7 @@ TEST_F(Portions, CopiesShareHoldersAndMovesEmpty)
     EXPECT_EQ(copy.m_screeningStamp, 9u);
     Raster moved(std::move(source));
     EXPECT_EQ(moved.GetIds(), (std::vector<unsigned int>{1, 4}));
-    EXPECT_TRUE(source.GetIds().empty());
+    EXPECT_TRUE(source.GetIds().empty());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_FALSE(source.m_segmentTable);
     EXPECT_FALSE(source.m_sliceIds);
     EXPECT_TRUE(source.m_holders.empty());

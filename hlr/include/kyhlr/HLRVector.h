@@ -50,7 +50,7 @@ public:
     double distanceSquaredTo(Derived const& v) const
     {
         Derived const d = self() - v;
-        return d % d;
+        return d % d;  // NOLINT(misc-redundant-expression): the dot product of d with itself
     }
     double distanceTo(Derived const& v) const { return std::sqrt(distanceSquaredTo(v)); }
 

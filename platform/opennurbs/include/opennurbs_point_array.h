@@ -22,6 +22,7 @@ public:
         ON_BoundingBox bbox;
         if (bGrowBox) {
             bbox = ON_BoundingBox(ON_3dPoint::Origin, ON_3dPoint::Origin);
+            // NOLINTNEXTLINE(misc-redundant-expression): P::dimension is 3 only for some point types
             for (int k = 0; k < P::dimension && k < 3; ++k) {
                 bbox.m_min[k] = boxmin[k];
                 bbox.m_max[k] = boxmax[k];
@@ -29,6 +30,7 @@ public:
         }
         for (int i = 0; i < this->Count(); ++i) bbox.Set(ON_3dPoint((*this)[i]), true);
         if (!bbox.IsValid()) return false;
+        // NOLINTNEXTLINE(misc-redundant-expression): P::dimension is 3 only for some point types
         for (int k = 0; k < P::dimension && k < 3; ++k) {
             boxmin[k] = bbox.m_min[k];
             boxmax[k] = bbox.m_max[k];

@@ -245,7 +245,7 @@ TEST_F(RegistryTest, AwkwardNamesAndTextsSurviveTheTextFile)
     const std::wstring texts[] = {
         L"line\nbreak\r\ttab",
         L"quote \" and backslash \\",
-        std::wstring(L"nul\0inside", 11),
+        std::wstring(L"nul\0inside", 11),  // NOLINT(bugprone-string-constructor): the literal's own nul ends it too
         L"\x01\x1f\x7f control",
         std::wstring(1, static_cast<wchar_t>(0xD800)) + L" lone surrogate",
         L"\u65E5\u672C\u8A9E \U0001F600",

@@ -541,7 +541,7 @@ TEST_F(SegmentDataDialogTest, SwapWithAShorterVectorAndBadRecords)
     Load({Record(1, L"one"), Record(2, L"two"), Record(3, L"three")});
     std::vector<Segment> shorter{Record(8, L"eight", RGB(7, 7, 7))};
     segments->SwapSegmentItems(std::move(shorter));
-    EXPECT_TRUE(shorter.empty());
+    EXPECT_TRUE(shorter.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(List().GetItemCount(), 3);
     EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"eight", L"", L""}));
     Select({0, 1, 2});
