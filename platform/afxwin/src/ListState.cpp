@@ -138,8 +138,8 @@ int KyListState::HitTest(QPoint pt, UINT* flags, int* sub) const
     }
     QRect check, icon, label;
     Parts(item, &check, &icon, &label);
-    if (column > 0)  // NOLINT(bugprone-branch-clone): a sub-item is all label; column 0 has its parts in order
-        f = LVHT_ONITEMLABEL;
+    if (column > 0)
+        f = LVHT_ONITEMLABEL;  // NOLINT(bugprone-branch-clone): a sub-item is all label, column 0 in parts
     else if (check.isValid() && pt.x() <= check.right())
         f = LVHT_ONITEMSTATEICON;
     else if (icon.isValid() && pt.x() <= icon.right())

@@ -22,9 +22,8 @@ inline int OpenRegularFile(const char* path, int flags, mode_t mode = 0666)
     if (fd < 0) return -1;
     struct stat st {};
     int error = 0;
-    // NOLINTNEXTLINE(bugprone-branch-clone): two failures keep errno, each in its place in the order of the tests
     if (::fstat(fd, &st) != 0)
-        error = errno;
+        error = errno;  // NOLINT(bugprone-branch-clone): two failures keep errno, each in its place in the order
     else if (S_ISDIR(st.st_mode))
         error = EISDIR;
     else if (!S_ISREG(st.st_mode))
