@@ -2,7 +2,6 @@
 """Cases of the layer check: small trees with a planted include, and a copy of this checkout's core with one."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -10,20 +9,14 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "layer-check.py")
 TOP = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from checkcases import run_check, write  # noqa: E402
 
 LAYERS = "# lowest first\nbase\nmiddle\ntop\n"
 
 
 def run(root):
-    r = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
-    return r.returncode, r.stdout
-
-
-def write(root, rel, text):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+    return run_check(SCRIPT, root)
 
 
 class SmallTrees(unittest.TestCase):

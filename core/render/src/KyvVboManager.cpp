@@ -163,13 +163,7 @@ KyvVboHolder KyvVboManager::CreateVbo()
 void KyvVboManager::SetBufferData(unsigned int name, unsigned int target, long long size, const void* data,
                                   unsigned int usage)
 {
-    if (name == 0 || name == kDisabled || (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER))
-        throw std::runtime_error("invalid vbo bind");
-    unsigned int& bound = target == GL_ARRAY_BUFFER ? m_arrayBuffer : m_elementBuffer;
-    if (bound != name) {
-        glBindBuffer(target, name);
-        bound = name;
-    }
+    BindTarget(name, target, false);
     if (static_cast<unsigned long long>(size) >= (1ull << 32)) throw KyvGLException(GL_OUT_OF_MEMORY, __FILE__ "(115)");
     glBufferData(target, static_cast<GLsizeiptr>(size), data, usage);
     KY_GL_CHECK_AT(__FILE__, 119);
@@ -178,31 +172,29 @@ void KyvVboManager::SetBufferData(unsigned int name, unsigned int target, long l
     valid[name] = true;
 }
 
-void KyvVboManager::SetBufferSubData(unsigned int name, unsigned int target, long long offset, long long size,
-                                     const void* data)
+void KyvVboManager::BindTarget(unsigned int name, unsigned int target, bool holdsData)
 {
     if (name == 0 || name == kDisabled || (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER))
         throw std::runtime_error("invalid vbo bind");
-    if (!IsValidName(name)) throw std::runtime_error("invalid vbo");
+    if (holdsData && !IsValidName(name)) throw std::runtime_error("invalid vbo");
     unsigned int& bound = target == GL_ARRAY_BUFFER ? m_arrayBuffer : m_elementBuffer;
     if (bound != name) {
         glBindBuffer(target, name);
         bound = name;
     }
+}
+
+void KyvVboManager::SetBufferSubData(unsigned int name, unsigned int target, long long offset, long long size,
+                                     const void* data)
+{
+    BindTarget(name, target, true);
     glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
 }
 
 void KyvVboManager::GetBufferSubData(unsigned int name, unsigned int target, long long offset, long long size,
                                      void* data)
 {
-    if (name == 0 || name == kDisabled || (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER))
-        throw std::runtime_error("invalid vbo bind");
-    if (!IsValidName(name)) throw std::runtime_error("invalid vbo");
-    unsigned int& bound = target == GL_ARRAY_BUFFER ? m_arrayBuffer : m_elementBuffer;
-    if (bound != name) {
-        glBindBuffer(target, name);
-        bound = name;
-    }
+    BindTarget(name, target, true);
     glGetBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
 }
 

@@ -131,6 +131,8 @@ public:
 
 private:
     bool BindBufferAndSetClientState(unsigned int name, Type type);
+    // Binds the buffer to the array or element target, or throws; a sub-data call wants a buffer that holds data.
+    void BindTarget(unsigned int name, unsigned int target, bool holdsData);
     void CheckSetPointerCount();
     void CheckValidVBO(unsigned int name);
     static Type ConvertArrayType(unsigned int arrayType);
