@@ -86,6 +86,8 @@ install_oracle
 
 builddir=build
 cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# KY_BUILD_BENCHMARKS=OFF leaves the benchmarks out (CI does: they run by hand, never in the test run).
+[ -z "${KY_BUILD_BENCHMARKS:-}" ] || cmake_args+=(-DKY_BUILD_BENCHMARKS="$KY_BUILD_BENCHMARKS")
 if [ $asan -eq 1 ]; then
   builddir=build-asan
   cmake_args+=(-DKY_SANITIZE=ON -DKY_ORACLE_DIR="$top/build/3dm-oracle")
