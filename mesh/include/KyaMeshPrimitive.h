@@ -109,6 +109,9 @@ public:
     static std::pair<std::shared_ptr<TriangleArray>, std::shared_ptr<IndexArray>> TrianglesWithNormalIndices(
         TriangleArray triangles);
     bool SharesTrianglesWithNormalIndices() const;
+    // Gives every array's unused capacity back (appends leave up to half of an array unused); the arrays stay the
+    // same objects, shared as they were.
+    void ShrinkArraysToFit();
 
     virtual double GetCreaseAngle() const
     {

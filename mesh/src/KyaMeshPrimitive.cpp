@@ -50,6 +50,25 @@ bool KyaMeshPrimitive::SharesTrianglesWithNormalIndices() const
            boost::get<TriangleArray>(m_pNormalIndexArray.get()) == m_pVertexIndexArray.get();
 }
 
+void KyaMeshPrimitive::ShrinkArraysToFit()
+{
+    const auto shrink = [](auto& array) {
+        if (array) array->shrink_to_fit();
+    };
+    const auto shrinkIndices = [](const std::shared_ptr<IndexArray>& indices) {
+        if (indices) boost::apply_visitor([](auto& v) { v.shrink_to_fit(); }, *indices);
+    };
+    shrink(m_pVertexArray);
+    shrink(m_pNormalArray);
+    shrink(m_pColorArray);
+    shrink(m_pVertexIndexArray);
+    shrinkIndices(m_pNormalIndexArray);
+    shrinkIndices(m_pColorIndexArray);
+    shrink(m_pTextureUVIndexArray);
+    shrink(m_pUVArray);
+    shrink(m_pTextureUVArray);
+}
+
 void KyaMeshPrimitive::SeparateNormalIndices()
 {
     // The triangles keep their storage (and whoever holds it); the normal indices take a copy.

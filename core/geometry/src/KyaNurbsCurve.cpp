@@ -42,26 +42,19 @@ Cvs ControlPoints(ON_BezierCurve const& piece)
     return cvs;
 }
 
-void CollectPieces(ON_CurveTreeNode const* node, std::vector<ON_BezierCurve*>& pieces)
+// Moves the leaves' pieces out of the tree, in parameter order.
+void TakeLeafPieces(ON_CurveTreeNode* node, std::vector<ON_BezierCurve*>& pieces,
+                    std::vector<std::unique_ptr<ON_BezierCurve, ON_Deleter>>& owned)
 {
     if (!node) return;
     if (node->m_down[0] || node->m_down[1]) {
-        CollectPieces(node->m_down[0], pieces);
-        CollectPieces(node->m_down[1], pieces);
+        TakeLeafPieces(node->m_down[0], pieces, owned);
+        TakeLeafPieces(node->m_down[1], pieces, owned);
     } else if (node->m_bez) {
         pieces.push_back(node->m_bez);
-    }
-}
-
-void TakePieces(ON_CurveTreeNode* node, std::vector<std::shared_ptr<ON_BezierCurve>>& owned)
-{
-    if (!node) return;
-    if (node->m_bez) {
-        owned.emplace_back(node->m_bez, ON_Deleter());
+        owned.emplace_back(node->m_bez);
         node->m_bez = nullptr;
     }
-    TakePieces(node->m_down[0], owned);
-    TakePieces(node->m_down[1], owned);
 }
 
 }  // namespace
@@ -99,10 +92,10 @@ KyaNurbsCurve& KyaNurbsCurve::operator=(KyaNurbsCurve const& src)
     m_bDegenerate = src.m_bDegenerate;
     m_polyline = src.m_polyline;
     m_chordLengths = src.m_chordLengths;
-    std::vector<std::shared_ptr<ON_BezierCurve>> owned;
+    std::vector<std::unique_ptr<ON_BezierCurve, ON_Deleter>> owned;
     owned.reserve(src.m_bezierSpans.size());
     for (ON_BezierCurve const* piece : src.m_bezierSpans) {
-        owned.emplace_back(new ON_BezierCurve(*piece), ON_Deleter());
+        owned.emplace_back(new ON_BezierCurve(*piece));
         m_bezierSpans.push_back(owned.back().get());
     }
     m_ownedBeziers = std::move(owned);
@@ -137,11 +130,15 @@ void KyaNurbsCurve::BuildCaches(double distTole, double ratioTole)
     m_ratioTole = ratioTole;
     ClearCaches();
     if (!CreateCurveTree(m_distTole, *this, m_ratioTole)) throw std::domain_error("cannot create curve tree");
+    // The caches keep the leaves' pieces and let the tree go: nothing reads a cached curve's tree, whose inner
+    // nodes and their pieces were most of a meshed model's curve memory. A finer refinement builds a new tree,
+    // with the same splits.
     std::vector<ON_BezierCurve*> pieces;
-    CollectPieces(CurveTree()->Root(), pieces);
+    std::vector<std::unique_ptr<ON_BezierCurve, ON_Deleter>> owned;
+    TakeLeafPieces(m_ctree->Root(), pieces, owned);
+    DestroyCurveTree();
     if (pieces.empty()) throw std::domain_error("cannot create curve tree");
-    // Pieces taken from an earlier tree are no longer pointed at.
-    m_ownedBeziers.clear();
+    m_ownedBeziers = std::move(owned);
     m_bezierSpans = std::move(pieces);
     m_polyline.resize(m_bezierSpans.size() + 1);
     for (std::size_t i = 0; i < m_bezierSpans.size(); ++i) m_bezierSpans[i]->GetCV(0, m_polyline[i]);
@@ -448,12 +445,6 @@ bool KyaNurbsCurve::Read(ON_BinaryArchive& archive)
         ClearCaches();
     }
     return true;
-}
-
-void KyaNurbsCurve::DestroyRuntimeCache(bool bDelete)
-{
-    if (bDelete && m_ctree && m_ctree->Root()) TakePieces(m_ctree->Root(), m_ownedBeziers);
-    ON_NurbsCurve::DestroyRuntimeCache(bDelete);
 }
 
 KyaNurbsUVCurve::KyaNurbsUVCurve(double distTole, std::vector<ON_2dPoint> const& uvPoints,

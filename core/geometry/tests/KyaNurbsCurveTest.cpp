@@ -203,6 +203,46 @@ TEST(KyaNurbsCurve, RefineOnlyFinerAndCopiesKeepFinerCaches)
     EXPECT_THROW(empty.RefinePolyline(0.5, 1.0), std::domain_error);
 }
 
+// The caches hold the leaves' pieces without the tree they came from (a meshed model's edges held gigabytes of
+// trees), and a refinement gives what refining the tree in place gave: the same splits.
+TEST(KyaNurbsCurve, CachesKeepTheLeafPiecesWithoutTheirTree)
+{
+    struct Probe : KyaNurbsCurve {
+        using KyaNurbsCurve::KyaNurbsCurve;
+        bool HoldsTree() const { return m_ctree != nullptr; }
+        std::size_t Pieces() const { return m_bezierSpans.size(); }
+    };
+    const ON_ArcCurve arc(ON_Arc(ON_Circle(ON_Plane::World_xy, 5.0), 2.0));
+    // The leaf ends of a tree refined in place, coarse then fine.
+    ON_NurbsCurve plain;
+    ASSERT_TRUE(arc.GetNurbForm(plain));
+    ASSERT_TRUE(Ky::CreateCurveTree(1e-2, plain, 1.0));
+    ASSERT_TRUE(Ky::CreateCurveTree(1e-4, plain, 1.0));
+    std::vector<ON_3dPoint> refinedEnds;
+    for (const ON_CurveTreeNode* leaf = plain.CurveTree()->Root()->FirstLeaf(); leaf; leaf = leaf->NextLeaf()) {
+        ON_3dPoint p;
+        leaf->m_bez->GetCV(0, p);
+        refinedEnds.push_back(p);
+    }
+
+    Probe curve(1e-2, arc, 1.0);
+    EXPECT_FALSE(curve.HoldsTree());
+    EXPECT_EQ(curve.Pieces() + 1, curve.GetPolyline().size());
+    curve.RefinePolyline(1e-4, 1.0);
+    EXPECT_FALSE(curve.HoldsTree());
+    ASSERT_EQ(curve.Pieces() + 1, curve.GetPolyline().size());
+    ASSERT_EQ(curve.GetPolyline().size(), refinedEnds.size() + 1);
+    for (std::size_t i = 0; i < refinedEnds.size(); ++i) EXPECT_EQ(curve.GetPolyline()[i], refinedEnds[i]) << i;
+    // The pieces are the curve's own: a copy answers the same, and so does the curve after its copy is gone.
+    const ON_3dPoint before = curve.GetPointByBezier(0.3);
+    {
+        const KyaNurbsCurve copy(curve);
+        EXPECT_EQ(copy.GetPointByBezier(0.3), before);
+    }
+    EXPECT_EQ(curve.GetPointByBezier(0.3), before);
+    EXPECT_NEAR(before.DistanceTo(ON_3dPoint::Origin), 5.0, 1e-4);
+}
+
 TEST(KyaNurbsCurve, PolylineParametersAndWalks)
 {
     // Two equal segments along x.

@@ -46,6 +46,9 @@ bool KyaMeshBody::Tessellate(KyaTessellateObserver* observer)
         if (observer) observer->OnFaceFailed(it->first, FaceIndex(it->first), KyaMeshFace::NoTriangle);
         it = m_faces.erase(it);
     }
+    // Stitching appends split triangles and their normals, leaving arrays with up to twice their room.
+    ShrinkArraysToFit();
+    for (auto& [face, mesh] : m_faces) mesh->ShrinkArraysToFit();
     if (observer) observer->OnTessellated(m_dDistTole, m_pBody);
     return true;
 }
@@ -189,6 +192,16 @@ bool KyaMeshBody::Merge()
     SetVertexArray(vertices);
     SetNormalArray(normals);
     SetColorArray(colors);
+    // Sized once: appending face by face leaves up to half of each array unused.
+    std::size_t vertexTotal = 0, normalTotal = 0, colorTotal = 0;
+    for (const auto& [face, mesh] : m_faces) {
+        if (const auto a = mesh->GetVertexArray()) vertexTotal += a->size();
+        if (const auto a = mesh->GetNormalArray()) normalTotal += a->size();
+        if (const auto a = mesh->GetColorArray()) colorTotal += a->size();
+    }
+    vertices->reserve(vertexTotal);
+    normals->reserve(normalTotal);
+    colors->reserve(colorTotal);
     const bool normalPerCorner = IsNormalPerVertex();
     const bool colorPerCorner = IsColorPerVertex();
     std::size_t vertexOffset = 0, normalOffset = 0, colorOffset = 0;

@@ -295,6 +295,33 @@ TEST(BodyMesh, MergedFacesShareTheBodyArraysAndTheBodyComputesItsIndices)
     EXPECT_EQ(fromMesh.m_max, own.m_max);
 }
 
+// Merging face by face and stitching's split triangles grow the arrays by appends; a meshed body keeps no room
+// beyond what it holds (at 5,000 small bodies the spare room was hundreds of megabytes).
+TEST(BodyMesh, AMeshedBodyKeepsNoSpareRoomInItsArrays)
+{
+    auto model = Ky::KymModel::CreateModel();
+    const KyTest::SolidBody solids[] = {
+        KyTest::MakeBoxSolid(*model, ON_3dPoint(0, 0, 0), ON_3dVector(1, 2, 3)),
+        KyTest::MakeCylinderSolid(*model, ON_3dPoint(5, 0, 0), 1.0, 2.0),
+        KyTest::MakeTorusSolid(*model, ON_3dPoint(-5, 0, 0), 2.0, 0.5),
+    };
+    for (const KyTest::SolidBody& solid : solids) {
+        SCOPED_TRACE(&solid - solids);
+        const auto shape = solid.body->Tessellate(0.001, kCreaseAngle, kCurveTole, nullptr);
+        ASSERT_TRUE(shape);
+        const KyaMeshBody& mesh = BodyMeshOf(*shape);
+        const auto exact = [](const auto& array) { return !array || array->capacity() == array->size(); };
+        EXPECT_TRUE(exact(mesh.GetVertexArray()));
+        EXPECT_TRUE(exact(mesh.GetNormalArray()));
+        for (const auto& [face, faceMesh] : mesh.GetAllTessellatedFaces()) {
+            EXPECT_TRUE(exact(faceMesh->GetVertexIndexArray()));
+            const auto normals = faceMesh->GetNormalIndexArray();
+            ASSERT_TRUE(normals);
+            EXPECT_TRUE(exact(&boost::get<std::vector<TriangleIndex>>(*normals)));
+        }
+    }
+}
+
 // The body's triangle areas are those of its joined arrays, triangle by triangle (answered by the face meshes),
 // and -1 past the last triangle.
 TEST(BodyMesh, TriangleAreasAreThoseOfTheJoinedArrays)

@@ -67,8 +67,6 @@ protected:
     explicit KyaNurbsCurve(double distTole);
     // Segment index and local parameter in [0, 1] of a polyline parameter.
     void ConvertToLocalParam(double t, std::size_t& index, double& local) const;
-    // Takes the tree's pieces over before the tree goes, so that the cached pieces stay valid.
-    void DestroyRuntimeCache(bool bDelete = true) override;
     bool HasCaches() const { return m_polyline.size() >= 2; }
     // Builds the caches at these tolerances whatever was there; throws std::domain_error without a tree.
     void BuildCaches(double distTole, double ratioTole);
@@ -80,7 +78,8 @@ protected:
     std::vector<ON_3dPoint> m_polyline;
     std::vector<double> m_chordLengths;
     std::vector<ON_BezierCurve*> m_bezierSpans;
-    std::vector<std::shared_ptr<ON_BezierCurve>> m_ownedBeziers;
+    // The pieces the spans point at; the curve keeps no tree of them.
+    std::vector<std::unique_ptr<ON_BezierCurve, ON_Deleter>> m_ownedBeziers;
 
 private:
     static bool CopyKyaNurbsCurve(ON_Object const* src, ON_Object* dst);
