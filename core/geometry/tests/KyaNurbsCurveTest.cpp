@@ -236,6 +236,7 @@ TEST(KyaNurbsCurve, CachesKeepTheLeafPiecesWithoutTheirTree)
     // The pieces are the curve's own: a copy answers the same, and so does the curve after its copy is gone.
     const ON_3dPoint before = curve.GetPointByBezier(0.3);
     {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
         const KyaNurbsCurve copy(curve);
         EXPECT_EQ(copy.GetPointByBezier(0.3), before);
     }
